@@ -1,0 +1,18 @@
+// Loads of operands into registers.
+#pragma once
+
+#include "codegen/operand.h"
+
+// After: the operand's value is in AL (width 1), AX (width 2) or DX:AX
+// (width 4), or its far address in DX:AX when is_value is clear; those
+// registers are marked live. The Operand itself is not changed.
+void load_accumulator(const Operand& op);
+
+// After: the operand's value is in BL, BX or BX:CX (low word in BX); BX and
+// CX are not tracked, so the caller uses them at once. The Operand is not
+// changed.
+void load_secondary(const Operand& op);
+
+// After: the far pointer that op holds is in ES:DI (both live), and op
+// describes the object it points to: KIND_POINTED, offset 0, indexed.
+void load_pointer(Operand& op);

@@ -1,0 +1,145 @@
+// The symbol tables: fixed-capacity arrays whose entries are appended in
+// declaration order and never move, so an index is a stable 16-bit handle.
+// Beside them the frame and data state of the declaration being compiled,
+// the pending placeholder calls, the jump patch stack and the string pool.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+constexpr int MAX_NAME = 15;
+constexpr uint16_t SIZE_LIMIT = 65520;  // largest size of an object, a frame or the data
+
+template <typename Entry, uint16_t Capacity>
+struct FixedTable {
+  static constexpr uint16_t capacity = Capacity;
+  Entry entries[Capacity];
+  uint16_t count = 0;
+
+  Entry& operator[](uint16_t index) { return entries[index]; }
+  const Entry& operator[](uint16_t index) const { return entries[index]; }
+  bool full() const { return count >= Capacity; }
+  // The entry at index count, to be filled before it is counted.
+  Entry& next() { return entries[count]; }
+};
+
+struct Name {
+  char text[MAX_NAME + 1] = {};
+  bool is(const char* other) const { return std::strcmp(text, other) == 0; }
+  void set(const char* other) {
+    std::strncpy(text, other, MAX_NAME);
+    text[MAX_NAME] = '\0';
+  }
+};
+
+struct TypeEntry {
+  Name name;
+  uint16_t first_field = 0, end_field = 0;  // range in FieldTable
+  uint16_t size = 0;
+  uint8_t defined = 0;
+};
+
+struct FieldEntry {
+  Name name;
+  uint16_t type = 0;
+  uint16_t first_dim = 0, end_dim = 0;  // range in DimTable
+  uint16_t ref_level = 0;
+  uint16_t offset = 0;  // inside its structure
+};
+
+struct FunctionEntry {
+  Name name;
+  uint16_t type = 0;  // result type
+  uint16_t first_param = 0, end_param = 0;
+  uint16_t ref_level = 0;  // of the result
+  uint16_t label = 0;      // 0 until the body is compiled
+};
+
+struct ParamEntry {
+  Name name;
+  uint16_t type = 0;
+  uint16_t ref_level = 0;
+  uint16_t offset = 0;  // at SS:[BP+offset]
+};
+
+struct VariableEntry {
+  Name name;
+  uint16_t type = 0;
+  uint16_t first_dim = 0, end_dim = 0;
+  uint16_t ref_level = 0;
+  uint16_t offset = 0;  // globals at DS:[offset], locals at SS:[BP-offset]
+};
+
+struct ConstantEntry {
+  Name name;
+  uint16_t type = 0;
+  uint16_t ref_level = 0;   // 1 for a string constant
+  uint16_t value = 0;       // the value, or a string's offset in string_pool
+  uint16_t value_high = 0;  // high word of a number as read
+};
+
+struct CallPatch {
+  uint32_t position = 0;  // output offset of a "call    near ptr @00000" line
+  uint16_t function = 0;
+};
+
+// The predefined rows of TypeTable, in this order.
+constexpr uint16_t VOID_TYPE = 0;
+constexpr uint16_t BOOLEAN_TYPE = 1;  // the type with the empty name
+constexpr uint16_t CHAR_TYPE = 2;
+constexpr uint16_t BYTE_TYPE = 3;
+constexpr uint16_t WORD_TYPE = 4;
+constexpr uint16_t PREDEFINED_TYPES = 5;
+
+constexpr uint16_t STRING_POOL_SIZE = 8192;
+constexpr uint16_t PATCH_STACK_SIZE = 64;
+
+extern FixedTable<TypeEntry, 128> TypeTable;
+extern FixedTable<FieldEntry, 512> FieldTable;
+extern FixedTable<FunctionEntry, 128> FunctionTable;
+extern FixedTable<ParamEntry, 512> ParamTable;
+extern FixedTable<VariableEntry, 128> GlobalTable;
+extern FixedTable<VariableEntry, 128> LocalTable;
+extern FixedTable<ConstantEntry, 128> ConstantTable;
+extern FixedTable<uint16_t, 512> DimTable;
+extern FixedTable<CallPatch, 128> CallPatchTable;
+
+struct PatchStack {
+  uint32_t positions[PATCH_STACK_SIZE];
+  uint16_t patch_count = 0;
+};
+extern PatchStack patch_stack;
+
+struct StringPool {
+  unsigned char bytes[STRING_POOL_SIZE];
+  uint16_t string_pool_size = 0;
+};
+extern StringPool string_pool;
+
+// The frame of the body being compiled and the size of the global data.
+struct FrameState {
+  uint16_t current_function = 0;  // == FunctionTable.count in the main program
+  uint16_t result_size = 0;
+  uint16_t params_size = 0;
+  uint16_t locals_size = 0;
+  uint16_t frame_size = 0;
+  uint16_t data_size = 0;
+};
+extern FrameState frame;
+
+// All counts, data_size and string_pool_size to 0.
+void reset_tables();
+// The five predefined rows of TypeTable.
+void enter_predefined_types();
+
+uint16_t find_type(const char* name);
+uint16_t find_function(const char* name);
+uint16_t find_global(const char* name);
+uint16_t find_local(const char* name);
+uint16_t find_constant(const char* name);
+
+bool in_function_body();  // current_function below the FunctionTable count
+
+// Pushes a jump placeholder's position; a full stack ends the compilation.
+void push_patch(uint32_t position);
+uint32_t pop_patch();
