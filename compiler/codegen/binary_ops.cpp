@@ -1,0 +1,126 @@
+// emit_binary_op: one binary operator on AL/AX (left) and BL/BX (right),
+// unsigned throughout; the result in AL/AX, a comparison's 0 or 1 in AL.
+#include "codegen/binary_ops.h"
+
+#include "codegen/instruction_text.h"
+#include "codegen/registers.h"
+#include "decl/tables.h"
+#include "front/diagnostics.h"
+#include "front/writer.h"
+
+namespace {
+
+// The lines of an arithmetic or logic operator at one width.
+struct OperatorLines {
+  bool saves_dx;  // the operation overwrites DX
+  const char* lines[3];
+};
+
+struct OperatorRow {
+  uint16_t op;
+  OperatorLines byte_form;  // boolean, byte
+  OperatorLines word_form;  // word
+};
+
+// "mul     BL" leaves DX alone, but the byte multiplication saves DX as the
+// word one does.
+constexpr OperatorRow OPERATOR_ROWS[] = {
+    {OP_OR, {false, {"or      AL,BL"}}, {false, {"or      AX,BX"}}},
+    {OP_XOR, {false, {"xor     AL,BL"}}, {false, {"xor     AX,BX"}}},
+    {OP_AND, {false, {"and     AL,BL"}}, {false, {"and     AX,BX"}}},
+    {OP_ADD, {false, {"add     AL,BL"}}, {false, {"add     AX,BX"}}},
+    {OP_SUB, {false, {"sub     AL,BL"}}, {false, {"sub     AX,BX"}}},
+    {OP_MUL, {true, {"mul     BL"}}, {true, {"mul     BX"}}},
+    {OP_DIV, {false, {"xor     AH,AH", "div     BL"}}, {true, {"xor     DX,DX", "div     BX"}}},
+    {OP_MOD,
+     {false, {"xor     AH,AH", "div     BL", "mov     AL,AH"}},
+     {true, {"xor     DX,DX", "div     BX", "mov     AX,DX"}}},
+};
+
+// The jump that skips "mov     CL,1" when the comparison is false.
+struct ComparisonJump {
+  uint16_t op;
+  const char* jump;
+};
+
+constexpr ComparisonJump COMPARISON_JUMPS[] = {
+    {OP_LT, "jae     @"}, {OP_LE, "ja      @"}, {OP_EQ, "jne     @"},
+    {OP_NE, "je      @"}, {OP_GE, "jb      @"}, {OP_GT, "jbe     @"},
+};
+
+enum class OperandClass { BOOLEAN, CHAR, BYTE, WORD, OTHER };
+
+OperandClass operand_class(uint16_t type) {
+  if (type >= TypeTable.count) return OperandClass::OTHER;
+  const Name& name = TypeTable[type].name;
+  if (name.is("")) return OperandClass::BOOLEAN;
+  if (name.is("char")) return OperandClass::CHAR;
+  if (name.is("byte")) return OperandClass::BYTE;
+  if (name.is("word")) return OperandClass::WORD;
+  return OperandClass::OTHER;
+}
+
+void emit_comparison(uint16_t op, const char* compare_line) {
+  const char* jump = nullptr;
+  for (const ComparisonJump& entry : COMPARISON_JUMPS) {
+    if (entry.op == op) jump = entry.jump;
+  }
+  uint16_t label = writer.label_counter;
+  emit_code({"xor     CL,CL"});
+  emit_code({compare_line});
+  emit_code({jump, decimal_text(label, 5)});
+  emit_code({"mov     CL,1"});
+  emit_line(label, "mov     AL,CL");
+  increase_label_counter();
+}
+
+void emit_operator_lines(const OperatorLines& form) {
+  if (form.saves_dx) save_register(REG_DX);
+  for (const char* line : form.lines) {
+    if (line) emit_code({line});
+  }
+}
+
+void emit_arithmetic(uint16_t op, bool word) {
+  for (const OperatorRow& row : OPERATOR_ROWS) {
+    if (row.op == op) return emit_operator_lines(word ? row.word_form : row.byte_form);
+  }
+  fatal_error(Msg::INTERNAL_ERROR);
+}
+
+bool is_logic(uint16_t op) { return op == OP_OR || op == OP_XOR || op == OP_AND; }
+
+// Any operator on bytes or words.
+uint16_t emit_number_operator(uint16_t type, uint16_t op, bool word) {
+  if (is_comparison(op)) {
+    emit_comparison(op, word ? "cmp     AX,BX" : "cmp     AL,BL");
+    return BOOLEAN_TYPE;
+  }
+  emit_arithmetic(op, word);
+  return type;
+}
+
+}  // namespace
+
+uint16_t emit_binary_op(uint16_t type, uint16_t op) {
+  bool known_op = op >= OP_OR && op <= OP_MOD;
+  switch (operand_class(type)) {
+    case OperandClass::BOOLEAN:
+      if (!is_logic(op)) break;
+      emit_arithmetic(op, false);
+      return type;
+    case OperandClass::CHAR:
+      if (!is_comparison(op)) break;
+      emit_comparison(op, "cmp     AL,BL");
+      return BOOLEAN_TYPE;
+    case OperandClass::BYTE:
+      if (known_op) return emit_number_operator(type, op, false);
+      break;
+    case OperandClass::WORD:
+      if (known_op) return emit_number_operator(type, op, true);
+      break;
+    case OperandClass::OTHER:
+      break;
+  }
+  fatal_error(Msg::INTERNAL_ERROR);
+}

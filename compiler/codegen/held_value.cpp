@@ -1,0 +1,41 @@
+#include "codegen/held_value.h"
+
+#include <string_view>
+
+#include "codegen/instruction_text.h"
+#include "front/diagnostics.h"
+
+namespace {
+
+// The byte registers in the order of the bytes of DX:AX.
+constexpr std::string_view HELD_BYTES[] = {"AL", "AH", "DL", "DH"};
+// The word registers at byte 0 and byte 2 of DX:AX.
+constexpr std::string_view HELD_WORDS[] = {"AX", "", "DX"};
+
+struct ReceiverRegisters {
+  std::string_view low, high, word;
+};
+
+constexpr ReceiverRegisters ACCUMULATOR_REGISTERS{"AL", "AH", "AX"};
+constexpr ReceiverRegisters SECONDARY_REGISTERS{"BL", "BH", "BX"};
+
+void move(std::string_view to, std::string_view from) {
+  if (to != from) emit_code({"mov     ", to, ",", from});
+}
+
+}  // namespace
+
+void move_held_bytes(uint16_t offset, uint16_t width, Receiver receiver) {
+  const ReceiverRegisters& to = receiver == Receiver::ACCUMULATOR ? ACCUMULATOR_REGISTERS : SECONDARY_REGISTERS;
+  if (width == 1 && offset <= 3) {
+    move(to.low, HELD_BYTES[offset]);
+  } else if (width == 2 && (offset == 0 || offset == 2)) {
+    move(to.word, HELD_WORDS[offset]);
+  } else if (width == 2 && offset == 1) {
+    // A word across the two registers: AH is its low byte, DL its high one.
+    move(to.low, "AH");
+    move(to.high, "DL");
+  } else {
+    fatal_error(Msg::INTERNAL_ERROR);
+  }
+}

@@ -1,0 +1,51 @@
+// The pieces every instruction template of the code generator is built
+// from: a line assembled from parts into a fixed buffer and written at once,
+// decimal numbers, and the memory operand that names an operand's location
+// ("DS:[DI+4]", "SS:[BP-6]", "ES:[DI]", ...). Internal to the code generator.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "codegen/operand.h"
+
+// An unsigned number in decimal without leading zeros, copied out of the
+// writer's shared buffer so that several may stand in one line.
+class Decimal {
+ public:
+  explicit Decimal(uint16_t value);
+  operator std::string_view() const { return text_; }
+
+ private:
+  char text_[8];
+};
+
+// Writes one unlabelled line made of `parts`, in order (at most 127 bytes).
+void emit_code(std::initializer_list<std::string_view> parts);
+
+// Writes `pattern` with every '#' replaced by `number` in decimal.
+void emit_pattern(std::string_view pattern, uint16_t number);
+
+// The memory operand of a global, parameter, local or pointed-to operand:
+// its first word, or with `upper_word` the word two bytes above it (for a
+// local that is offset - 2, since locals lie below BP).
+class MemoryOperand {
+ public:
+  MemoryOperand(const Operand& op, bool upper_word = false);
+  operator std::string_view() const { return {text_, length_}; }
+
+ private:
+  char text_[32];
+  uint16_t length_ = 0;
+};
+
+// The kinds that name a location in memory.
+bool is_memory_kind(int16_t kind);
+
+// DI (an index, or a pointer's offset) and ES (a pointer's segment) take
+// part in the address of an indexed or a pointed-to operand. Before the
+// address is used they are brought back from the save stack; once used they
+// are no longer live.
+void restore_address_registers(const Operand& op);
+void clear_address_registers(const Operand& op);

@@ -1,0 +1,53 @@
+// load_pointer: the far pointer an operand holds into ES:DI; the operand
+// then describes the object it points to.
+#include "codegen/instruction_text.h"
+#include "codegen/loads.h"
+#include "codegen/registers.h"
+#include "front/diagnostics.h"
+
+namespace {
+
+void load_held_pointer() {
+  restore_register(REG_AX);
+  restore_register(REG_DX);
+  save_register(REG_ES);
+  save_register(REG_DI);
+  emit_code({"mov     ES,DX"});
+  emit_code({"mov     DI,AX"});
+  clear_live(REG_AX);
+  clear_live(REG_DX);
+}
+
+// The pointer is stored in memory. An indexed operand's DI and a pointed-to
+// operand's ES:DI are consumed by the "les" that overwrites them, so they are
+// restored, not saved.
+void load_stored_pointer(const Operand& op) {
+  if (op.kind == KIND_POINTED) {
+    restore_register(REG_DI);
+    restore_register(REG_ES);
+  } else if (op.indexed) {
+    restore_register(REG_DI);
+    save_register(REG_ES);
+  } else {
+    save_register(REG_ES);
+    save_register(REG_DI);
+  }
+  emit_code({"les     DI,", MemoryOperand(op)});
+}
+
+}  // namespace
+
+void load_pointer(Operand& op) {
+  if (op.kind == KIND_REG) {
+    load_held_pointer();
+  } else if (is_memory_kind(op.kind)) {
+    load_stored_pointer(op);
+  } else {
+    fatal_error(Msg::INTERNAL_ERROR);
+  }
+  set_live(REG_DI);
+  set_live(REG_ES);
+  op.kind = KIND_POINTED;
+  op.offset = 0;
+  op.indexed = 1;
+}

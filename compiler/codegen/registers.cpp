@@ -1,0 +1,56 @@
+#include "codegen/registers.h"
+
+#include "front/diagnostics.h"
+#include "front/writer.h"
+
+RegisterState registers;
+
+namespace {
+
+struct RegisterLines {
+  const char* push;
+  const char* pop;
+};
+
+// Indexed by register number.
+constexpr RegisterLines REGISTER_LINES[REGISTER_COUNT] = {
+    {"push    AX", "pop     AX"},
+    {"push    DX", "pop     DX"},
+    {"push    SI", "pop     SI"},
+    {"push    DI", "pop     DI"},
+    {"push    ES", "pop     ES"},
+};
+
+void check_register_number(uint16_t r) {
+  if (r >= REGISTER_COUNT) fatal_error(Msg::INTERNAL_ERROR);
+}
+
+}  // namespace
+
+void reset_registers() {
+  for (uint8_t& flag : registers.reg_live) flag = 0;
+  registers.save_count = 0;
+}
+
+void save_register(uint16_t r) {
+  check_register_number(r);
+  if (!is_live(r)) return;
+  emit_line(0, REGISTER_LINES[r].push);
+  // The push is already written when the stack turns out to be full.
+  if (registers.save_count >= SAVE_STACK_MAX) fatal_error(Msg::OUT_OF_MEMORY);
+  registers.save_stack[registers.save_count++] = r;
+  clear_live(r);
+}
+
+void restore_register(uint16_t r) {
+  check_register_number(r);
+  // Pops come off the top only, so every register pushed after r comes back
+  // first; none of them may hold a needed value at this point.
+  while (!is_live(r)) {
+    if (registers.save_count == 0) fatal_error(Msg::INTERNAL_ERROR);
+    uint16_t top = registers.save_stack[--registers.save_count];
+    if (is_live(top)) fatal_error(Msg::INTERNAL_ERROR);
+    emit_line(0, REGISTER_LINES[top].pop);
+    set_live(top);
+  }
+}

@@ -1,0 +1,40 @@
+// store_operand: AL, AX or DX:AX into the location an operand names.
+#include "codegen/stores.h"
+
+#include "codegen/instruction_text.h"
+#include "codegen/registers.h"
+#include "decl/tables.h"
+#include "front/diagnostics.h"
+
+namespace {
+
+// The width of a target; a "void" target is not refused here but has
+// width 0, which no store covers.
+uint16_t target_width(const Operand& target) {
+  if (target.ref_level != 0) return 4;
+  const TypeEntry& type = TypeTable[target.type];
+  if (!type.defined) fatal_error(Msg::NOT_DEFINED);
+  return type.size;
+}
+
+}  // namespace
+
+void store_operand(const Operand& target) {
+  if (!target.is_value || target.kind == KIND_CONST) fatal_error(Msg::ASSIGNMENT_NOT_ALLOWED);
+  uint16_t width = target_width(target);
+  if (!is_memory_kind(target.kind) || (width != 1 && width != 2 && width != 4)) {
+    fatal_error(Msg::NOT_IMPLEMENTED);
+  }
+  restore_address_registers(target);
+  MemoryOperand location(target);
+  if (width == 1) {
+    emit_code({"mov     ", location, ",AL"});
+  } else if (width == 2) {
+    emit_code({"mov     ", location, ",AX"});
+  } else {
+    // This one line has two blanks after its comma.
+    bool at_pointer = target.kind == KIND_POINTED && target.offset == 0;
+    emit_code({"mov     ", location, at_pointer ? ",  AX" : ",AX"});
+    emit_code({"mov     ", MemoryOperand(target, true), ",DX"});
+  }
+}
