@@ -27,8 +27,9 @@ struct Name {
   char text[MAX_NAME + 1] = {};
   bool is(const char* other) const { return std::strcmp(text, other) == 0; }
   void set(const char* other) {
-    std::strncpy(text, other, MAX_NAME);
-    text[MAX_NAME] = '\0';
+    size_t length = strnlen(other, MAX_NAME);
+    std::memcpy(text, other, length);
+    text[length] = '\0';
   }
 };
 

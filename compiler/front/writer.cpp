@@ -97,6 +97,8 @@ void increase_label_counter() {
   ++writer.label_counter;
 }
 
+void flush_output() { flush_pending(); }
+
 bool close_output() {
   bool ok = true;
   if (!writer.pending.empty()) {

@@ -51,6 +51,8 @@ uint16_t take_label();
 // Increases label_counter after its current value has been used as a label.
 void increase_label_counter();
 
+// Hands every buffered line to the file; a failure ends the compilation.
+void flush_output();
 // Writes everything buffered and closes the output; false if that failed.
 bool close_output();
 

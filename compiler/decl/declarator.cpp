@@ -1,0 +1,67 @@
+#include "decl/declarator.h"
+
+#include "front/arithmetic.h"
+#include "front/diagnostics.h"
+
+namespace {
+
+Msg size_message(DeclarationKind kind) {
+  return kind == DeclarationKind::LOCAL ? Msg::SEGMENT_OVERFLOW : Msg::STRUCT_TOO_LARGE;
+}
+
+// Element count of one dimension: a byte or word constant, or a number.
+uint16_t read_dimension_count(const Token& token) {
+  uint32_t count;
+  if (uint16_t index = find_constant(token.text); index < ConstantTable.count) {
+    const ConstantEntry& constant = ConstantTable[index];
+    if (constant.type != BYTE_TYPE && constant.type != WORD_TYPE) fatal_error(Msg::TYPE_MISMATCH);
+    count = (static_cast<uint32_t>(constant.value_high) << 16) | constant.value;
+  } else {
+    count = parse_decimal(token.text);
+  }
+  if (count > 0xFFFF) fatal_error(Msg::CONSTANT_TOO_LARGE);
+  if (count < 2) fatal_error(Msg::EMPTY_ARRAY);
+  return static_cast<uint16_t>(count);
+}
+
+// { "[" COUNT "]" }: multiplies out.size by each count and appends it to
+// DimTable. On entry and on return `token` is the token behind the last part read.
+void read_dimensions(DeclarationKind kind, Token& token, Declarator& out) {
+  while (token.is("[")) {
+    uint16_t count = read_dimension_count(next_token(token));
+    out.size = mul_saturating(out.size, count);
+    if (out.size > SIZE_LIMIT) fatal_error(size_message(kind));
+    if (!next_token(token).is("]")) fatal_error(Msg::NO_BRACKET);
+    if (DimTable.full()) fatal_error(Msg::OUT_OF_MEMORY);
+    DimTable[DimTable.count++] = count;
+    next_token(token);
+  }
+}
+
+}  // namespace
+
+void check_declared_name(const char* name, bool is_duplicate, bool table_full) {
+  if (!is_name_start(static_cast<unsigned char>(name[0]))) fatal_error(Msg::NO_IDENTIFIER);
+  if (std::strlen(name) > MAX_NAME) fatal_error(Msg::NAME_TOO_LONG);
+  if (is_duplicate) fatal_error(Msg::DUPLICATE);
+  if (table_full) fatal_error(Msg::OUT_OF_MEMORY);
+}
+
+void read_declarator(DeclarationKind kind, uint16_t type, Token& token, Declarator& out,
+                     const std::function<bool(const char*)>& is_duplicate, bool table_full) {
+  out = Declarator{};
+  while (next_token(token).is("@")) ++out.ref_level;
+  check_declared_name(token.text, is_duplicate(token.text), table_full);
+  out.name.set(token.text);
+  if (out.ref_level > 0) {
+    out.size = 4;
+  } else {
+    const TypeEntry& entry = TypeTable[type];
+    if (kind != DeclarationKind::PARAMETER && !entry.defined) fatal_error(Msg::NOT_DEFINED);
+    out.size = entry.size;
+  }
+  out.first_dim = DimTable.count;
+  next_token(token);
+  if (kind != DeclarationKind::PARAMETER) read_dimensions(kind, token, out);
+  out.end_dim = DimTable.count;
+}

@@ -1,0 +1,163 @@
+// function -> TYPE { "@" } NAME "(" [ GROUP { ";" GROUP } ] ")" ( ";" | BODY "end" )
+// GROUP    -> TYPE PARAM { "," PARAM },  PARAM -> { "@" } NAME
+// A declaration ending in ";" is a forward declaration; a later one must
+// repeat its result and its parameters (the grouping may differ).
+#include <string>
+
+#include "decl/declarations.h"
+#include "decl/tables.h"
+#include "front/arithmetic.h"
+#include "front/diagnostics.h"
+#include "front/writer.h"
+#include "parse/statements.h"
+
+namespace {
+
+bool is_parameter_since(uint16_t first, const char* name) {
+  for (uint16_t i = first; i < ParamTable.count; ++i) {
+    if (ParamTable[i].name.is(name)) return true;
+  }
+  return false;
+}
+
+// The parameter list of a new function, "(" already read; ends at ")".
+void enter_parameter_list(FunctionEntry& function, Token& token) {
+  uint16_t first = ParamTable.count;
+  next_token(token);
+  for (;;) {
+    uint16_t type = find_type(token.text);
+    if (type < TypeTable.count) {
+      do {
+        Declarator declarator;
+        read_declarator(
+            DeclarationKind::PARAMETER, type, token, declarator,
+            [first](const char* name) { return is_parameter_since(first, name); }, ParamTable.full());
+        ParamEntry& param = ParamTable.next();
+        param = ParamEntry{};
+        param.name = declarator.name;
+        param.type = type;
+        param.ref_level = declarator.ref_level;
+        ++ParamTable.count;
+        if (!token.is(")") && !token.is(";") && !token.is(",")) fatal_error(Msg::NO_COMMA);
+      } while (token.is(","));
+    }
+    if (token.is(")")) break;
+    if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
+    next_token(token);
+  }
+  function.first_param = first;
+  function.end_param = ParamTable.count;
+}
+
+// One "{ "@" } NAME" of a repeated list, compared with the stored parameter.
+void match_parameter(uint16_t type, const ParamEntry& stored, Token& token) {
+  uint16_t ref_level = 0;
+  while (next_token(token).is("@")) ++ref_level;
+  if (!stored.name.is(token.text) || stored.type != type || stored.ref_level != ref_level) {
+    fatal_error(Msg::FORWARD_MISMATCH);
+  }
+}
+
+// The list of a repeated declaration, "(" already read; ends at ")". It may
+// stop before the stored list does; it may not go on past it.
+void match_parameter_list(const FunctionEntry& function, Token& token) {
+  uint16_t next = function.first_param;
+  for (;;) {
+    uint16_t type = find_type(next_token(token).text);
+    while (type < TypeTable.count && next < function.end_param) {
+      match_parameter(type, ParamTable[next++], token);
+      next_token(token);
+      if (token.is(")") || token.is(";")) break;
+      if (!token.is(",")) fatal_error(Msg::NO_COMMA);
+    }
+    if (token.is(")")) return;
+    if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
+  }
+}
+
+// Slots of 2 or 4 bytes, the first parameter highest: parameter k lies at
+// BP + 4 + total - (s1 + ... + sk).
+void lay_out_parameters(const FunctionEntry& function) {
+  for (uint16_t i = function.first_param; i < function.end_param; ++i) {
+    ParamEntry& param = ParamTable[i];
+    uint16_t slot = param.ref_level > 0 ? 4 : TypeTable[param.type].size;
+    if (slot % 2 != 0) ++slot;
+    frame.params_size = add_saturating(frame.params_size, slot);
+    if (add_saturating(frame.params_size, add_saturating(frame.result_size, 4)) > SIZE_LIMIT) {
+      fatal_error(Msg::SEGMENT_OVERFLOW);
+    }
+    param.offset = frame.params_size;
+  }
+  for (uint16_t i = function.first_param; i < function.end_param; ++i) {
+    ParamTable[i].offset = static_cast<uint16_t>(frame.params_size - ParamTable[i].offset + 4);
+  }
+}
+
+void enter_function_frame(uint16_t index) {
+  const FunctionEntry& function = FunctionTable[index];
+  frame.current_function = index;
+  if (function.ref_level > 0) {
+    frame.result_size = 4;
+  } else {
+    if (!TypeTable[function.type].defined) fatal_error(Msg::NOT_DEFINED);
+    frame.result_size = TypeTable[function.type].size;
+  }
+  frame.frame_size = 0;
+  frame.locals_size = 0;
+  frame.params_size = 0;
+  LocalTable.count = 0;
+  lay_out_parameters(function);
+}
+
+// BODY "end": the frame entry, the statements, the back-patched frame size
+// and the exit.
+void compile_function_body(uint16_t index, Token& token) {
+  enter_function_frame(index);
+  FunctionTable[index].label = writer.label_counter;
+  emit_line(0, "");
+  emit_line(writer.label_counter, "push    BP");
+  emit_line(0, "mov     BP,SP");
+  increase_label_counter();
+  int64_t frame_line = seek_output(0);
+  emit_line(0, "sub     SP,00000");
+  while (!next_token(token).is("end")) compile_statement(token);
+  seek_output(frame_line);
+  emit_line(0, std::string("sub     SP,") + decimal_text(frame.frame_size, 5));
+  seek_output(0);
+  emit_line(0, "mov     SP,BP");
+  emit_line(0, "pop     BP");
+  emit_line(0, std::string("retn    ") + decimal_text(frame.params_size, 0));
+}
+
+}  // namespace
+
+void compile_function(uint16_t type, const Declarator& declarator, bool function_allowed, Token& token) {
+  if (!function_allowed) fatal_error(Msg::FUNCTION_NOT_ALLOWED);
+  uint16_t index = find_function(declarator.name.text);
+  bool known = index < FunctionTable.count;
+  if (!known) {
+    if (FunctionTable.full()) fatal_error(Msg::OUT_OF_MEMORY);
+    FunctionEntry& function = FunctionTable.next();
+    function = FunctionEntry{};
+    function.name = declarator.name;
+    function.type = type;
+    function.ref_level = declarator.ref_level;
+    enter_parameter_list(function, token);
+    ++FunctionTable.count;
+  } else {
+    const FunctionEntry& function = FunctionTable[index];
+    if (function.type != type || function.ref_level != declarator.ref_level) {
+      fatal_error(Msg::FORWARD_MISMATCH);
+    }
+    match_parameter_list(function, token);
+  }
+  if (next_token(token).is(";")) {
+    if (known) fatal_error(Msg::DUPLICATE);
+    return;
+  }
+  push_back_token();
+  // A function has one body: calls compiled before a second one would keep
+  // the old label while later ones took the new.
+  if (known && FunctionTable[index].label != 0) fatal_error(Msg::DUPLICATE);
+  compile_function_body(index, token);
+}

@@ -1,0 +1,45 @@
+// globals -> TYPE DECLARATOR { "," DECLARATOR } ";"
+// Each variable is placed at the current data_size, without alignment.
+// A "(" behind the first declarator makes the declaration a function.
+#include "decl/declarations.h"
+#include "decl/tables.h"
+#include "front/arithmetic.h"
+#include "front/diagnostics.h"
+
+namespace {
+
+bool is_global(const char* name) { return find_global(name) < GlobalTable.count; }
+
+void enter_global(uint16_t type, const Declarator& declarator) {
+  uint16_t offset = frame.data_size;
+  frame.data_size = add_saturating(frame.data_size, declarator.size);
+  if (frame.data_size > SIZE_LIMIT) fatal_error(Msg::STRUCT_TOO_LARGE);
+  VariableEntry& entry = GlobalTable.next();
+  entry = VariableEntry{};
+  entry.name = declarator.name;
+  entry.type = type;
+  entry.first_dim = declarator.first_dim;
+  entry.end_dim = declarator.end_dim;
+  entry.ref_level = declarator.ref_level;
+  entry.offset = offset;
+  ++GlobalTable.count;
+}
+
+}  // namespace
+
+void compile_global_declaration(uint16_t type, Token& token) {
+  bool function_allowed = true;
+  for (;;) {
+    Declarator declarator;
+    read_declarator(DeclarationKind::GLOBAL, type, token, declarator, is_global, GlobalTable.full());
+    if (declarator.end_dim > declarator.first_dim) function_allowed = false;
+    if (token.is("(")) {
+      compile_function(type, declarator, function_allowed, token);
+      return;
+    }
+    enter_global(type, declarator);
+    if (token.is(";")) return;
+    if (!token.is(",")) fatal_error(Msg::NO_COMMA);
+    function_allowed = false;
+  }
+}

@@ -1,0 +1,103 @@
+// structure -> "struct" NAME ";"
+//            | "struct" NAME SECTION { "section" SECTION } "end"
+// SECTION    -> FIELDS { FIELDS },  FIELDS -> TYPE DECLARATOR { "," DECLARATOR } ";"
+// Every section starts at offset 0; the structure's size is its largest section.
+#include <algorithm>
+
+#include "decl/declarations.h"
+#include "decl/tables.h"
+#include "front/arithmetic.h"
+#include "front/diagnostics.h"
+
+namespace {
+
+struct StructureLayout {
+  uint16_t first_field = 0;
+  uint16_t section_offset = 0;
+  uint16_t size = 0;
+};
+
+bool is_field_of_structure(const StructureLayout& layout, const char* name) {
+  for (uint16_t i = layout.first_field; i < FieldTable.count; ++i) {
+    if (FieldTable[i].name.is(name)) return true;
+  }
+  return false;
+}
+
+// The fields of one list, the type name already read; ends after its ";".
+void compile_field_list(uint16_t type, Token& token, StructureLayout& layout) {
+  for (;;) {
+    Declarator declarator;
+    read_declarator(
+        DeclarationKind::FIELD, type, token, declarator,
+        [&](const char* name) { return is_field_of_structure(layout, name); }, FieldTable.full());
+    FieldEntry& field = FieldTable.next();
+    field = FieldEntry{};
+    field.name = declarator.name;
+    field.type = type;
+    field.first_dim = declarator.first_dim;
+    field.end_dim = declarator.end_dim;
+    field.ref_level = declarator.ref_level;
+    field.offset = layout.section_offset;
+    layout.section_offset = add_saturating(layout.section_offset, declarator.size);
+    if (layout.section_offset > SIZE_LIMIT) fatal_error(Msg::STRUCT_TOO_LARGE);
+    layout.size = std::max(layout.size, layout.section_offset);
+    ++FieldTable.count;
+    if (token.is(";")) return;
+    if (!token.is(",")) fatal_error(Msg::NO_COMMA);
+  }
+}
+
+// The structure's own entry: existing (forward-declared) or entered now,
+// incomplete, so that its fields may refer to it through "@".
+uint16_t enter_structure_name(const Token& token, bool& existed) {
+  check_declared_name(token.text, false, false);
+  uint16_t index = find_type(token.text);
+  existed = index < TypeTable.count;
+  if (!existed) {
+    if (TypeTable.full()) fatal_error(Msg::OUT_OF_MEMORY);
+    TypeEntry& entry = TypeTable.next();
+    entry = TypeEntry{};
+    entry.name.set(token.text);
+    ++TypeTable.count;
+  }
+  if (TypeTable[index].defined) fatal_error(Msg::DUPLICATE);
+  return index;
+}
+
+void compile_structure_body(uint16_t index, Token& token) {
+  StructureLayout layout;
+  layout.first_field = FieldTable.count;
+  for (;;) {
+    next_token(token);
+    if (token.is("end") || token.is("section")) {
+      if (layout.section_offset == 0) fatal_error(Msg::EMPTY_SECTION);
+      if (token.is("section")) {
+        layout.section_offset = 0;
+        continue;
+      }
+      TypeEntry& entry = TypeTable[index];
+      entry.first_field = layout.first_field;
+      entry.end_field = FieldTable.count;
+      entry.size = layout.size;
+      entry.defined = 1;
+      return;
+    }
+    uint16_t type = find_type(token.text);
+    if (type >= TypeTable.count) fatal_error(Msg::UNDEFINED_NAME);
+    compile_field_list(type, token, layout);
+  }
+}
+
+}  // namespace
+
+void compile_structure_declaration(Token& token) {
+  bool existed = false;
+  uint16_t index = enter_structure_name(next_token(token), existed);
+  if (next_token(token).is(";")) {
+    if (existed) fatal_error(Msg::DUPLICATE);
+    return;
+  }
+  push_back_token();
+  compile_structure_body(index, token);
+}

@@ -1,0 +1,69 @@
+// Saturating size arithmetic, decimal literals and decimal_text.
+#include <gtest/gtest.h>
+
+#include "front/arithmetic.h"
+#include "front/console.h"
+#include "front/diagnostics.h"
+#include "front/writer.h"
+
+namespace {
+
+struct BinaryCase {
+  uint16_t a, b, expected;
+};
+
+TEST(Arithmetic, AddSaturating) {
+  const BinaryCase cases[] = {{65534, 1, 65535}, {65535, 1, 65535}, {255, 1, 256}, {0, 0, 0}, {40000, 40000, 65535}};
+  for (const auto& c : cases) EXPECT_EQ(add_saturating(c.a, c.b), c.expected) << c.a << "+" << c.b;
+}
+
+TEST(Arithmetic, MulSaturating) {
+  const BinaryCase cases[] = {{256, 256, 65535}, {255, 257, 65535}, {256, 255, 65280}, {0, 65535, 0}, {65535, 1, 65535}, {300, 300, 65535}};
+  for (const auto& c : cases) EXPECT_EQ(mul_saturating(c.a, c.b), c.expected) << c.a << "*" << c.b;
+}
+
+TEST(Arithmetic, ParseDecimalValues) {
+  EXPECT_EQ(parse_decimal("4294967295"), 4294967295u);
+  EXPECT_EQ(parse_decimal("0000000000000000000000001"), 1u);
+  EXPECT_EQ(parse_decimal(""), 0u);
+  EXPECT_EQ(parse_decimal("65536"), 65536u);
+}
+
+// The console text a failing parse_decimal leaves, CP866-encoded.
+std::string failure_of(const char* text) {
+  std::string console;
+  console_capture(&console);
+  try {
+    parse_decimal(text);
+  } catch (const CompilerExit& exit) {
+    EXPECT_EQ(exit.status, 2);
+  }
+  console_capture(nullptr);
+  return console;
+}
+
+TEST(Arithmetic, ParseDecimalFailures) {
+  EXPECT_EQ(failure_of("4294967296"), "\n" + encode_cp866("Константа слишком велика\n"));
+  EXPECT_EQ(failure_of("99999999999x"), "\n" + encode_cp866("Константа слишком велика\n"));
+  EXPECT_EQ(failure_of("12a"), "\n" + encode_cp866("Ошибка в константе\n"));
+  EXPECT_EQ(failure_of("name"), "\n" + encode_cp866("Ошибка в константе\n"));
+}
+
+TEST(DecimalText, Widths) {
+  struct Case {
+    uint16_t value;
+    int width;
+    const char* text;
+  };
+  const Case cases[] = {{7, 5, "00007"}, {123, 0, "123"}, {0, 0, "0"}, {65535, 5, "65535"}, {100, 5, "00100"}, {42, 1, "42"}};
+  for (const auto& c : cases) EXPECT_STREQ(decimal_text(c.value, c.width), c.text);
+}
+
+TEST(Console, EncodesCyrillicAndTheLatinLetters) {
+  // "Pаздел" starts with a Latin P; "опpеделен" has a Latin p.
+  EXPECT_EQ(encode_cp866("Pаздел"), std::string("P\xA0\xA7\xA4\xA5\xAB"));
+  EXPECT_EQ(encode_cp866("Ёёрп"), std::string("\xF0\xF1\xE0\xAF"));
+  EXPECT_EQ(encode_cp866("abc\n"), "abc\n");
+}
+
+}  // namespace
