@@ -1,0 +1,1 @@
+old contents, longer than nothing
