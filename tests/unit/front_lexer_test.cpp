@@ -1,0 +1,121 @@
+// Token classes, comments, push back, the progress display and reading
+// across the 4096-byte block boundary.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "front/console.h"
+#include "front/diagnostics.h"
+#include "front/reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Lexer : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    console_capture(nullptr);
+    fs::remove(path_);
+  }
+
+  void open_source(const std::string& bytes) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+    DosFile file;
+    ASSERT_TRUE(file.open_read(path_.string(), FileMode::TEXT));
+    reset_reader(std::move(file), "T.VLD");
+    console_.clear();
+    console_capture(&console_);
+  }
+
+  // Every token up to the end of the data.
+  std::vector<std::string> tokens_of(const std::string& bytes) {
+    open_source(bytes);
+    std::vector<std::string> tokens;
+    Token token;
+    try {
+      for (;;) tokens.push_back(next_token(token).text);
+    } catch (const CompilerExit&) {
+    }
+    return tokens;
+  }
+
+  fs::path path_ = fs::temp_directory_path() / ("veldrin-lexer-" + std::to_string(getpid()) + ".vld");
+  std::string console_;
+};
+
+using Tokens = std::vector<std::string>;
+
+TEST_F(Lexer, TokenClasses) {
+  struct Case {
+    const char* source;
+    Tokens tokens;
+  };
+  const Case cases[] = {
+      {"12ab _12 1_ x", {"12", "ab", "_12", "1", "_", "x"}},
+      {"<= >= != <> == ! < >", {"<=", ">=", "!=", "<", ">", "=", "=", "!", "<", ">"}},
+      {"a/b */", {"a", "/", "b", "*", "/"}},
+      {"a/*b*/c/ *d", {"a", "c", "/", "*", "d"}},
+      {"/* outer /* inner */ still */ x", {"x"}},
+      {"/* * / ** */ y", {"y"}},
+      {"a // all of this\nb", {"a", "b"}},
+      {"\f\x01 \xa6", {"\f", "\x01", "\xa6"}},
+      {"\"'#@.,;:[]()", {"\"", "'", "#", "@", ".", ",", ";", ":", "[", "]", "(", ")"}},
+      {"x\r\ny\r", {"x", "y"}},
+      {"be\rgin", {"begin"}},
+      {"a\x1a b", {"a"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokens_of(c.source), c.tokens) << c.source;
+}
+
+TEST_F(Lexer, EndOfDataInsideACommentIsAnError) {
+  for (const char* source : {"/* open", "// last line", "/* /* */"}) {
+    tokens_of(source);
+    EXPECT_EQ(console_, "\n" + encode_cp866("Конец файла\n")) << source;
+  }
+}
+
+TEST_F(Lexer, IdentifierLengthLimit) {
+  EXPECT_EQ(tokens_of(std::string(63, 'a') + " b"), (Tokens{std::string(63, 'a'), "b"}));
+  tokens_of(std::string(64, 'a'));
+  EXPECT_EQ(console_, "\n" + encode_cp866("Слишком длинный идентификатоp\n"));
+}
+
+TEST_F(Lexer, PushBackRedeliversWithoutReading) {
+  open_source("first\nsecond");
+  Token token;
+  EXPECT_STREQ(next_token(token).text, "first");
+  push_back_token();
+  EXPECT_STREQ(next_token(token).text, "first");
+  EXPECT_EQ(reader.line_number, 1);
+  EXPECT_EQ(console_, "");
+  EXPECT_STREQ(next_token(token).text, "second");
+  EXPECT_EQ(reader.line_number, 2);
+}
+
+TEST_F(Lexer, ProgressShowsEveryLineEndInPlace) {
+  tokens_of("// one\n/* two\n */ three\n");
+  EXPECT_EQ(console_, "\rT.VLD(2)\rT.VLD(3)\rT.VLD(4)\n" + encode_cp866("Конец файла\n"));
+}
+
+TEST_F(Lexer, TokensCrossTheBlockBoundary) {
+  // A name that straddles byte 4096, with CRs in it that the reader drops.
+  std::string source(4090, ' ');
+  source += "across\r\rthe next";
+  source.insert(100, "\r\r\r");
+  EXPECT_EQ(tokens_of(source), (Tokens{"acrossthe", "next"}));
+  std::string comment = "/*" + std::string(5000, '*') + "*/ after";
+  EXPECT_EQ(tokens_of(comment), (Tokens{"after"}));
+}
+
+TEST_F(Lexer, ABlockOfOnlyCarriageReturnsIsNotTheEnd) {
+  std::string source(9000, '\r');
+  source += "x";
+  EXPECT_EQ(tokens_of(source), (Tokens{"x"}));
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Line layout, jumps and the patch protocol of the assembly writer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "front/writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Writer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DosFile file;
+    ASSERT_TRUE(file.create(path_.string(), FileMode::TEXT));
+    reset_writer(std::move(file));
+  }
+  void TearDown() override { fs::remove(path_); }
+
+  std::string written() {
+    EXPECT_TRUE(close_output());
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+  fs::path path_ = fs::temp_directory_path() / ("veldrin-writer-" + std::to_string(getpid()) + ".asm");
+};
+
+TEST_F(Writer, LinesHaveTheirPrefixAndCrLf) {
+  EXPECT_EQ(seek_output(0), 0);
+  emit_line(12, "nop");
+  EXPECT_EQ(seek_output(0), 13);
+  emit_line(0, "nop");
+  emit_line(0, "");
+  emit_line(65535, "x");
+  emit_line(100, "y");
+  EXPECT_EQ(written(), "@00012: nop\r\n        nop\r\n        \r\n@65535: x\r\n@00100: y\r\n");
+}
+
+TEST_F(Writer, JumpPatchedInPlace) {
+  emit_line(0, "first");
+  PatchSite site = mark_patch_site();
+  EXPECT_EQ(emit_jump(0), site.position + 24);
+  emit_line(0, "after");
+  patch_jump(site, 37);
+  emit_line(0, "appended");
+  EXPECT_EQ(written(), "        first\r\n        jmp     @00037\r\n        after\r\n        appended\r\n");
+}
+
+TEST_F(Writer, SeekOutputGivesPositionsAsStored) {
+  emit_line(0, "a");
+  int64_t patched = seek_output(0);
+  emit_line(0, "sub     SP,00000");
+  emit_line(0, "b");
+  EXPECT_EQ(seek_output(patched), patched);
+  emit_line(0, "sub     SP,00042");
+  EXPECT_EQ(seek_output(0), 11 + 26 + 11);
+  EXPECT_EQ(written(), "        a\r\n        sub     SP,00042\r\n        b\r\n");
+}
+
+TEST_F(Writer, LongTextsAreWrittenWhole) {
+  std::string text(5000, 'x');
+  emit_line(0, text);
+  EXPECT_EQ(written(), "        " + text + "\r\n");
+}
+
+}  // namespace
