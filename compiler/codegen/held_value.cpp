@@ -1,3 +1,5 @@
+// Copies of a field of a register-held value into the accumulator or the
+// second-operand registers.
 #include "codegen/held_value.h"
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// Assembly of instruction lines in a fixed buffer, and the memory operand
+// texts of the location kinds.
 #include "codegen/instruction_text.h"
 
 #include <cstring>

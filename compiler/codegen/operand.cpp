@@ -1,3 +1,4 @@
+// The width rule for operands.
 #include "codegen/operand.h"
 
 #include "decl/tables.h"

@@ -1,3 +1,5 @@
+// Register tracking: the push and pop lines of AX, DX, SI, DI and ES, and
+// the record of which values wait on the save stack.
 #include "codegen/registers.h"
 
 #include "front/diagnostics.h"
