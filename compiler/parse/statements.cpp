@@ -1,10 +1,170 @@
-// Placeholder until the statement compiler lands: every statement is refused.
+// compile_statement: dispatches on the first token of a statement and
+// compiles the simple forms (assignment, call, inc, dec, return, asm). The
+// structured forms are in control_flow.cpp, local declarations in
+// local_declarations.cpp. Statements nest by recursion, bounded by
+// MAX_STATEMENT_DEPTH so that no source can exhaust the compiler's stack.
 #include "parse/statements.h"
 
+#include <string>
+
+#include "codegen/loads.h"
+#include "codegen/registers.h"
+#include "codegen/stores.h"
+#include "decl/tables.h"
 #include "front/diagnostics.h"
+#include "front/writer.h"
+#include "parse/expressions.h"
+#include "parse/statement_forms.h"
 
 StatementState statement_state;
 
 void reset_statement_state() { statement_state = StatementState{}; }
 
-void compile_statement(Token&) { fatal_error(Msg::NOT_IMPLEMENTED); }
+namespace {
+
+constexpr uint16_t MAX_STATEMENT_DEPTH = 256;
+
+// One open compile_statement.
+class DepthGuard {
+ public:
+  DepthGuard() {
+    if (++statement_state.depth > MAX_STATEMENT_DEPTH) fatal_error(Msg::STATEMENTS_TOO_DEEP);
+  }
+  ~DepthGuard() { --statement_state.depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+// assignment -> designator "=" expression ";"
+// call       -> designator ";"   (a bare call, see compile_designator)
+void compile_assignment(Token& token) {
+  reset_registers();
+  Operand target;
+  compile_expression(LEVEL_STATEMENT, token, target);
+  if (token.is(";")) return;
+  if (!token.is("=")) fatal_error(Msg::NO_EQUALS);
+  Operand value;
+  compile_expression(0, next_token(token), value);
+  if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
+  if (!coerce_operand(target.type, target.ref_level, value)) load_accumulator(value);
+  store_operand(target);
+}
+
+// inc -> "inc" designator ";"   dec -> "dec" designator ";"
+void compile_step(Token& token, const char* byte_line, const char* word_line) {
+  reset_registers();
+  Operand target;
+  compile_expression(LEVEL_TARGET, next_token(token), target);
+  if (target.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
+  if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
+  load_accumulator(target);
+  if (target.type == BYTE_TYPE) {
+    emit_line(0, byte_line);
+  } else if (target.type == WORD_TYPE) {
+    emit_line(0, word_line);
+  } else {
+    fatal_error(Msg::TYPE_MISMATCH);
+  }
+  // The load left the target's address in DI (and ES) untouched.
+  set_live(REG_DI);
+  set_live(REG_ES);
+  store_operand(target);
+}
+
+void compile_inc(Token& token) { compile_step(token, "inc     AL", "inc     AX"); }
+void compile_dec(Token& token) { compile_step(token, "dec     AL", "dec     AX"); }
+
+// The value of "return" in a function with a result: stricter than
+// coerce_operand, a reference must have the function's own type and level.
+void load_return_value(const FunctionEntry& function, Operand& value) {
+  bool loaded = false;
+  if (function.ref_level == 0) {
+    if (value.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
+    if (function.type == BYTE_TYPE && value.type == WORD_TYPE) value.type = BYTE_TYPE;
+    if (function.type == WORD_TYPE && value.type == BYTE_TYPE) {
+      load_accumulator(value);
+      emit_line(0, "xor     AH,AH");
+      loaded = true;
+    }
+  } else if (function.ref_level != value.ref_level) {
+    fatal_error(Msg::REFERENCE_LEVEL_MISMATCH);
+  }
+  if (loaded) return;
+  if (value.type != function.type) fatal_error(Msg::TYPE_MISMATCH);
+  load_accumulator(value);
+}
+
+// return -> "return" [ expression ";" ]   (the value only in a function
+// with a result)
+void compile_return(Token& token) {
+  if (!in_function_body()) {
+    emit_line(0, "mov     AX,4C00H");
+    emit_line(0, "int     21H");
+    return;
+  }
+  const FunctionEntry& function = FunctionTable[frame.current_function];
+  uint16_t size = function.ref_level != 0 ? 4 : TypeTable[function.type].size;
+  if (size > 0) {
+    reset_registers();
+    Operand value;
+    compile_expression(0, next_token(token), value);
+    if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
+    load_return_value(function, value);
+  }
+  emit_line(0, "mov     SP,BP");
+  emit_line(0, "pop     BP");
+  emit_line(0, std::string("retn    ") + decimal_text(frame.params_size, 0));
+}
+
+// asm -> "asm" the rest of the line, copied whole without its leading
+// blanks and TABs
+void compile_asm(Token&) {
+  while (peek_char() == ' ' || peek_char() == '\t') advance_char();
+  std::string text;
+  for (unsigned char c = peek_char(); c != '\r' && c != '\n'; c = peek_char()) {
+    if (c == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
+    text.push_back(static_cast<char>(c));
+    advance_char();
+  }
+  emit_line(0, text);
+}
+
+struct StatementKeyword {
+  const char* keyword;
+  void (*compile)(Token& token);
+};
+
+constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
+    {"if", compile_if},     {"select", compile_select}, {"repeat", compile_repeat},
+    {"while", compile_while}, {"loop", compile_loop},   {"exit", compile_exit},
+    {"inc", compile_inc},   {"dec", compile_dec},       {"return", compile_return},
+    {"asm", compile_asm},
+};
+
+}  // namespace
+
+// statement -> keyword-statement | TYPE declarators ";" | assignment | call
+void compile_statement(Token& token) {
+  DepthGuard depth;
+  for (const StatementKeyword& form : STATEMENT_KEYWORDS) {
+    if (token.is(form.keyword)) {
+      form.compile(token);
+      return;
+    }
+  }
+  if (uint16_t type = find_type(token.text); type < TypeTable.count) {
+    compile_local_declaration(type, token);
+    return;
+  }
+  compile_assignment(token);
+}
+
+void compile_statements_until(Token& token, std::initializer_list<const char*> enders) {
+  for (;;) {
+    next_token(token);
+    for (const char* ender : enders) {
+      if (token.is(ender)) return;
+    }
+    compile_statement(token);
+  }
+}

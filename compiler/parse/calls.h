@@ -1,0 +1,14 @@
+// Function calls inside designators. Used by the designator compiler only.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/operand.h"
+#include "front/reader.h"
+
+// `token` holds the function's name. Saves every live register, pushes the
+// arguments from left to right in 2- or 4-byte slots and writes the call
+// (a placeholder recorded in CallPatchTable while the body is still to
+// come). After: op is the result held in AL, AX or DX:AX with reference
+// level `prefixes`, and `token` holds the closing ")".
+void compile_call(uint16_t function, uint16_t prefixes, Token& token, Operand& op);

@@ -1,0 +1,42 @@
+// coerce_operand: fits a value to a declared type and reference level (an
+// argument, the right-hand side of an assignment, an initialiser). Plain
+// values mix only byte with word: a word given for a byte keeps its low
+// byte, a byte given for a word is widened. References must agree in type
+// and level, except that "void" on either side (NULL included) fits.
+#include "codegen/loads.h"
+#include "decl/tables.h"
+#include "front/diagnostics.h"
+#include "front/writer.h"
+#include "parse/expressions.h"
+
+namespace {
+
+bool coerce_to_value(uint16_t type, Operand& op) {
+  if (op.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
+  if (type == BYTE_TYPE && op.type == WORD_TYPE) {
+    op.type = BYTE_TYPE;
+    return false;
+  }
+  if (type == WORD_TYPE && op.type == BYTE_TYPE) {
+    load_accumulator(op);
+    emit_line(0, "xor     AH,AH");
+    return true;
+  }
+  if (op.type != type) fatal_error(Msg::TYPE_MISMATCH);
+  return false;
+}
+
+bool coerce_to_reference(uint16_t type, uint16_t ref_level, Operand& op) {
+  if (op.ref_level == 0) fatal_error(Msg::REFERENCE_REQUIRED);
+  if (type == VOID_TYPE && (ref_level == 1 || ref_level == op.ref_level)) return false;
+  if (op.type == VOID_TYPE && (op.ref_level == 1 || op.ref_level == ref_level)) return false;
+  if (op.type != type) fatal_error(Msg::TYPE_MISMATCH);
+  if (op.ref_level != ref_level) fatal_error(Msg::REFERENCE_LEVEL_MISMATCH);
+  return false;
+}
+
+}  // namespace
+
+bool coerce_operand(uint16_t type, uint16_t ref_level, Operand& op) {
+  return ref_level == 0 ? coerce_to_value(type, op) : coerce_to_reference(type, ref_level, op);
+}

@@ -1,0 +1,172 @@
+// compile_expression: precedence climbing over the levels 0 to 6 without a
+// tree. A primary is only described by an Operand; an operator loads its
+// right operand into BL/BX first and its left one into AL/AX second, and
+// leaves the result held in registers. The final load or store is the
+// caller's. Each nested call counts towards a depth bound, so that no source
+// can exhaust the compiler's own stack.
+#include "parse/expressions.h"
+
+#include <string>
+
+#include "codegen/binary_ops.h"
+#include "codegen/loads.h"
+#include "codegen/registers.h"
+#include "decl/tables.h"
+#include "front/diagnostics.h"
+#include "front/writer.h"
+#include "parse/designators.h"
+#include "parse/literals.h"
+
+namespace {
+
+constexpr uint16_t MAX_EXPRESSION_DEPTH = 256;
+
+uint16_t expression_depth = 0;
+
+// One open compile_expression; more than MAX_EXPRESSION_DEPTH at once end
+// the compilation.
+class DepthGuard {
+ public:
+  DepthGuard() {
+    if (++expression_depth > MAX_EXPRESSION_DEPTH) fatal_error(Msg::EXPRESSION_TOO_DEEP);
+  }
+  ~DepthGuard() { --expression_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+struct BinaryOperator {
+  const char* token;
+  uint16_t code;
+  uint16_t priority;
+};
+
+constexpr BinaryOperator BINARY_OPERATORS[] = {
+    {"|", OP_OR, 1},  {"^", OP_XOR, 1}, {"&", OP_AND, 1},  {"<", OP_LT, 2},  {"<=", OP_LE, 2},
+    {"=", OP_EQ, 2},  {"!=", OP_NE, 2}, {">=", OP_GE, 2},  {">", OP_GT, 2},  {"+", OP_ADD, 3},
+    {"-", OP_SUB, 3}, {"*", OP_MUL, 4}, {"/", OP_DIV, 4},  {"%", OP_MOD, 4},
+};
+
+// The operator that `token` names; priority 0 for any other token.
+BinaryOperator find_operator(const Token& token) {
+  for (const BinaryOperator& entry : BINARY_OPERATORS) {
+    if (token.is(entry.token)) return entry;
+  }
+  return BinaryOperator{"", 0, 0};
+}
+
+// After: op describes a value of `type` held in AL, AX (or DX:AX).
+void hold_in_registers(Operand& op, uint16_t type) {
+  op.type = type;
+  op.kind = KIND_REG;
+  op.offset = 0;
+  op.held_size = static_cast<int16_t>(TypeTable[type].size);
+}
+
+// primary -> "(" expression ")"
+void compile_parenthesised(uint16_t level, Token& token, Operand& op) {
+  if (level > 4) fatal_error(Msg::PAREN_NOT_ALLOWED);
+  compile_expression(0, next_token(token), op);
+  if (!token.is(")")) fatal_error(Msg::NO_BRACKET);
+  next_token(token);
+}
+
+// primary -> "!" operand   (boolean: xor 1; byte and word: bitwise not)
+void compile_not(uint16_t level, Token& token, Operand& op) {
+  if (level != 0) fatal_error(Msg::TWO_OPERATORS);
+  compile_expression(4, next_token(token), op);
+  if (op.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
+  const char* line = nullptr;
+  if (op.type == BOOLEAN_TYPE) {
+    line = "xor     AL,1";
+  } else if (op.type == BYTE_TYPE) {
+    line = "not     AL";
+  } else if (op.type == WORD_TYPE) {
+    line = "not     AX";
+  } else {
+    fatal_error(Msg::TYPE_MISMATCH);
+  }
+  load_accumulator(op);
+  emit_line(0, line);
+  hold_in_registers(op, op.type);
+}
+
+// Gives true when the primary was a whole call statement (level 6).
+bool compile_primary(uint16_t level, Token& token, Operand& op) {
+  if (token.is("(")) {
+    compile_parenthesised(level, token, op);
+  } else if (token.is("!")) {
+    compile_not(level, token, op);
+  } else if (!compile_literal(token, op)) {
+    return compile_designator(level, token, op);
+  }
+  return false;
+}
+
+// reference ("=" | "!=") NULL: AL becomes 1 when the comparison holds, by
+// testing both words of the reference in DX:AX for zero.
+void compile_null_comparison(Operand& op, const Operand& right, uint16_t code) {
+  if (op.ref_level == 0) fatal_error(Msg::REFERENCE_REQUIRED);
+  if (right.ref_level != 1 || right.type != VOID_TYPE || right.is_value) fatal_error(Msg::NO_NULL);
+  load_accumulator(op);
+  const char* jump = code == OP_EQ ? "jnz     @" : code == OP_NE ? "jz      @" : nullptr;
+  if (!jump) fatal_error(Msg::UNDEFINED_OPERATION);
+  uint16_t label = writer.label_counter;
+  emit_line(0, "xor     CL,CL");
+  emit_line(0, "or      DX,AX");
+  emit_line(0, std::string(jump) + decimal_text(label, 5));
+  emit_line(0, "mov     CL,1");
+  emit_line(label, "mov     AL,CL");
+  increase_label_counter();
+  clear_live(REG_DX);
+  hold_in_registers(op, BOOLEAN_TYPE);
+  op.ref_level = 0;
+  // The result is a boolean value, whatever the reference was (an address
+  // such as @x included).
+  op.is_value = 1;
+}
+
+// Right operand into BL/BX, left operand into AL/AX; a byte meeting a word
+// is widened with a zero high byte.
+void load_operand_pair(Operand& op, const Operand& right) {
+  if (op.type == BYTE_TYPE && right.type == WORD_TYPE) {
+    load_secondary(right);
+    load_accumulator(op);
+    emit_line(0, "xor     AH,AH");
+    op.type = WORD_TYPE;
+  } else if (op.type == WORD_TYPE && right.type == BYTE_TYPE) {
+    load_secondary(right);
+    emit_line(0, "xor     BH,BH");
+    load_accumulator(op);
+  } else {
+    if (op.type != right.type) fatal_error(Msg::TYPE_MISMATCH);
+    load_secondary(right);
+    load_accumulator(op);
+  }
+}
+
+// operators -> { OPERATOR operand }   (left-associative; stops at an
+// operator whose priority is not above `level`)
+void compile_binary_operators(uint16_t level, Token& token, Operand& op) {
+  for (;;) {
+    BinaryOperator binary = find_operator(token);
+    if (level >= binary.priority) return;
+    Operand right;
+    compile_expression(binary.priority, next_token(token), right);
+    if (op.ref_level != 0 || right.ref_level != 0) {
+      compile_null_comparison(op, right, binary.code);
+      continue;
+    }
+    load_operand_pair(op, right);
+    hold_in_registers(op, emit_binary_op(op.type, binary.code));
+  }
+}
+
+}  // namespace
+
+// expression -> primary operators
+void compile_expression(uint16_t level, Token& token, Operand& op) {
+  DepthGuard depth;
+  if (compile_primary(level, token, op)) return;
+  compile_binary_operators(level, token, op);
+}

@@ -1,0 +1,95 @@
+// Literal primaries. A character literal and a string are read as raw
+// characters straight after their opening token, so blanks and comment
+// markers inside them are ordinary characters. The values are not folded:
+// they stay constants until an operator, store or call loads them.
+#include "parse/literals.h"
+
+#include "decl/string_pool.h"
+#include "decl/tables.h"
+#include "front/arithmetic.h"
+#include "front/diagnostics.h"
+
+namespace {
+
+void make_constant(Operand& op, uint16_t type, uint16_t value) {
+  op = Operand{};
+  op.type = type;
+  op.kind = KIND_CONST;
+  op.offset = value;
+  op.ref_level = 0;
+  op.is_value = 1;
+}
+
+// literal -> "FALSE" | "TRUE" | "NULL"
+bool compile_named_literal(Token& token, Operand& op) {
+  if (token.is("FALSE")) {
+    make_constant(op, BOOLEAN_TYPE, 0);
+  } else if (token.is("TRUE")) {
+    make_constant(op, BOOLEAN_TYPE, 1);
+  } else if (token.is("NULL")) {
+    make_constant(op, VOID_TYPE, 0);
+    op.ref_level = 1;
+    op.is_value = 0;
+  } else {
+    return false;
+  }
+  next_token(token);
+  return true;
+}
+
+// literal -> "'" any-character "'"   (the apostrophe token is in hand)
+void compile_character(Token& token, Operand& op) {
+  unsigned char code = peek_char();
+  advance_char();
+  if (peek_char() != '\'') fatal_error(Msg::NO_QUOTE);
+  advance_char();
+  make_constant(op, CHAR_TYPE, code);
+  next_token(token);
+}
+
+// literal -> "#" NUMBER   (a character given by its code, 0 to 255)
+void compile_character_code(Token& token, Operand& op) {
+  uint32_t value = parse_decimal(next_token(token).text);
+  if (value > 255) fatal_error(Msg::CONSTANT_TOO_LARGE);
+  make_constant(op, CHAR_TYPE, static_cast<uint16_t>(value));
+  next_token(token);
+}
+
+// literal -> '"' { character } '"'   (no escapes; may be empty)
+void compile_string(Token& token, Operand& op) {
+  uint16_t start = read_string_into_pool(Msg::OUT_OF_MEMORY);
+  op = Operand{};
+  op.type = CHAR_TYPE;
+  op.kind = KIND_POOL;
+  op.offset = start;
+  op.ref_level = 1;
+  op.is_value = 0;
+  next_token(token);
+}
+
+// literal -> NUMBER   (a byte up to 255, a word up to 65535)
+void compile_number(Token& token, Operand& op) {
+  uint32_t value = parse_decimal(token.text);
+  uint16_t low = static_cast<uint16_t>(value & 0xFFFF);
+  make_constant(op, low > 255 ? WORD_TYPE : BYTE_TYPE, low);
+  if (value > 0xFFFF) fatal_error(Msg::CONSTANT_TOO_LARGE);
+  next_token(token);
+}
+
+}  // namespace
+
+bool compile_literal(Token& token, Operand& op) {
+  if (compile_named_literal(token, op)) return true;
+  if (token.is("'")) {
+    compile_character(token, op);
+  } else if (token.is("#")) {
+    compile_character_code(token, op);
+  } else if (token.is("\"")) {
+    compile_string(token, op);
+  } else if (is_digit(static_cast<unsigned char>(token.first()))) {
+    compile_number(token, op);
+  } else {
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,74 @@
+// Local variable declarations: a statement that begins with a type name.
+// Each local is allocated below the ones before it (its size rounded up to
+// even), raises frame_size when the body reaches a new extent, and becomes
+// visible only after its initialiser, which therefore sees an outer object
+// of the same name.
+#include "codegen/loads.h"
+#include "codegen/registers.h"
+#include "codegen/stores.h"
+#include "decl/declarator.h"
+#include "decl/tables.h"
+#include "front/arithmetic.h"
+#include "front/diagnostics.h"
+#include "parse/expressions.h"
+#include "parse/statement_forms.h"
+
+namespace {
+
+// Allocates `size` bytes (rounded up to even) below the locals so far; the
+// result, the return address, the saved BP, the parameters and the locals
+// must fit in one segment. Gives the new local's offset below BP.
+uint16_t allocate_local(uint16_t size) {
+  if (size % 2 != 0) ++size;
+  frame.locals_size = add_saturating(frame.locals_size, size);
+  uint16_t fixed = add_saturating(add_saturating(frame.result_size, 4), frame.params_size);
+  if (add_saturating(fixed, frame.locals_size) > SIZE_LIMIT) fatal_error(Msg::SEGMENT_OVERFLOW);
+  if (frame.frame_size < frame.locals_size) frame.frame_size = frame.locals_size;
+  return frame.locals_size;
+}
+
+// initialiser -> "=" expression   (the "=" is in hand; not for arrays)
+void compile_initialiser(const VariableEntry& local, Token& token) {
+  if (local.first_dim < local.end_dim) fatal_error(Msg::ARRAY_INIT);
+  Operand target;
+  target.type = local.type;
+  target.kind = KIND_LOCAL;
+  target.offset = local.offset;
+  target.ref_level = local.ref_level;
+  target.indexed = 0;
+  target.is_value = 1;
+  reset_registers();
+  Operand value;
+  compile_expression(0, next_token(token), value);
+  if (!coerce_operand(target.type, target.ref_level, value)) load_accumulator(value);
+  store_operand(target);
+}
+
+// local -> { "@" } NAME { "[" COUNT "]" } [ "=" expression ]
+void compile_local_declarator(uint16_t type, Token& token) {
+  Declarator declarator;
+  read_declarator(
+      DeclarationKind::LOCAL, type, token, declarator,
+      [](const char* name) { return find_local(name) < LocalTable.count; }, LocalTable.full());
+  VariableEntry local;
+  local.name = declarator.name;
+  local.type = type;
+  local.first_dim = declarator.first_dim;
+  local.end_dim = declarator.end_dim;
+  local.ref_level = declarator.ref_level;
+  local.offset = allocate_local(declarator.size);
+  if (token.is("=")) compile_initialiser(local, token);
+  LocalTable.next() = local;
+  ++LocalTable.count;
+}
+
+}  // namespace
+
+// declaration -> TYPE local { "," local } ";"
+void compile_local_declaration(uint16_t type, Token& token) {
+  for (;;) {
+    compile_local_declarator(type, token);
+    if (token.is(";")) return;
+    if (!token.is(",")) fatal_error(Msg::NO_COMMA);
+  }
+}

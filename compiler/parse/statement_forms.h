@@ -1,0 +1,29 @@
+// The statement forms behind compile_statement, one function each. Each is
+// entered with its first token (the keyword, or the type name of a
+// declaration) in `token` and consumes the statement up to its last token.
+// Internal to the statement compiler.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "front/messages.h"
+#include "front/reader.h"
+
+// statements -> { statement }, up to the first token that is one of
+// `enders`. After: `token` holds that ender.
+void compile_statements_until(Token& token, std::initializer_list<const char*> enders);
+
+// A boolean condition followed by `follower` (else `missing`), tested so
+// that "jnz" jumps to the label that label_counter holds; the line written
+// after it is taken when the condition is false.
+void compile_condition(Token& token, const char* follower, Msg missing);
+
+void compile_if(Token& token);
+void compile_select(Token& token);
+void compile_repeat(Token& token);
+void compile_while(Token& token);
+void compile_loop(Token& token);
+void compile_exit(Token& token);
+
+void compile_local_declaration(uint16_t type, Token& token);
