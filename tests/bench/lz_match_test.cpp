@@ -1,8 +1,9 @@
-// Every version of the lzbench match search against the plain search of the
-// compressor's description: compare every candidate in increasing order,
-// byte by byte, and keep the last one of the greatest length.
+// Every version of the lzbench match search against the plain search:
+// compare every candidate in increasing order, byte by byte, and keep the
+// last one of the greatest length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

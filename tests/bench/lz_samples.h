@@ -20,8 +20,8 @@ Bytes mixed_bytes(std::size_t size, std::uint64_t seed);
 // ...: every pair of neighbouring bytes occurs once.
 Bytes distinct_pair_bytes(std::size_t size);
 
-// Writes a stream code by code, most significant bit first, as the format
-// describes it; independent of the compressor.
+// Writes a stream code by code, most significant bit first, in the stream
+// format; independent of the compressor.
 class StreamBuilder {
  public:
   StreamBuilder& bits(unsigned value, int count);

@@ -47,7 +47,7 @@ struct EdgeCase {
   std::string name;
   Bytes input;
   Bytes stream;
-  std::size_t size;  // the size the description gives; 0 for none
+  std::size_t size;  // the stream size worked out by hand; 0 for none
   std::size_t dots;
 };
 

@@ -30,7 +30,7 @@ Outcome run_solve(const Heaps& start, int side) {
   return Outcome{result, nim::move_heap, nim::move_count, nim::solve_calls};
 }
 
-TEST(NimSolver, StartPositionMakesTheSpecifiedNumberOfCalls) {
+TEST(NimSolver, StartPositionMakesItsNumberOfCalls) {
   const Outcome outcome = run_solve({9, 8, 7}, 1);
   EXPECT_EQ(outcome.calls, 23757856u);
   EXPECT_EQ(outcome.result, 1);
