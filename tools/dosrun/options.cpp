@@ -1,0 +1,62 @@
+#include "dosrun/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+const char* const USAGE_TEXT =
+    "usage: dosrun [--count] [--limit N] [--time-limit S] [--] PROGRAM.COM [ARGS...]\n";
+
+namespace {
+
+std::optional<uint64_t> parse_count(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return std::nullopt;
+  return static_cast<uint64_t>(value);
+}
+
+std::optional<uint64_t> parse_seconds_as_microseconds(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  double seconds = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(seconds) || seconds > 1e9) return std::nullopt;
+  return static_cast<uint64_t>(std::llround(seconds * 1e6));
+}
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+  RunOptions options;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;
+    if (arg == "--count") {
+      options.count = true;
+      continue;
+    }
+    if (arg != "--limit" && arg != "--time-limit") return {std::nullopt, "unknown option " + arg};
+    if (i + 1 >= args.size()) return {std::nullopt, arg + " needs a value"};
+    const std::string& value = args[++i];
+    if (arg == "--limit") {
+      auto limit = parse_count(value);
+      if (!limit || *limit == 0) return {std::nullopt, "--limit needs a whole number of instructions above 0"};
+      options.instruction_limit = *limit;
+    } else {
+      auto limit = parse_seconds_as_microseconds(value);
+      if (!limit) return {std::nullopt, "--time-limit needs a number of seconds"};
+      options.time_limit_us = *limit;
+    }
+  }
+  if (i >= args.size()) return {std::nullopt, "no program given"};
+  options.program = args[i];
+  options.arguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+  return {options, ""};
+}

@@ -1,0 +1,28 @@
+// The command line of dosrun:
+//   dosrun [--count] [--limit N] [--time-limit S] [--] PROGRAM.COM [ARGS...]
+// Options stop at the program name; everything after it is the program's.
+// --limit N: stop after N instructions (N >= 1). --time-limit S: stop after
+// S seconds (a decimal fraction is allowed; 0 means no limit; default 60).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RunOptions {
+  bool count = false;
+  uint64_t instruction_limit = 0;  // 0: none
+  uint64_t time_limit_us = 60'000'000;  // 0: none
+  std::string program;
+  std::vector<std::string> arguments;
+};
+
+struct ParsedOptions {
+  std::optional<RunOptions> options;
+  std::string error;  // when options is empty
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& args);
+
+extern const char* const USAGE_TEXT;

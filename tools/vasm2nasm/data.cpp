@@ -1,0 +1,67 @@
+#include "vasm2nasm/data.h"
+
+#include <vector>
+
+#include "vasm2nasm/instructions.h"
+#include "vasm2nasm/operands.h"
+#include "vasm2nasm/refusal.h"
+
+namespace {
+
+bool is_quoted(const std::string& item) { return !item.empty() && (item[0] == '"' || item[0] == '\''); }
+
+// The bytes of a quoted string item: the text between the quotes, with each
+// doubled quote read as one.
+std::vector<unsigned char> string_bytes(const std::string& item) {
+  char quote = item[0];
+  if (item.size() < 2 || item.back() != quote) throw Refusal("unterminated string");
+  std::vector<unsigned char> bytes;
+  for (size_t i = 1; i + 1 < item.size(); ++i) {
+    if (item[i] == quote) {
+      if (i + 2 >= item.size() || item[i + 1] != quote) throw Refusal("text after the end of a string");
+      ++i;
+    }
+    bytes.push_back(static_cast<unsigned char>(item[i]));
+  }
+  return bytes;
+}
+
+std::string join_items(const std::string& directive, const std::vector<std::string>& items) {
+  if (items.empty()) return "";
+  std::string text = directive + " ";
+  for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
+  return text;
+}
+
+}  // namespace
+
+std::string translate_db(std::string_view field) {
+  std::vector<std::string> items = split_operands(field);
+  if (items.empty()) throw Refusal("db needs values");
+  std::vector<std::string> values;
+  for (const std::string& item : items) {
+    // A one-character string is a string too: its byte, like any other.
+    if (is_quoted(item)) {
+      for (unsigned char byte : string_bytes(item)) values.push_back(std::to_string(byte));
+      continue;
+    }
+    Operand op = parse_operand(item);
+    if (op.kind != OperandKind::IMMEDIATE) throw Refusal("db takes strings and constants");
+    values.push_back(nasm_immediate(op, 1));
+  }
+  return join_items("db", values);
+}
+
+std::string translate_dw(std::string_view field) {
+  std::vector<std::string> items = split_operands(field);
+  if (items.empty()) throw Refusal("dw needs values");
+  std::vector<std::string> values;
+  for (const std::string& item : items) {
+    if (is_quoted(item) && item.size() != 3) throw Refusal("dw takes one-character constants only");
+    Operand op = parse_operand(item);
+    if (op.kind == OperandKind::TARGET && op.qualifier.empty()) values.push_back(op.target);
+    else if (op.kind == OperandKind::IMMEDIATE) values.push_back(nasm_immediate(op, 2));
+    else throw Refusal("dw takes constants and labels");
+  }
+  return join_items("dw", values);
+}

@@ -1,0 +1,211 @@
+#include "vasm2nasm/program.h"
+
+#include <set>
+#include <vector>
+
+#include "vasm2nasm/data.h"
+#include "vasm2nasm/instructions.h"
+#include "vasm2nasm/numbers.h"
+#include "vasm2nasm/operands.h"
+#include "vasm2nasm/refusal.h"
+
+namespace {
+
+constexpr uint32_t COM_ORIGIN = 0x100;
+
+// ---- one line, taken apart ---------------------------------------------------
+
+struct LineParts {
+  std::string label;    // nasm label, or ""
+  std::string first;    // first word after the label, lower case
+  std::string second;   // second word, lower case (for "NAME segment")
+  std::string field;    // everything after the first word, trimmed
+};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string trim(std::string_view text) {
+  size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return "";
+  size_t end = text.find_last_not_of(" \t");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '@';
+}
+
+// The line without its comment: from the first ";" outside quotes.
+std::string_view without_comment(std::string_view line) {
+  char quote = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == ';') {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+LineParts split_line(std::string_view raw) {
+  std::string text = trim(without_comment(raw));
+  LineParts parts;
+  size_t word_end = 0;
+  while (word_end < text.size() && is_name_char(text[word_end])) ++word_end;
+  if (word_end > 0 && word_end < text.size() && text[word_end] == ':') {
+    parts.label = nasm_label(text.substr(0, word_end));
+    text = trim(std::string_view(text).substr(word_end + 1));
+  }
+  size_t first_end = text.find_first_of(" \t");
+  parts.first = lower(text.substr(0, first_end));
+  if (first_end != std::string::npos) parts.field = trim(std::string_view(text).substr(first_end));
+  size_t second_end = parts.field.find_first_of(" \t");
+  parts.second = lower(parts.field.substr(0, second_end));
+  return parts;
+}
+
+std::string with_label(const std::string& label, const std::string& text) {
+  if (label.empty()) return text.empty() ? "" : "        " + text;
+  return text.empty() ? label + ":" : label + ": " + text;
+}
+
+// The translation of a line that is an instruction or data ("" for none).
+std::string content_text(const LineParts& parts) {
+  if (parts.first.empty()) return "";
+  if (parts.first == "db") return translate_db(parts.field);
+  if (parts.first == "dw") return translate_dw(parts.field);
+  if (!is_instruction(parts.first)) throw Refusal("unknown instruction or directive \"" + parts.first + "\"");
+  return translate_instruction(parts.first, split_operands(parts.field));
+}
+
+bool is_directive(const LineParts& parts) {
+  return parts.second == "segment" || parts.second == "ends" || parts.first == "assume" || parts.first == "org" ||
+         parts.first == "end";
+}
+
+// ---- the whole program ---------------------------------------------------------
+
+class ProgramTranslator {
+ public:
+  explicit ProgramTranslator(std::string_view source_name) {
+    output_ += "bits 16\ncpu 8086\n%line 0+1 " + std::string(source_name) + "\n";
+  }
+
+  void translate(const std::string& line) {
+    LineParts parts = split_line(line);
+    if (ended_) {
+      if (!parts.label.empty() || !parts.first.empty()) throw Refusal("text after \"end\"");
+      emit("");
+    } else if (is_directive(parts)) {
+      emit(directive(parts));
+    } else {
+      emit(content(parts));
+    }
+  }
+
+  std::string finish() {
+    if (!origin_seen_) throw Refusal("the program has no \"org 100H\"");
+    return output_;
+  }
+
+ private:
+  std::string directive(const LineParts& parts) {
+    if (!parts.label.empty()) throw Refusal("a directive cannot carry a label");
+    if (parts.second == "segment") {
+      if (segment_seen_) throw Refusal("only one segment is supported");
+      segment_seen_ = true;
+      return "";
+    }
+    if (parts.second == "ends" || parts.first == "assume") return "";
+    if (parts.first == "org") return origin(parts.field);
+    return end(parts.field);
+  }
+
+  std::string origin(const std::string& field) {
+    auto value = parse_number(field);
+    if (!value || *value != COM_ORIGIN) throw Refusal("only \"org 100H\" is supported");
+    if (origin_seen_) throw Refusal("a second \"org\"");
+    if (content_started_) throw Refusal("\"org\" after code");
+    origin_seen_ = true;
+    return "org 0x100";
+  }
+
+  std::string end(const std::string& field) {
+    ended_ = true;
+    if (field.empty()) return "";
+    std::string entry = nasm_label(field);
+    if (!entry_labels_.count(entry))
+      throw Refusal("the entry label must name the first instruction, at offset 100H");
+    return "";
+  }
+
+  std::string content(const LineParts& parts) {
+    std::string text = content_text(parts);
+    if (!text.empty() || !parts.label.empty()) {
+      if (!origin_seen_) throw Refusal("code before \"org 100H\"");
+    }
+    if (!content_started_ && !parts.label.empty()) entry_labels_.insert(parts.label);
+    if (!text.empty()) content_started_ = true;
+    return with_label(parts.label, text);
+  }
+
+  void emit(const std::string& text) { output_ += text + "\n"; }
+
+  std::string output_;
+  bool segment_seen_ = false;
+  bool origin_seen_ = false;
+  bool content_started_ = false;
+  bool ended_ = false;
+  std::set<std::string> entry_labels_;  // labels standing at offset 100H
+};
+
+std::vector<std::string> source_lines(std::string_view source) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    std::string line(source.substr(start, end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+ProgramTranslation translate_program(std::string_view source, std::string_view source_name) {
+  ProgramTranslation result;
+  ProgramTranslator translator(source_name);
+  std::vector<std::string> lines = source_lines(source);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    try {
+      translator.translate(lines[i]);
+    } catch (const Refusal& refusal) {
+      result.refused = RefusedLine{static_cast<int>(i + 1), lines[i], refusal.what()};
+      return result;
+    }
+  }
+  try {
+    result.nasm = translator.finish();
+  } catch (const Refusal& refusal) {
+    result.refused = RefusedLine{static_cast<int>(lines.size()), lines.empty() ? "" : lines.back(), refusal.what()};
+  }
+  return result;
+}
+
+std::string translate_line(std::string_view line) {
+  LineParts parts = split_line(line);
+  if (is_directive(parts)) throw Refusal("a directive needs the whole program");
+  return with_label(parts.label, content_text(parts));
+}
