@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Compiler throughput: veldrin against tcc -c and bcc -S on the same programs.
+
+For each size, progen.py writes a Veldrin program and its C twin; each
+compiler compiles its text RUNS times, the three taking turns, after one
+untimed run each that warms the page cache. The median wall time of each
+gives lines per second (of its own source) and the ratios of the times, so
+the ratios compare the same program. A peer that is not installed is left
+out of the table. Then veldrin's peak resident memory (wait4 of the child,
+from the small helper peak_rss.c) is measured on sources of growing size, the last one about 100 MB
+made mostly of long comments.
+
+Usage: bench.py --veldrin PATH [--sizes 1000,5000,20000,50000] [--runs 9]
+                [--seed 1] [--comment-mb 100] [--json FILE]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import progen  # noqa: E402
+
+
+def run_child(argv, cwd):
+    """Runs argv with its output discarded; gives (seconds, status)."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    status = child.wait()
+    return time.perf_counter() - start, status
+
+
+def compilers(veldrin):
+    """(label, source file, argv) for each available compiler."""
+    found = [("veldrin", "PROG.VLD", [veldrin, "PROG"])]
+    if shutil.which("tcc"):
+        found.append(("tcc -c", "prog.c", ["tcc", "-c", "prog.c", "-o", "prog.o"]))
+    if shutil.which("bcc"):
+        found.append(("bcc -S", "prog.c", ["bcc", "-S", "prog.c", "-o", "prog.s"]))
+    return found
+
+
+def count_lines(path):
+    with open(path, "rb") as source:
+        return source.read().count(b"\n")
+
+
+def time_size(veldrin, size, seed, runs, work):
+    vtext, ctext, stats = progen.generate(seed, size)
+    with open(os.path.join(work, "PROG.VLD"), "w", newline="\n") as out:
+        out.write(vtext)
+    with open(os.path.join(work, "prog.c"), "w", newline="\n") as out:
+        out.write(ctext)
+    entries = compilers(veldrin)
+    times = {label: [] for label, _, _ in entries}
+    for label, _, argv in entries:  # warm-up, and every program must compile
+        _, status = run_child(argv, work)
+        if status != 0:
+            raise SystemExit("%s failed (status %d) on the %d-line program, seed %d"
+                             % (label, status, size, seed))
+    for _ in range(runs):
+        for label, _, argv in entries:
+            times[label].append(run_child(argv, work)[0])
+    row = {"target": size, "lines": stats["lines"], "labels": stats["labels"],
+           "asm_bytes": os.path.getsize(os.path.join(work, "PROG.ASM")), "compilers": {}}
+    for label, source, _ in entries:
+        median = statistics.median(times[label])
+        lines = count_lines(os.path.join(work, source))
+        row["compilers"][label] = {"seconds": median, "lines": lines, "lines_per_s": lines / median}
+    return row
+
+
+def comment_source(path, megabytes, seed):
+    """A small program whose head is `megabytes` MB of line and block comments."""
+    vtext, _, _ = progen.generate(seed, 1000)
+    line = "// " + "comment text that the lexer skips, " * 3 + "\n"
+    block = "/* " + "a block comment line inside /* a nested one */ " * 2 + "*/\n"
+    chunk = (line * 9 + block) * 100
+    target = megabytes * 1_000_000
+    with open(path, "w", newline="\n") as out:
+        written = 0
+        while written < target:
+            out.write(chunk)
+            written += len(chunk)
+        out.write(vtext)
+    return os.path.getsize(path)
+
+
+def memory_rows(veldrin, seed, comment_mb, work):
+    helper = build_peak_rss(work)
+    rows = []
+    for size in (1000, 10000, 50000):
+        vtext, _, _ = progen.generate(seed, size)
+        with open(os.path.join(work, "MEM.VLD"), "w", newline="\n") as out:
+            out.write(vtext)
+        rows.append(measure_memory(helper, veldrin, work, "%d-line program" % size))
+    if comment_mb > 0:
+        comment_source(os.path.join(work, "MEM.VLD"), comment_mb, seed)
+        rows.append(measure_memory(helper, veldrin, work, "%d MB of comments + 1000 lines" % comment_mb))
+    return rows
+
+
+def build_peak_rss(work):
+    """The small C helper that measures one child's peak RSS (see peak_rss.c):
+    a direct child of this Python process would inherit its high-water mark."""
+    helper = os.path.join(work, "peak_rss")
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peak_rss.c")
+    subprocess.run(["cc", "-O2", "-o", helper, source], check=True)
+    return helper
+
+
+def measure_memory(helper, veldrin, work, what):
+    source = os.path.join(work, "MEM.VLD")
+    start = time.perf_counter()
+    done = subprocess.run([helper, veldrin, "MEM"], cwd=work,
+                          capture_output=True, text=True, check=True)
+    seconds = time.perf_counter() - start
+    status, rss = (int(field) for field in done.stdout.split())
+    if status != 0:
+        raise SystemExit("veldrin failed (status %d) on %s" % (status, what))
+    return {"source": what, "source_bytes": os.path.getsize(source),
+            "asm_bytes": os.path.getsize(os.path.join(work, "MEM.ASM")),
+            "peak_rss_kb": rss, "seconds": seconds}
+
+
+def print_throughput(rows):
+    labels = list(rows[0]["compilers"])
+    print("Compiler throughput, median of the timed runs (lines per second of each source)")
+    head = "%8s %9s" % ("lines", "asm MB") + "".join("  %22s" % l for l in labels)
+    others = [l for l in labels if l != "veldrin"]
+    head += "".join("  %16s" % ("veldrin/" + l.split()[0]) for l in others)
+    print(head)
+    for row in rows:
+        text = "%8d %9.1f" % (row["lines"], row["asm_bytes"] / 1e6)
+        for label in labels:
+            c = row["compilers"][label]
+            text += "  %7.1f ms %8.0f k/s" % (c["seconds"] * 1e3, c["lines_per_s"] / 1e3)
+        v = row["compilers"]["veldrin"]["seconds"]
+        for label in others:
+            text += "  %15.2fx" % (row["compilers"][label]["seconds"] / v)
+        print(text)
+
+
+def print_memory(rows):
+    print("veldrin peak resident memory")
+    for row in rows:
+        print("  %-34s %9.2f MB in %9.2f MB out  %6.2f MB RSS  %7.2f s"
+              % (row["source"], row["source_bytes"] / 1e6, row["asm_bytes"] / 1e6,
+                 row["peak_rss_kb"] / 1024, row["seconds"]))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--veldrin", required=True)
+    parser.add_argument("--sizes", default="1000,5000,20000,50000")
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--comment-mb", type=int, default=100)
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    veldrin = os.path.abspath(args.veldrin)
+    with tempfile.TemporaryDirectory(prefix="veldrin-bench-") as work:
+        rows = [time_size(veldrin, int(size), args.seed, args.runs, work)
+                for size in args.sizes.split(",")]
+        print_throughput(rows)
+        missing = [p for p in ("tcc", "bcc") if not shutil.which(p)]
+        if missing:
+            print("  not installed, left out: %s" % ", ".join(missing))
+        memory = memory_rows(veldrin, args.seed, args.comment_mb, work)
+        print_memory(memory)
+    if args.json:
+        with open(args.json, "w") as out:
+            json.dump({"throughput": rows, "memory": memory, "missing": missing}, out, indent=1)
+
+
+if __name__ == "__main__":
+    main()
