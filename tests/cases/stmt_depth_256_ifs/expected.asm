@@ -1,0 +1,1555 @@
+        code    segment
+        assume  CS:code
+        org     100H
+@00001: mov     DX,CS
+        add     DX,4096
+        mov     DS,DX
+        add     DX,4096
+        mov     SS,DX
+        jmp     @00002
+        
+@00002: push    BP
+        mov     BP,SP
+        sub     SP,00000
+        mov     AL,1
+        or      AL,AL
+        jnz     @00003
+        jmp     @00514
+@00003: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00004
+        jmp     @00513
+@00004: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00005
+        jmp     @00512
+@00005: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00006
+        jmp     @00511
+@00006: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00007
+        jmp     @00510
+@00007: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00008
+        jmp     @00509
+@00008: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00009
+        jmp     @00508
+@00009: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00010
+        jmp     @00507
+@00010: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00011
+        jmp     @00506
+@00011: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00012
+        jmp     @00505
+@00012: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00013
+        jmp     @00504
+@00013: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00014
+        jmp     @00503
+@00014: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00015
+        jmp     @00502
+@00015: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00016
+        jmp     @00501
+@00016: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00017
+        jmp     @00500
+@00017: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00018
+        jmp     @00499
+@00018: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00019
+        jmp     @00498
+@00019: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00020
+        jmp     @00497
+@00020: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00021
+        jmp     @00496
+@00021: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00022
+        jmp     @00495
+@00022: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00023
+        jmp     @00494
+@00023: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00024
+        jmp     @00493
+@00024: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00025
+        jmp     @00492
+@00025: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00026
+        jmp     @00491
+@00026: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00027
+        jmp     @00490
+@00027: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00028
+        jmp     @00489
+@00028: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00029
+        jmp     @00488
+@00029: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00030
+        jmp     @00487
+@00030: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00031
+        jmp     @00486
+@00031: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00032
+        jmp     @00485
+@00032: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00033
+        jmp     @00484
+@00033: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00034
+        jmp     @00483
+@00034: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00035
+        jmp     @00482
+@00035: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00036
+        jmp     @00481
+@00036: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00037
+        jmp     @00480
+@00037: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00038
+        jmp     @00479
+@00038: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00039
+        jmp     @00478
+@00039: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00040
+        jmp     @00477
+@00040: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00041
+        jmp     @00476
+@00041: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00042
+        jmp     @00475
+@00042: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00043
+        jmp     @00474
+@00043: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00044
+        jmp     @00473
+@00044: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00045
+        jmp     @00472
+@00045: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00046
+        jmp     @00471
+@00046: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00047
+        jmp     @00470
+@00047: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00048
+        jmp     @00469
+@00048: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00049
+        jmp     @00468
+@00049: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00050
+        jmp     @00467
+@00050: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00051
+        jmp     @00466
+@00051: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00052
+        jmp     @00465
+@00052: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00053
+        jmp     @00464
+@00053: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00054
+        jmp     @00463
+@00054: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00055
+        jmp     @00462
+@00055: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00056
+        jmp     @00461
+@00056: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00057
+        jmp     @00460
+@00057: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00058
+        jmp     @00459
+@00058: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00059
+        jmp     @00458
+@00059: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00060
+        jmp     @00457
+@00060: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00061
+        jmp     @00456
+@00061: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00062
+        jmp     @00455
+@00062: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00063
+        jmp     @00454
+@00063: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00064
+        jmp     @00453
+@00064: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00065
+        jmp     @00452
+@00065: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00066
+        jmp     @00451
+@00066: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00067
+        jmp     @00450
+@00067: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00068
+        jmp     @00449
+@00068: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00069
+        jmp     @00448
+@00069: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00070
+        jmp     @00447
+@00070: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00071
+        jmp     @00446
+@00071: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00072
+        jmp     @00445
+@00072: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00073
+        jmp     @00444
+@00073: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00074
+        jmp     @00443
+@00074: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00075
+        jmp     @00442
+@00075: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00076
+        jmp     @00441
+@00076: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00077
+        jmp     @00440
+@00077: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00078
+        jmp     @00439
+@00078: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00079
+        jmp     @00438
+@00079: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00080
+        jmp     @00437
+@00080: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00081
+        jmp     @00436
+@00081: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00082
+        jmp     @00435
+@00082: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00083
+        jmp     @00434
+@00083: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00084
+        jmp     @00433
+@00084: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00085
+        jmp     @00432
+@00085: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00086
+        jmp     @00431
+@00086: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00087
+        jmp     @00430
+@00087: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00088
+        jmp     @00429
+@00088: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00089
+        jmp     @00428
+@00089: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00090
+        jmp     @00427
+@00090: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00091
+        jmp     @00426
+@00091: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00092
+        jmp     @00425
+@00092: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00093
+        jmp     @00424
+@00093: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00094
+        jmp     @00423
+@00094: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00095
+        jmp     @00422
+@00095: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00096
+        jmp     @00421
+@00096: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00097
+        jmp     @00420
+@00097: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00098
+        jmp     @00419
+@00098: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00099
+        jmp     @00418
+@00099: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00100
+        jmp     @00417
+@00100: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00101
+        jmp     @00416
+@00101: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00102
+        jmp     @00415
+@00102: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00103
+        jmp     @00414
+@00103: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00104
+        jmp     @00413
+@00104: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00105
+        jmp     @00412
+@00105: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00106
+        jmp     @00411
+@00106: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00107
+        jmp     @00410
+@00107: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00108
+        jmp     @00409
+@00108: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00109
+        jmp     @00408
+@00109: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00110
+        jmp     @00407
+@00110: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00111
+        jmp     @00406
+@00111: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00112
+        jmp     @00405
+@00112: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00113
+        jmp     @00404
+@00113: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00114
+        jmp     @00403
+@00114: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00115
+        jmp     @00402
+@00115: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00116
+        jmp     @00401
+@00116: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00117
+        jmp     @00400
+@00117: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00118
+        jmp     @00399
+@00118: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00119
+        jmp     @00398
+@00119: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00120
+        jmp     @00397
+@00120: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00121
+        jmp     @00396
+@00121: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00122
+        jmp     @00395
+@00122: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00123
+        jmp     @00394
+@00123: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00124
+        jmp     @00393
+@00124: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00125
+        jmp     @00392
+@00125: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00126
+        jmp     @00391
+@00126: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00127
+        jmp     @00390
+@00127: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00128
+        jmp     @00389
+@00128: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00129
+        jmp     @00388
+@00129: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00130
+        jmp     @00387
+@00130: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00131
+        jmp     @00386
+@00131: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00132
+        jmp     @00385
+@00132: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00133
+        jmp     @00384
+@00133: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00134
+        jmp     @00383
+@00134: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00135
+        jmp     @00382
+@00135: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00136
+        jmp     @00381
+@00136: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00137
+        jmp     @00380
+@00137: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00138
+        jmp     @00379
+@00138: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00139
+        jmp     @00378
+@00139: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00140
+        jmp     @00377
+@00140: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00141
+        jmp     @00376
+@00141: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00142
+        jmp     @00375
+@00142: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00143
+        jmp     @00374
+@00143: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00144
+        jmp     @00373
+@00144: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00145
+        jmp     @00372
+@00145: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00146
+        jmp     @00371
+@00146: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00147
+        jmp     @00370
+@00147: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00148
+        jmp     @00369
+@00148: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00149
+        jmp     @00368
+@00149: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00150
+        jmp     @00367
+@00150: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00151
+        jmp     @00366
+@00151: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00152
+        jmp     @00365
+@00152: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00153
+        jmp     @00364
+@00153: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00154
+        jmp     @00363
+@00154: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00155
+        jmp     @00362
+@00155: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00156
+        jmp     @00361
+@00156: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00157
+        jmp     @00360
+@00157: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00158
+        jmp     @00359
+@00158: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00159
+        jmp     @00358
+@00159: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00160
+        jmp     @00357
+@00160: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00161
+        jmp     @00356
+@00161: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00162
+        jmp     @00355
+@00162: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00163
+        jmp     @00354
+@00163: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00164
+        jmp     @00353
+@00164: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00165
+        jmp     @00352
+@00165: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00166
+        jmp     @00351
+@00166: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00167
+        jmp     @00350
+@00167: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00168
+        jmp     @00349
+@00168: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00169
+        jmp     @00348
+@00169: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00170
+        jmp     @00347
+@00170: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00171
+        jmp     @00346
+@00171: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00172
+        jmp     @00345
+@00172: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00173
+        jmp     @00344
+@00173: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00174
+        jmp     @00343
+@00174: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00175
+        jmp     @00342
+@00175: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00176
+        jmp     @00341
+@00176: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00177
+        jmp     @00340
+@00177: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00178
+        jmp     @00339
+@00178: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00179
+        jmp     @00338
+@00179: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00180
+        jmp     @00337
+@00180: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00181
+        jmp     @00336
+@00181: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00182
+        jmp     @00335
+@00182: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00183
+        jmp     @00334
+@00183: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00184
+        jmp     @00333
+@00184: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00185
+        jmp     @00332
+@00185: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00186
+        jmp     @00331
+@00186: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00187
+        jmp     @00330
+@00187: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00188
+        jmp     @00329
+@00188: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00189
+        jmp     @00328
+@00189: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00190
+        jmp     @00327
+@00190: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00191
+        jmp     @00326
+@00191: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00192
+        jmp     @00325
+@00192: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00193
+        jmp     @00324
+@00193: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00194
+        jmp     @00323
+@00194: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00195
+        jmp     @00322
+@00195: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00196
+        jmp     @00321
+@00196: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00197
+        jmp     @00320
+@00197: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00198
+        jmp     @00319
+@00198: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00199
+        jmp     @00318
+@00199: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00200
+        jmp     @00317
+@00200: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00201
+        jmp     @00316
+@00201: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00202
+        jmp     @00315
+@00202: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00203
+        jmp     @00314
+@00203: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00204
+        jmp     @00313
+@00204: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00205
+        jmp     @00312
+@00205: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00206
+        jmp     @00311
+@00206: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00207
+        jmp     @00310
+@00207: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00208
+        jmp     @00309
+@00208: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00209
+        jmp     @00308
+@00209: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00210
+        jmp     @00307
+@00210: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00211
+        jmp     @00306
+@00211: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00212
+        jmp     @00305
+@00212: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00213
+        jmp     @00304
+@00213: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00214
+        jmp     @00303
+@00214: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00215
+        jmp     @00302
+@00215: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00216
+        jmp     @00301
+@00216: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00217
+        jmp     @00300
+@00217: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00218
+        jmp     @00299
+@00218: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00219
+        jmp     @00298
+@00219: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00220
+        jmp     @00297
+@00220: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00221
+        jmp     @00296
+@00221: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00222
+        jmp     @00295
+@00222: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00223
+        jmp     @00294
+@00223: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00224
+        jmp     @00293
+@00224: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00225
+        jmp     @00292
+@00225: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00226
+        jmp     @00291
+@00226: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00227
+        jmp     @00290
+@00227: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00228
+        jmp     @00289
+@00228: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00229
+        jmp     @00288
+@00229: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00230
+        jmp     @00287
+@00230: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00231
+        jmp     @00286
+@00231: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00232
+        jmp     @00285
+@00232: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00233
+        jmp     @00284
+@00233: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00234
+        jmp     @00283
+@00234: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00235
+        jmp     @00282
+@00235: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00236
+        jmp     @00281
+@00236: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00237
+        jmp     @00280
+@00237: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00238
+        jmp     @00279
+@00238: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00239
+        jmp     @00278
+@00239: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00240
+        jmp     @00277
+@00240: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00241
+        jmp     @00276
+@00241: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00242
+        jmp     @00275
+@00242: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00243
+        jmp     @00274
+@00243: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00244
+        jmp     @00273
+@00244: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00245
+        jmp     @00272
+@00245: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00246
+        jmp     @00271
+@00246: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00247
+        jmp     @00270
+@00247: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00248
+        jmp     @00269
+@00248: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00249
+        jmp     @00268
+@00249: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00250
+        jmp     @00267
+@00250: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00251
+        jmp     @00266
+@00251: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00252
+        jmp     @00265
+@00252: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00253
+        jmp     @00264
+@00253: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00254
+        jmp     @00263
+@00254: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00255
+        jmp     @00262
+@00255: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00256
+        jmp     @00261
+@00256: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00257
+        jmp     @00260
+@00257: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00258
+        jmp     @00259
+@00258: nop
+@00259: nop
+@00260: nop
+@00261: nop
+@00262: nop
+@00263: nop
+@00264: nop
+@00265: nop
+@00266: nop
+@00267: nop
+@00268: nop
+@00269: nop
+@00270: nop
+@00271: nop
+@00272: nop
+@00273: nop
+@00274: nop
+@00275: nop
+@00276: nop
+@00277: nop
+@00278: nop
+@00279: nop
+@00280: nop
+@00281: nop
+@00282: nop
+@00283: nop
+@00284: nop
+@00285: nop
+@00286: nop
+@00287: nop
+@00288: nop
+@00289: nop
+@00290: nop
+@00291: nop
+@00292: nop
+@00293: nop
+@00294: nop
+@00295: nop
+@00296: nop
+@00297: nop
+@00298: nop
+@00299: nop
+@00300: nop
+@00301: nop
+@00302: nop
+@00303: nop
+@00304: nop
+@00305: nop
+@00306: nop
+@00307: nop
+@00308: nop
+@00309: nop
+@00310: nop
+@00311: nop
+@00312: nop
+@00313: nop
+@00314: nop
+@00315: nop
+@00316: nop
+@00317: nop
+@00318: nop
+@00319: nop
+@00320: nop
+@00321: nop
+@00322: nop
+@00323: nop
+@00324: nop
+@00325: nop
+@00326: nop
+@00327: nop
+@00328: nop
+@00329: nop
+@00330: nop
+@00331: nop
+@00332: nop
+@00333: nop
+@00334: nop
+@00335: nop
+@00336: nop
+@00337: nop
+@00338: nop
+@00339: nop
+@00340: nop
+@00341: nop
+@00342: nop
+@00343: nop
+@00344: nop
+@00345: nop
+@00346: nop
+@00347: nop
+@00348: nop
+@00349: nop
+@00350: nop
+@00351: nop
+@00352: nop
+@00353: nop
+@00354: nop
+@00355: nop
+@00356: nop
+@00357: nop
+@00358: nop
+@00359: nop
+@00360: nop
+@00361: nop
+@00362: nop
+@00363: nop
+@00364: nop
+@00365: nop
+@00366: nop
+@00367: nop
+@00368: nop
+@00369: nop
+@00370: nop
+@00371: nop
+@00372: nop
+@00373: nop
+@00374: nop
+@00375: nop
+@00376: nop
+@00377: nop
+@00378: nop
+@00379: nop
+@00380: nop
+@00381: nop
+@00382: nop
+@00383: nop
+@00384: nop
+@00385: nop
+@00386: nop
+@00387: nop
+@00388: nop
+@00389: nop
+@00390: nop
+@00391: nop
+@00392: nop
+@00393: nop
+@00394: nop
+@00395: nop
+@00396: nop
+@00397: nop
+@00398: nop
+@00399: nop
+@00400: nop
+@00401: nop
+@00402: nop
+@00403: nop
+@00404: nop
+@00405: nop
+@00406: nop
+@00407: nop
+@00408: nop
+@00409: nop
+@00410: nop
+@00411: nop
+@00412: nop
+@00413: nop
+@00414: nop
+@00415: nop
+@00416: nop
+@00417: nop
+@00418: nop
+@00419: nop
+@00420: nop
+@00421: nop
+@00422: nop
+@00423: nop
+@00424: nop
+@00425: nop
+@00426: nop
+@00427: nop
+@00428: nop
+@00429: nop
+@00430: nop
+@00431: nop
+@00432: nop
+@00433: nop
+@00434: nop
+@00435: nop
+@00436: nop
+@00437: nop
+@00438: nop
+@00439: nop
+@00440: nop
+@00441: nop
+@00442: nop
+@00443: nop
+@00444: nop
+@00445: nop
+@00446: nop
+@00447: nop
+@00448: nop
+@00449: nop
+@00450: nop
+@00451: nop
+@00452: nop
+@00453: nop
+@00454: nop
+@00455: nop
+@00456: nop
+@00457: nop
+@00458: nop
+@00459: nop
+@00460: nop
+@00461: nop
+@00462: nop
+@00463: nop
+@00464: nop
+@00465: nop
+@00466: nop
+@00467: nop
+@00468: nop
+@00469: nop
+@00470: nop
+@00471: nop
+@00472: nop
+@00473: nop
+@00474: nop
+@00475: nop
+@00476: nop
+@00477: nop
+@00478: nop
+@00479: nop
+@00480: nop
+@00481: nop
+@00482: nop
+@00483: nop
+@00484: nop
+@00485: nop
+@00486: nop
+@00487: nop
+@00488: nop
+@00489: nop
+@00490: nop
+@00491: nop
+@00492: nop
+@00493: nop
+@00494: nop
+@00495: nop
+@00496: nop
+@00497: nop
+@00498: nop
+@00499: nop
+@00500: nop
+@00501: nop
+@00502: nop
+@00503: nop
+@00504: nop
+@00505: nop
+@00506: nop
+@00507: nop
+@00508: nop
+@00509: nop
+@00510: nop
+@00511: nop
+@00512: nop
+@00513: nop
+@00514: nop
+        mov     SP,BP
+        pop     BP
+        mov     AX,4C00H
+        int     21H
+        code    ends
+        end     @00001

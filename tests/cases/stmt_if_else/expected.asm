@@ -1,0 +1,59 @@
+        code    segment
+        assume  CS:code
+        org     100H
+@00001: mov     DX,CS
+        add     DX,4096
+        mov     DS,DX
+        add     DX,4096
+        mov     SS,DX
+        jmp     @00002
+        
+@00002: push    BP
+        mov     BP,SP
+        sub     SP,00000
+        mov     BL,1
+        mov     AL,DS:[0]
+        xor     CL,CL
+        cmp     AL,BL
+        jae     @00003
+        mov     CL,1
+@00003: mov     AL,CL
+        or      AL,AL
+        jnz     @00004
+        jmp     @00005
+@00004: nop
+        mov     AL,1
+        mov     DS:[0],AL
+        jmp     @00006
+@00005: nop
+        mov     AL,2
+        mov     DS:[0],AL
+@00006: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00007
+        jmp     @00011
+@00007: nop
+        mov     BL,1
+        mov     AL,DS:[0]
+        xor     CL,CL
+        cmp     AL,BL
+        jne     @00008
+        mov     CL,1
+@00008: mov     AL,CL
+        or      AL,AL
+        jnz     @00009
+        jmp     @00010
+@00009: nop
+        mov     AL,3
+        mov     DS:[0],AL
+@00010: nop
+        jmp     @00012
+@00011: nop
+@00012: nop
+        mov     SP,BP
+        pop     BP
+        mov     AX,4C00H
+        int     21H
+        code    ends
+        end     @00001

@@ -1,0 +1,45 @@
+        code    segment
+        assume  CS:code
+        org     100H
+@00001: mov     DX,CS
+        add     DX,4096
+        mov     DS,DX
+        add     DX,4096
+        mov     SS,DX
+        jmp     @00002
+        
+@00002: push    BP
+        mov     BP,SP
+        sub     SP,00014
+        mov     AL,2
+        xor     AH,AH
+        mov     SS:[BP-4],AX
+        mov     AL,1
+        or      AL,AL
+        jnz     @00003
+        jmp     @00004
+@00003: nop
+        mov     AX,SS:[BP-4]
+        mov     SS:[BP-12],AX
+        jmp     @00005
+@00004: nop
+        mov     AL,SS:[BP-2]
+        mov     SS:[BP-12],AL
+@00005: nop
+        mov     AL,5
+        xor     AH,AH
+        mov     SS:[BP-12],AX
+        mov     BL,2
+        xor     BH,BH
+        mov     SI,BX
+        mov     DI,SI
+        mov     AL,SS:[BP][DI-10]
+        mov     SS:[BP-2],AL
+        mov     AX,DS:[0]
+        mov     SS:[BP-14],AX
+        mov     SP,BP
+        pop     BP
+        mov     AX,4C00H
+        int     21H
+        code    ends
+        end     @00001

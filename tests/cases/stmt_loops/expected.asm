@@ -1,0 +1,68 @@
+        code    segment
+        assume  CS:code
+        org     100H
+@00001: mov     DX,CS
+        add     DX,4096
+        mov     DS,DX
+        add     DX,4096
+        mov     SS,DX
+        jmp     @00002
+        
+@00002: push    BP
+        mov     BP,SP
+        sub     SP,00002
+@00003: nop
+        mov     AL,DS:[0]
+        mov     SS:[BP-2],AL
+        mov     AL,DS:[0]
+        inc     AL
+        mov     DS:[0],AL
+        mov     BL,9
+        mov     AL,SS:[BP-2]
+        xor     CL,CL
+        cmp     AL,BL
+        jne     @00004
+        mov     CL,1
+@00004: mov     AL,CL
+        or      AL,AL
+        jnz     @00005
+        jmp     @00003
+@00005: nop
+@00006: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00007
+        jmp     @00014
+@00007: nop
+        mov     BL,1
+        mov     AL,DS:[0]
+        xor     CL,CL
+        cmp     AL,BL
+        jne     @00008
+        mov     CL,1
+@00008: mov     AL,CL
+        or      AL,AL
+        jnz     @00009
+        jmp     @00010
+@00009: nop
+        jmp     @00006
+        jmp     @00011
+@00010: nop
+        jmp     @00014
+@00011: nop
+@00012: nop
+        jmp     @00013
+        mov     AL,0
+        or      AL,AL
+        jnz     @00013
+        jmp     @00012
+@00013: nop
+        jmp     @00006
+        jmp     @00006
+@00014: nop
+        mov     SP,BP
+        pop     BP
+        mov     AX,4C00H
+        int     21H
+        code    ends
+        end     @00001

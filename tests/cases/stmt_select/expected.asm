@@ -1,0 +1,70 @@
+        code    segment
+        assume  CS:code
+        org     100H
+@00001: mov     DX,CS
+        add     DX,4096
+        mov     DS,DX
+        add     DX,4096
+        mov     SS,DX
+        jmp     @00002
+        
+@00002: push    BP
+        mov     BP,SP
+        sub     SP,00000
+@00003: nop
+        mov     AL,1
+        mov     DS:[0],AL
+@00004: nop
+        mov     BL,1
+        mov     AL,DS:[0]
+        xor     CL,CL
+        cmp     AL,BL
+        jne     @00005
+        mov     CL,1
+@00005: mov     AL,CL
+        or      AL,AL
+        jnz     @00006
+        jmp     @00007
+@00006: nop
+        mov     AL,2
+        mov     DS:[0],AL
+        jmp     @00010
+@00007: nop
+        mov     BL,2
+        mov     AL,DS:[0]
+        xor     CL,CL
+        cmp     AL,BL
+        jne     @00008
+        mov     CL,1
+@00008: mov     AL,CL
+        or      AL,AL
+        jnz     @00009
+        jmp     @00010
+@00009: nop
+        mov     AL,3
+        mov     DS:[0],AL
+@00010: nop
+        mov     BL,1
+        mov     AL,DS:[0]
+        xor     CL,CL
+        cmp     AL,BL
+        jne     @00011
+        mov     CL,1
+@00011: mov     AL,CL
+        or      AL,AL
+        jnz     @00012
+        jmp     @00013
+@00012: nop
+        mov     AL,2
+        mov     DS:[0],AL
+        jmp     @00014
+@00013: nop
+        mov     AL,4
+        mov     DS:[0],AL
+@00014: nop
+        mov     SP,BP
+        pop     BP
+        mov     AX,4C00H
+        int     21H
+        code    ends
+        end     @00001
