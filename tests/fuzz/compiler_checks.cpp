@@ -47,7 +47,7 @@ bool is_undefined_function_message(std::string_view text) {
 
 bool is_compilation_message(std::string_view text) {
   for (const MessageEntry* entry = message_table_begin(); entry != message_table_end(); ++entry) {
-    if (entry->id == Msg::INTERNAL_ERROR || entry->id == Msg::FUNCTION_UNDEFINED) continue;
+    if (entry->id == Msg::FUNCTION_UNDEFINED) continue;
     if (text == encode_cp866(entry->text)) return true;
   }
   return is_undefined_function_message(text);
