@@ -1,0 +1,143 @@
+        code    segment
+        assume  CS:code
+        org     100H
+@00001: mov     DX,CS
+        add     DX,4096
+        mov     DS,DX
+        add     DX,4096
+        mov     SS,DX
+        jmp     @00002
+        
+@00002: push    BP
+        mov     BP,SP
+        sub     SP,00006
+        mov     AL,0
+        mov     SS:[BP-2],AL
+@00003: nop
+        mov     BL,5
+        mov     AL,SS:[BP-2]
+        xor     CL,CL
+        cmp     AL,BL
+        jae     @00004
+        mov     CL,1
+@00004: mov     AL,CL
+        or      AL,AL
+        jnz     @00005
+        jmp     @00006
+@00005: nop
+        mov     BL,SS:[BP-2]
+        xor     BH,BH
+        mov     SI,BX
+        mov     DI,SI
+        mov     BL,SS:[BP-2]
+        mov     AL,5
+        sub     AL,BL
+        mov     DS:[DI+0],AL
+        mov     AL,SS:[BP-2]
+        inc     AL
+        mov     SS:[BP-2],AL
+        jmp     @00003
+@00006: nop
+@00007: nop
+        mov     AL,0
+        mov     SS:[BP-4],AL
+        mov     AL,0
+        mov     SS:[BP-2],AL
+@00008: nop
+        mov     AL,1
+        or      AL,AL
+        jnz     @00009
+        jmp     @00016
+@00009: nop
+        mov     BL,4
+        mov     AL,SS:[BP-2]
+        xor     CL,CL
+        cmp     AL,BL
+        jb      @00010
+        mov     CL,1
+@00010: mov     AL,CL
+        or      AL,AL
+        jnz     @00011
+        jmp     @00012
+@00011: nop
+        jmp     @00016
+@00012: nop
+        mov     BL,SS:[BP-2]
+        xor     BH,BH
+        mov     SI,BX
+        mov     DI,SI
+        mov     BL,1
+        mov     AL,SS:[BP-2]
+        add     AL,BL
+        mov     BL,AL
+        xor     BH,BH
+        mov     SI,BX
+        push    DI
+        mov     DI,SI
+        mov     BL,DS:[DI+0]
+        pop     DI
+        mov     AL,DS:[DI+0]
+        xor     CL,CL
+        cmp     AL,BL
+        jbe     @00013
+        mov     CL,1
+@00013: mov     AL,CL
+        or      AL,AL
+        jnz     @00014
+        jmp     @00015
+@00014: nop
+        mov     BL,SS:[BP-2]
+        xor     BH,BH
+        mov     SI,BX
+        mov     DI,SI
+        mov     AL,DS:[DI+0]
+        mov     SS:[BP-6],AL
+        mov     BL,SS:[BP-2]
+        xor     BH,BH
+        mov     SI,BX
+        mov     DI,SI
+        mov     BL,1
+        mov     AL,SS:[BP-2]
+        add     AL,BL
+        mov     BL,AL
+        xor     BH,BH
+        mov     SI,BX
+        push    DI
+        mov     DI,SI
+        mov     AL,DS:[DI+0]
+        pop     DI
+        mov     DS:[DI+0],AL
+        mov     BL,1
+        mov     AL,SS:[BP-2]
+        add     AL,BL
+        mov     BL,AL
+        xor     BH,BH
+        mov     SI,BX
+        mov     DI,SI
+        mov     AL,SS:[BP-6]
+        mov     DS:[DI+0],AL
+        mov     AL,1
+        mov     SS:[BP-4],AL
+@00015: nop
+        mov     AL,SS:[BP-2]
+        inc     AL
+        mov     SS:[BP-2],AL
+        jmp     @00008
+@00016: nop
+        mov     BL,0
+        mov     AL,SS:[BP-4]
+        xor     CL,CL
+        cmp     AL,BL
+        jne     @00017
+        mov     CL,1
+@00017: mov     AL,CL
+        or      AL,AL
+        jnz     @00018
+        jmp     @00007
+@00018: nop
+        mov     SP,BP
+        pop     BP
+        mov     AX,4C00H
+        int     21H
+        code    ends
+        end     @00001
