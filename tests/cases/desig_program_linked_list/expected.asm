@@ -6,26 +6,37 @@
         mov     DS,DX
         add     DX,4096
         mov     SS,DX
-        jmp     @00007
+        jmp     @00008
         
 @00002: push    BP
+        mov     BP,SP
+        sub     SP,00000
+        mov DL,SS:[BP+4]
+        add DL,48
+        mov AH,2
+        int 21H
+        mov     SP,BP
+        pop     BP
+        retn    2
+        
+@00003: push    BP
         mov     BP,SP
         sub     SP,00002
         mov     AL,0
         xor     AH,AH
         mov     SS:[BP-2],AX
-@00003: nop
+@00004: nop
         mov     AX,SS:[BP+4]
         mov     DX,SS:[BP+6]
         xor     CL,CL
         or      DX,AX
-        jz      @00004
+        jz      @00005
         mov     CL,1
-@00004: mov     AL,CL
+@00005: mov     AL,CL
         or      AL,AL
-        jnz     @00005
-        jmp     @00006
-@00005: nop
+        jnz     @00006
+        jmp     @00007
+@00006: nop
         les     DI,SS:[BP+4]
         mov     BX,ES:[DI]
         mov     AX,SS:[BP-2]
@@ -36,8 +47,8 @@
         mov     DX,ES:[DI+4]
         mov     SS:[BP+4],AX
         mov     SS:[BP+6],DX
-        jmp     @00003
-@00006: nop
+        jmp     @00004
+@00007: nop
         mov     AX,SS:[BP-2]
         mov     SP,BP
         pop     BP
@@ -46,25 +57,25 @@
         pop     BP
         retn    4
         
-@00007: push    BP
+@00008: push    BP
         mov     BP,SP
         sub     SP,00002
         mov     AL,0
         xor     AH,AH
         mov     SS:[BP-2],AX
-@00008: nop
+@00009: nop
         mov     BL,3
         xor     BH,BH
         mov     AX,SS:[BP-2]
         xor     CL,CL
         cmp     AX,BX
-        jae     @00009
+        jae     @00010
         mov     CL,1
-@00009: mov     AL,CL
+@00010: mov     AL,CL
         or      AL,AL
-        jnz     @00010
-        jmp     @00015
-@00010: nop
+        jnz     @00011
+        jmp     @00016
+@00011: nop
         mov     BX,SS:[BP-2]
         mov     SI,BX
         mov     AX,6
@@ -81,13 +92,13 @@
         mov     AX,SS:[BP-2]
         xor     CL,CL
         cmp     AX,BX
-        jae     @00011
+        jae     @00012
         mov     CL,1
-@00011: mov     AL,CL
+@00012: mov     AL,CL
         or      AL,AL
-        jnz     @00012
-        jmp     @00013
-@00012: nop
+        jnz     @00013
+        jmp     @00014
+@00013: nop
         mov     BX,SS:[BP-2]
         mov     SI,BX
         mov     AX,6
@@ -111,8 +122,8 @@
         pop     DI
         mov     DS:[DI+2],AX
         mov     DS:[DI+4],DX
-        jmp     @00014
-@00013: nop
+        jmp     @00015
+@00014: nop
         mov     BX,SS:[BP-2]
         mov     SI,BX
         mov     AX,6
@@ -123,12 +134,12 @@
         xor     AX,AX
         mov     DS:[DI+2],AX
         mov     DS:[DI+4],DX
-@00014: nop
+@00015: nop
         mov     AX,SS:[BP-2]
         inc     AX
         mov     SS:[BP-2],AX
-        jmp     @00008
-@00015: nop
+        jmp     @00009
+@00016: nop
         mov     AX,0
         mov     DX,DS
         mov     DS:[18],AX
@@ -137,7 +148,7 @@
         mov     DX,DS:[20]
         push    DX
         push    AX
-        call    near ptr @00002
+        call    near ptr @00003
         mov     DS:[22],AX
         mov     BL,0
         xor     BH,BH
@@ -157,11 +168,48 @@
         mov     AL,DS:[DI+0]
         pop     DI
         mov     DS:[DI+1],AL
+        mov     BL,10
+        xor     BH,BH
+        mov     AX,DS:[22]
+        xor     DX,DX
+        div     BX
+        push    AX
+        call    near ptr @00002
+        mov     BL,10
+        xor     BH,BH
+        mov     AX,DS:[22]
+        xor     DX,DX
+        div     BX
+        mov     AX,DX
+        push    AX
+        call    near ptr @00002
         les     DI,DS:[18]
         les     DI,ES:[DI+2]
         les     DI,ES:[DI+2]
         mov     AX,ES:[DI]
         mov     DS:[22],AX
+        mov     BL,10
+        xor     BH,BH
+        mov     AX,DS:[22]
+        xor     DX,DX
+        div     BX
+        push    AX
+        call    near ptr @00002
+        mov     BL,0
+        xor     BH,BH
+        mov     SI,BX
+        mov     AX,6
+        mul     SI
+        mov     SI,AX
+        mov     DI,SI
+        mov     BL,10
+        mov     AL,DS:[DI+1]
+        xor     AH,AH
+        div     BL
+        mov     AL,AH
+        xor     AH,AH
+        push    AX
+        call    near ptr @00002
         mov     SP,BP
         pop     BP
         mov     AX,4C00H

@@ -6,25 +6,36 @@
         mov     DS,DX
         add     DX,4096
         mov     SS,DX
-        jmp     @00002
+        jmp     @00003
         
 @00002: push    BP
+        mov     BP,SP
+        sub     SP,00000
+        mov DL,SS:[BP+4]
+        add DL,48
+        mov AH,2
+        int 21H
+        mov     SP,BP
+        pop     BP
+        retn    2
+        
+@00003: push    BP
         mov     BP,SP
         sub     SP,00006
         mov     AL,0
         mov     SS:[BP-2],AL
-@00003: nop
+@00004: nop
         mov     BL,5
         mov     AL,SS:[BP-2]
         xor     CL,CL
         cmp     AL,BL
-        jae     @00004
+        jae     @00005
         mov     CL,1
-@00004: mov     AL,CL
+@00005: mov     AL,CL
         or      AL,AL
-        jnz     @00005
-        jmp     @00006
-@00005: nop
+        jnz     @00006
+        jmp     @00007
+@00006: nop
         mov     BL,SS:[BP-2]
         xor     BH,BH
         mov     SI,BX
@@ -36,32 +47,32 @@
         mov     AL,SS:[BP-2]
         inc     AL
         mov     SS:[BP-2],AL
-        jmp     @00003
-@00006: nop
+        jmp     @00004
 @00007: nop
+@00008: nop
         mov     AL,0
         mov     SS:[BP-4],AL
         mov     AL,0
         mov     SS:[BP-2],AL
-@00008: nop
+@00009: nop
         mov     AL,1
         or      AL,AL
-        jnz     @00009
-        jmp     @00016
-@00009: nop
+        jnz     @00010
+        jmp     @00017
+@00010: nop
         mov     BL,4
         mov     AL,SS:[BP-2]
         xor     CL,CL
         cmp     AL,BL
-        jb      @00010
+        jb      @00011
         mov     CL,1
-@00010: mov     AL,CL
+@00011: mov     AL,CL
         or      AL,AL
-        jnz     @00011
-        jmp     @00012
-@00011: nop
-        jmp     @00016
+        jnz     @00012
+        jmp     @00013
 @00012: nop
+        jmp     @00017
+@00013: nop
         mov     BL,SS:[BP-2]
         xor     BH,BH
         mov     SI,BX
@@ -79,13 +90,13 @@
         mov     AL,DS:[DI+0]
         xor     CL,CL
         cmp     AL,BL
-        jbe     @00013
+        jbe     @00014
         mov     CL,1
-@00013: mov     AL,CL
+@00014: mov     AL,CL
         or      AL,AL
-        jnz     @00014
-        jmp     @00015
-@00014: nop
+        jnz     @00015
+        jmp     @00016
+@00015: nop
         mov     BL,SS:[BP-2]
         xor     BH,BH
         mov     SI,BX
@@ -118,23 +129,47 @@
         mov     DS:[DI+0],AL
         mov     AL,1
         mov     SS:[BP-4],AL
-@00015: nop
+@00016: nop
         mov     AL,SS:[BP-2]
         inc     AL
         mov     SS:[BP-2],AL
-        jmp     @00008
-@00016: nop
+        jmp     @00009
+@00017: nop
         mov     BL,0
         mov     AL,SS:[BP-4]
         xor     CL,CL
         cmp     AL,BL
-        jne     @00017
+        jne     @00018
         mov     CL,1
-@00017: mov     AL,CL
+@00018: mov     AL,CL
         or      AL,AL
-        jnz     @00018
-        jmp     @00007
-@00018: nop
+        jnz     @00019
+        jmp     @00008
+@00019: nop
+        mov     AL,0
+        mov     SS:[BP-2],AL
+@00020: nop
+        mov     BL,SS:[BP-2]
+        xor     BH,BH
+        mov     SI,BX
+        mov     DI,SI
+        mov     AL,DS:[DI+0]
+        push    AX
+        call    near ptr @00002
+        mov     AL,SS:[BP-2]
+        inc     AL
+        mov     SS:[BP-2],AL
+        mov     BL,5
+        mov     AL,SS:[BP-2]
+        xor     CL,CL
+        cmp     AL,BL
+        jne     @00021
+        mov     CL,1
+@00021: mov     AL,CL
+        or      AL,AL
+        jnz     @00022
+        jmp     @00020
+@00022: nop
         mov     SP,BP
         pop     BP
         mov     AX,4C00H
