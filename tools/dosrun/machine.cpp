@@ -9,6 +9,7 @@
 #include "dosrun/guest_cpu.h"
 #include "dosrun/handles.h"
 #include "dosrun/program_segment.h"
+#include "dosrun/watchdog.h"
 
 namespace {
 
@@ -51,13 +52,17 @@ class Machine {
     if (!start_engine() || !load(image, tail)) return stopped("cannot set up the emulator");
     if (!install_hooks()) return stopped("cannot install the emulator's hooks");
     uint32_t entry = GuestCpu::linear(PSP_SEGMENT, COM_OFFSET);
-    uc_err err = uc_emu_start(uc_, entry, NEVER_REACHED, settings_.time_limit_us, 0);
+    uc_err err = UC_ERR_OK;
+    bool timed_out = false;
+    {
+      Watchdog watchdog(uc_, settings_.time_limit_us);
+      err = uc_emu_start(uc_, entry, NEVER_REACHED, 0, 0);
+      timed_out = watchdog.fired();
+    }
     handles_.flush_output();
     result_.instructions = executed_;
     if (finished_) return result_;
     if (err != UC_ERR_OK) return stopped(std::string("CPU fault: ") + uc_strerror(err) + " at " + location());
-    size_t timed_out = 0;
-    uc_query(uc_, UC_QUERY_TIMEOUT, &timed_out);
     if (timed_out) {
       result_.kind = RunResult::Kind::TIME_OUT;
       result_.message = "time limit reached at " + location();

@@ -7,9 +7,10 @@
 //
 // Interrupts 20h and 21h are served (21h by DosServices); any other stops the
 // run. Speed: no hook runs per instruction. Without a count or an
-// instruction limit only the interrupt hook is installed and the time limit
-// is Unicorn's own timeout; with them a hook per translated block adds up
-// the block's instruction count (learned once per block).
+// instruction limit only the interrupt hook is installed, and the time limit
+// is a watchdog thread that sleeps until it is due; with them a hook per
+// translated block adds up the block's instruction count (learned once per
+// block).
 #pragma once
 
 #include <cstdint>

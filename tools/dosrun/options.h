@@ -2,7 +2,7 @@
 //   dosrun [--count] [--limit N] [--time-limit S] [--] PROGRAM.COM [ARGS...]
 // Options stop at the program name; everything after it is the program's.
 // --limit N: stop after N instructions (N >= 1). --time-limit S: stop after
-// S seconds (a decimal fraction is allowed; 0 means no limit; default 60).
+// S seconds (a decimal fraction is allowed; 0 means no limit; default 300).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 struct RunOptions {
   bool count = false;
   uint64_t instruction_limit = 0;  // 0: none
-  uint64_t time_limit_us = 60'000'000;  // 0: none
+  uint64_t time_limit_us = 300'000'000;  // 0: none
   std::string program;
   std::vector<std::string> arguments;
 };

@@ -230,6 +230,7 @@ class OperandParser {
         negative = peek().text == "-";
         ++pos_;
       } else if (!first) {
+        if (peek_punct("[")) throw Refusal("a number before an address is not supported");
         throw Refusal("unexpected \"" + peek().text + "\" in operand");
       }
       first = false;
@@ -244,8 +245,6 @@ class OperandParser {
         if (at_end() || peek().kind != TokenKind::WORD) throw Refusal("\"offset\" needs a label");
         op.label = nasm_label(peek().text);
         ++pos_;
-      } else if (term.kind == TokenKind::PUNCT && term.text == "[") {
-        throw Refusal("a number before an address is not supported");
       } else {
         throw Refusal("\"" + term.text + "\" cannot stand in a constant");
       }

@@ -1,0 +1,502 @@
+// The DOS emulator on small programs, written here as nasm source and
+// assembled at test time. Most of them print what each DOS call gave back
+// with `report`: the carry flag as 0 or 1, then AX in hex.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tool_process.h"
+
+namespace {
+
+const char* const PRELUDE = R"(bits 16
+cpu 8086
+org 0x100
+        jmp start
+; Writes the carry flag as 0 or 1, a blank, AX in hex and a blank; keeps
+; every register.
+report: push dx
+        push ax
+        mov dl, '0'
+        adc dl, 0
+        mov ah, 2
+        int 0x21
+        mov dl, ' '
+        int 0x21
+        pop ax
+        push ax
+        call hex4
+        mov dl, ' '
+        mov ah, 2
+        int 0x21
+        pop ax
+        pop dx
+        ret
+; Writes AX as four hex digits; keeps every register.
+hex4:   push ax
+        push bx
+        push cx
+        push dx
+        mov bx, ax
+        mov ch, 4
+.digit: mov cl, 4
+        rol bx, cl
+        mov dl, bl
+        and dl, 0x0F
+        add dl, '0'
+        cmp dl, '9'
+        jbe .out
+        add dl, 7
+.out:   mov ah, 2
+        int 0x21
+        dec ch
+        jnz .digit
+        pop dx
+        pop cx
+        pop bx
+        pop ax
+        ret
+%macro dos 1
+        mov ah, %1
+        int 0x21
+%endmacro
+%macro exit 1
+        mov ax, 0x4C00 + %1
+        int 0x21
+%endmacro
+start:
+)";
+
+class DosrunTest : public ::testing::Test {
+ protected:
+  // Assembles PRELUDE + body into PROG.COM and runs it in the test's
+  // directory.
+  CommandResult run(const std::string& body, const std::string& options = "", const std::string& arguments = "",
+                    const std::string& input = "") {
+    std::string binary;
+    CommandResult nasm = assemble_with_nasm(dir_, PRELUDE + body, binary);
+    EXPECT_EQ(nasm.status, 0) << nasm.err;
+    dir_.write("PROG.COM", binary);
+    return run_command(dir_, shell_quote(DOSRUN_PATH) + " " + options + " PROG.COM " + arguments, input);
+  }
+
+  TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(DosrunTest, WritesCharactersAndEndsWithTheExitCode) {
+  CommandResult r = run(R"(
+        mov dl, 'O'
+        dos 2
+        mov dl, 'K'
+        dos 2
+        mov ah, 0       ; AL is the character written
+        call hex4
+        exit 7
+)");
+  EXPECT_EQ(r.out, "OK004B");
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(DosrunTest, WritesStringsUpToTheDollar) {
+  CommandResult r = run(R"(
+        mov dx, text
+        dos 9
+        mov ah, 0
+        call hex4
+        exit 0
+text:   db 'Hello, world', 13, 10, '$', 'not this'
+)");
+  EXPECT_EQ(r.out, "Hello, world\r\n0024");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(DosrunTest, ReportsVersionFive) {
+  CommandResult r = run(R"(
+        dos 0x30
+        call hex4
+        mov ax, bx
+        call hex4
+        mov ax, cx
+        call hex4
+        exit 0
+)");
+  EXPECT_EQ(r.out, "0005FF000000");
+}
+
+TEST_F(DosrunTest, Interrupt20hEndsWithStatus0) {
+  CommandResult r = run(R"(
+        mov dl, 'a'
+        dos 2
+        int 0x20
+        mov dl, 'b'
+        dos 2
+        exit 9
+)");
+  EXPECT_EQ(r.out, "a");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(DosrunTest, NearReturnReachesTheEndAtOffset0) {
+  // The loader leaves SP at FFFEh with a 0 word there, so "ret" goes to
+  // PSP:0, which holds int 20h.
+  CommandResult r = run(R"(
+        mov ax, sp
+        call hex4
+        mov bx, sp
+        mov ax, [bx]
+        call hex4
+        mov ax, [0]
+        call hex4
+        ret
+)");
+  EXPECT_EQ(r.out, "FFFE000020CD");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(DosrunTest, CommandTailHoldsTheArguments) {
+  const char* program = R"(
+        mov al, [0x80]
+        mov ah, 0
+        call hex4
+        mov cl, [0x80]
+        mov ch, 0
+        mov si, 0x81
+.next:  jcxz .done
+        lodsb
+        mov dl, al
+        dos 2
+        dec cx
+        jmp .next
+.done:  lodsb           ; the byte after the tail
+        mov ah, 0
+        call hex4
+        exit 0
+)";
+  EXPECT_EQ(run(program, "", "one two").out, "0008 one two000D");
+  EXPECT_EQ(run(program).out, "0000000D");
+  CommandResult too_long = run(program, "", std::string(126, 'x'));
+  EXPECT_EQ(too_long.status, 125);
+  EXPECT_NE(too_long.err.find("longer than 126"), std::string::npos) << too_long.err;
+}
+
+TEST_F(DosrunTest, FileCreateWriteSeekReadRoundTrip) {
+  CommandResult r = run(R"(
+        mov dx, name
+        xor cx, cx
+        dos 0x3C                ; create: handle 5
+        call report
+        mov bx, ax
+        mov dx, text
+        mov cx, 5
+        dos 0x40                ; write 5 bytes
+        call report
+        mov ax, 0x4200          ; to the start
+        xor cx, cx
+        xor dx, dx
+        int 0x21
+        call report
+        mov dx, buffer
+        mov cx, 16
+        dos 0x3F                ; read: 5 bytes
+        call report
+        push bx
+        mov bx, 1
+        mov cx, ax
+        dos 0x40                ; echo them
+        pop bx
+        mov dx, buffer
+        mov cx, 16
+        dos 0x3F                ; at the end: 0 bytes
+        call report
+        mov ax, 0x4202          ; to the end: 5
+        xor cx, cx
+        xor dx, dx
+        int 0x21
+        call report
+        mov ax, 0x4201          ; back 2 from there: 3
+        mov cx, 0xFFFF
+        mov dx, 0xFFFE
+        int 0x21
+        call report
+        mov ax, 0x4200          ; to 10002h: DX:AX = 0001:0002
+        mov cx, 1
+        mov dx, 2
+        int 0x21
+        call report
+        mov ax, dx
+        call hex4
+        mov ax, 0x3E00
+        int 0x21                ; close
+        call report
+        mov ax, 0x3E00
+        int 0x21                ; close again: invalid handle
+        call report
+        exit 0
+name:   db 'DATA.BIN', 0
+text:   db 'hello'
+buffer: times 16 db 0
+)");
+  EXPECT_EQ(r.out, "0 0005 0 0005 0 0000 0 0005 hello0 0000 0 0005 0 0003 0 0002 00010 3E00 1 0006 ");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir_.read("DATA.BIN"), "hello");
+}
+
+TEST_F(DosrunTest, OpenModesAndCaseInsensitiveNames) {
+  dir_.write("mixed.txt", "abc");
+  CommandResult r = run(R"(
+        mov dx, name
+        mov ax, 0x3D00          ; read only: handle 5
+        int 0x21
+        call report
+        mov bx, ax
+        mov dx, buffer
+        mov cx, 10
+        dos 0x3F                ; 3 bytes
+        call report
+        mov cx, 1
+        dos 0x40                ; writing is denied
+        call report
+        mov dx, name
+        mov ax, 0x3D01          ; write only: handle 6
+        int 0x21
+        call report
+        mov bx, ax
+        mov dx, buffer
+        mov cx, 1
+        dos 0x3F                ; reading is denied
+        call report
+        mov dx, zed
+        mov cx, 1
+        dos 0x40                ; "Z" over the "a"
+        call report
+        mov dx, name
+        mov ax, 0x3D03          ; no such access mode
+        int 0x21
+        call report
+        exit 0
+name:   db 'MIXED.TXT', 0
+zed:    db 'Z'
+buffer: times 10 db 0
+)");
+  EXPECT_EQ(r.out, "0 0005 0 0003 1 0005 0 0006 1 0005 0 0001 1 000C ");
+  EXPECT_EQ(dir_.read("mixed.txt"), "Zbc");
+}
+
+TEST_F(DosrunTest, MissingFilesAndDirectories) {
+  std::filesystem::create_directory(dir_.file("sub"));
+  dir_.write("sub/inner.txt", "x");
+  CommandResult r = run(R"(
+        mov si, names
+.next:  cmp byte [si], 0
+        je .done
+        mov dx, si
+        mov ax, 0x3D00
+        int 0x21
+        call report
+.skip:  lodsb
+        cmp al, 0
+        jne .skip
+        jmp .next
+.done:  mov dx, missing_dir
+        xor cx, cx
+        dos 0x3C                ; create in a missing directory
+        call report
+        exit 0
+names:  db 'NOPE.TXT', 0        ; file not found
+        db 'NODIR\X.TXT', 0     ; path not found
+        db 'SUB', 0             ; a directory: access denied
+        db 'Sub\INNER.TXT', 0   ; found, case-insensitively
+        db 0
+missing_dir: db 'NODIR\NEW.TXT', 0
+)");
+  EXPECT_EQ(r.out, "1 0002 1 0003 1 0005 0 0005 1 0003 ");
+  EXPECT_FALSE(dir_.exists("NODIR"));
+}
+
+TEST_F(DosrunTest, BadHandlesAndWrongDirections) {
+  CommandResult r = run(R"(
+        mov bx, 99
+        mov cx, 1
+        mov dx, buffer
+        dos 0x3F                ; read from a handle beyond the table
+        call report
+        mov bx, 7
+        dos 0x40                ; write to a handle never opened
+        call report
+        mov bx, 19
+        dos 0x3E                ; close it
+        call report
+        mov bx, 3
+        mov ax, 0x4200          ; seek on handle 3, never open
+        xor cx, cx
+        xor dx, dx
+        int 0x21
+        call report
+        mov bx, 1
+        mov ax, 0x4203          ; seek with no such origin
+        int 0x21
+        call report
+        mov bx, 1
+        mov cx, 1
+        dos 0x3F                ; standard output cannot be read
+        call report
+        mov bx, 0
+        dos 0x40                ; standard input cannot be written
+        call report
+        exit 0
+buffer: db 0
+)");
+  EXPECT_EQ(r.out, "1 0006 1 0006 1 0006 1 0006 1 0001 1 0005 1 0005 ");
+}
+
+TEST_F(DosrunTest, TooManyOpenFiles) {
+  dir_.write("F.TXT", "");
+  CommandResult r = run(R"(
+        mov cx, 16
+.again: push cx
+        mov dx, name
+        mov ax, 0x3D00
+        int 0x21
+        call report
+        pop cx
+        loop .again
+        exit 0
+name:   db 'F.TXT', 0
+)");
+  std::string expected;
+  for (int handle = 5; handle <= 19; ++handle) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0 %04X ", handle);
+    expected += text;
+  }
+  EXPECT_EQ(r.out, expected + "1 0004 ");
+}
+
+TEST_F(DosrunTest, StandardStreams) {
+  CommandResult r = run(R"(
+        xor bx, bx
+        mov cx, 10
+        mov dx, buffer
+        dos 0x3F                ; read standard input
+        call report
+        mov cx, ax
+        mov bx, 1
+        dos 0x40
+        mov bx, 2
+        mov cx, 3
+        mov dx, err
+        dos 0x40                ; to standard error
+        call report
+        exit 0
+err:    db 'err'
+buffer: times 10 db 0
+)",
+                        "", "", "xyz");
+  EXPECT_EQ(r.out, "0 0003 xyz0 0003 ");
+  EXPECT_EQ(r.err, "err");
+}
+
+TEST_F(DosrunTest, OutputBytesPassUnchanged) {
+  CommandResult r = run(R"(
+        mov di, buffer
+        xor al, al
+.fill:  stosb
+        inc al
+        jnz .fill
+        mov bx, 1
+        mov cx, 256
+        mov dx, buffer
+        dos 0x40
+        call report
+        exit 0
+buffer:
+)");
+  std::string expected;
+  for (int b = 0; b < 256; ++b) expected += static_cast<char>(b);
+  EXPECT_EQ(r.out, expected + "0 0100 ");
+}
+
+TEST_F(DosrunTest, DataAndStackSegmentsOfAGeneratedProgram) {
+  // The generated program puts DS 4096 and SS 8192 paragraphs above CS and
+  // keeps the SP the loader gave.
+  CommandResult r = run(R"(
+        mov dx, cs
+        add dx, 4096
+        mov ds, dx
+        add dx, 4096
+        mov ss, dx
+        mov word [ds:0xFFFE], 0x1234
+        push word [ds:0xFFFE]
+        pop ax
+        call hex4
+        mov ax, sp
+        call hex4
+        mov ax, ss
+        mov es, ax
+        mov di, 0x100
+        mov word [es:di], 0xBEEF
+        mov ax, [ss:0x100]
+        call hex4
+        mov ax, cs
+        add ax, 4096
+        mov es, ax
+        mov ax, [es:0xFFFE]     ; the data segment seen from ES
+        call hex4
+        exit 0
+)");
+  EXPECT_EQ(r.out, "1234FFFEBEEF1234");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(DosrunTest, UnsupportedInterruptsAndFunctionsStopWithStatus3) {
+  struct Case {
+    const char* body;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"mov dl, 'a'\ndos 2\ndos 0x99\n", "unsupported int 21h function 99h"},
+      {"mov dl, 'a'\ndos 2\nint 0x10\n", "unsupported interrupt 10h"},
+      {"mov dl, 'a'\ndos 2\nmov bl, 0\ndiv bl\n", "interrupt 00h (divide error)"},
+      {"mov dl, 'a'\ndos 2\nmov dx, n\nxor cx, cx\ndos 0x3C\nmov bx, ax\nxor cx, cx\ndos 0x40\nn: db 'E', 0\n",
+       "writing 0 bytes"},
+      {"mov dl, 'a'\ndos 2\nmov dx, n\nxor cx, cx\ndos 0x3C\nmov bx, ax\nmov ax, 0x4200\nmov cx, 0xFFFF\n"
+       "mov dx, cx\nint 0x21\nn: db 'E', 0\n",
+       "before the start of the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    CommandResult r = run(c.body);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "a");  // output written before the stop still arrives
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(DosrunTest, RunawayLoopStopsAtTheLimits) {
+  const char* runaway = "forever: jmp forever\n";
+  CommandResult by_count = run(runaway, "--limit 1000");
+  EXPECT_EQ(by_count.status, 124);
+  EXPECT_NE(by_count.err.find("instruction limit of 1000 reached"), std::string::npos) << by_count.err;
+  CommandResult by_time = run(runaway, "--time-limit 0.3");
+  EXPECT_EQ(by_time.status, 124);
+  EXPECT_NE(by_time.err.find("time limit reached"), std::string::npos) << by_time.err;
+  CommandResult within = run("mov cx, 100\nl: loop l\nexit 5\n", "--limit 1000 --time-limit 5");
+  EXPECT_EQ(within.status, 5);
+}
+
+TEST_F(DosrunTest, CountsExecutedInstructions) {
+  // jmp start, mov cx, 10 loops, mov ax, int 21h.
+  CommandResult r = run("mov cx, 10\nl: loop l\nexit 0\n", "--count");
+  EXPECT_EQ(r.err, "instructions: 14\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(DosrunTest, CommandLineErrorsAreDosrunsOwn) {
+  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH)).status, 125);
+  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH) + " --limit x PROG.COM").status, 125);
+  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH) + " MISSING.COM").status, 125);
+}
