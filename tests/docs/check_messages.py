@@ -11,9 +11,10 @@ Every row of the table must have exactly one entry, whose heading and
 English are the row's; the block must end with the stated exit status and
 print the text, decoded from CP866, as a whole line (a fatal error: as the
 last line, after a line end; a text without its own line end, as the end of
-the output behind a name).
+the output behind a name). Russian quoted in the documents given with
+--quoted must be taken from message texts, letter for letter.
 
-usage: check_messages.py MESSAGES.md --table PROGRAM --veldrin PATH
+usage: check_messages.py MESSAGES.md --table PROGRAM --veldrin PATH [--quoted DOC.md...]
 """
 
 import argparse
@@ -26,6 +27,8 @@ from markdown_blocks import fenced_blocks
 from veldrin_tools import compile_source, console_text, run_shell
 
 ROW = re.compile(r"^\| `([A-Z_0-9]+)` \| (.*) \| (\d+) \|$", re.M)
+# A run of Russian words, with the Latin p that several messages use.
+RUSSIAN = re.compile(r"[А-Яа-яЁёPp][А-Яа-яЁёA-Za-z ,:=/]*[А-Яа-яЁёp]")
 
 
 def read_table(program):
@@ -94,11 +97,20 @@ def check_entry(entry, rows, veldrin):
     return name, "; ".join(f"{name}: {p}" for p in problems) or None
 
 
+def misquoted(path, texts):
+    with open(path, encoding="utf-8") as f:
+        document = f.read()
+    phrases = [m.group(0) for m in RUSSIAN.finditer(document) if re.search("[А-Яа-я]", m.group(0))]
+    return [f"{path}: {phrase!r} is in no message" for phrase in phrases
+            if not any(phrase in text for text in texts)]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("document")
     parser.add_argument("--table", required=True)
     parser.add_argument("--veldrin", required=True)
+    parser.add_argument("--quoted", nargs="*", default=[])
     args = parser.parse_args()
     rows = read_table(args.table)
     with open(args.document, encoding="utf-8") as f:
@@ -110,6 +122,8 @@ def main():
     failures += [f"{name}: documented {documented.count(name)} times"
                  for name in sorted(set(documented)) if documented.count(name) > 1]
     failures += [f"{name}: not documented" for name in rows if name not in documented]
+    for path in args.quoted:
+        failures += misquoted(path, [text for text, _ in rows.values()])
     for failure in failures:
         print(failure)
     print(f"{args.document}: {len(rows)} messages in the table, {len(entries)} entries, "
