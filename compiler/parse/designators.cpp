@@ -30,7 +30,7 @@ struct Designator {
   bool callable = false;   // a call written without "@", nothing selected from it
 };
 
-void make_variable(Operand& op, Designator& d, int16_t kind, const VariableEntry& entry) {
+void make_variable(const VariableEntry& entry, int16_t kind, Operand& op, Designator& d) {
   op = Operand{};
   op.type = entry.type;
   op.kind = kind;
@@ -78,12 +78,12 @@ void make_constant(const ConstantEntry& constant, Operand& op, Designator& d) {
 void look_up_name(Token& token, Operand& op, Designator& d) {
   const char* name = token.text;
   if (uint16_t i = find_local(name); i < LocalTable.count) {
-    make_variable(op, d, KIND_LOCAL, LocalTable[i]);
+    make_variable(LocalTable[i], KIND_LOCAL, op, d);
     return;
   }
   if (find_parameter(name, op, d)) return;
   if (uint16_t i = find_global(name); i < GlobalTable.count) {
-    make_variable(op, d, KIND_GLOBAL, GlobalTable[i]);
+    make_variable(GlobalTable[i], KIND_GLOBAL, op, d);
     return;
   }
   if (uint16_t i = find_constant(name); i < ConstantTable.count) {
