@@ -8,7 +8,7 @@
 
 struct StatementState {
   uint16_t loop_label = 0;  // head of the innermost loop; 0 outside every loop
-  uint16_t depth = 0;       // statements open around the current one
+  uint16_t depth = 0;       // statements being compiled, the innermost included
 };
 extern StatementState statement_state;
 
