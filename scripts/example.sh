@@ -16,6 +16,6 @@ echo "----- ${name%.*}.ASM"
 cat "$work"/*.ASM
 if [ -x "$top/tools/veldrin-run" ]; then
   echo "----- running ${name}"
-  "$top/tools/veldrin-run" "$example"
+  VELDRIN_BUILD="$build_dir" "$top/tools/veldrin-run" "$example"
   echo
 fi
