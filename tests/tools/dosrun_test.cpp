@@ -452,7 +452,7 @@ TEST_F(DosrunTest, DataAndStackSegmentsOfAGeneratedProgram) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST_F(DosrunTest, UnsupportedInterruptsAndFunctionsStopWithStatus3) {
+TEST_F(DosrunTest, UnsupportedCallsAndCpuFaultsStopWithStatus3) {
   struct Case {
     const char* body;
     const char* message;
@@ -466,6 +466,8 @@ TEST_F(DosrunTest, UnsupportedInterruptsAndFunctionsStopWithStatus3) {
       {"mov dl, 'a'\ndos 2\nmov dx, n\nxor cx, cx\ndos 0x3C\nmov bx, ax\nmov ax, 0x4200\nmov cx, 0xFFFF\n"
        "mov dx, cx\nint 0x21\nn: db 'E', 0\n",
        "before the start of the file"},
+      {"mov dl, 'a'\ndos 2\nmov ax, 0xFFFF\nmov es, ax\nmov al, [es:0x20]\n", "CPU fault: Invalid memory read"},
+      {"mov dl, 'a'\ndos 2\ndb 0x0F, 0xFF\n", "CPU fault: Invalid instruction"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

@@ -166,7 +166,8 @@ class Machine {
     return result_;
   }
 
-  // CS:IP of the instruction after the one executing now.
+  // Where the CPU stands: after an int instruction the next instruction, at
+  // a fault the faulting one.
   std::string location() const {
     GuestCpu cpu(uc_);
     return hex(cpu.get(UC_X86_REG_CS), 4) + ":" + hex(cpu.get(UC_X86_REG_IP), 4);

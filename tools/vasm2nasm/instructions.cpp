@@ -4,6 +4,7 @@
 
 #include "vasm2nasm/operands.h"
 #include "vasm2nasm/refusal.h"
+#include "vasm2nasm/text.h"
 
 namespace {
 
@@ -44,20 +45,6 @@ const std::map<std::string, Form>& instruction_forms() {
     return m;
   }();
   return forms;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return "";
-  size_t end = text.find_last_not_of(" \t");
-  return std::string(text.substr(begin, end - begin + 1));
 }
 
 void expect_count(const std::vector<Operand>& ops, size_t count) {

@@ -4,6 +4,7 @@
 
 #include "vasm2nasm/numbers.h"
 #include "vasm2nasm/refusal.h"
+#include "vasm2nasm/text.h"
 
 namespace {
 
@@ -22,20 +23,6 @@ bool is_word_start(char c) {
 }
 
 bool is_word_char(char c) { return is_word_start(c) || (c >= '0' && c <= '9'); }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 std::vector<Token> tokenize(std::string_view text) {
   std::vector<Token> tokens;

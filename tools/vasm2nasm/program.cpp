@@ -8,6 +8,7 @@
 #include "vasm2nasm/numbers.h"
 #include "vasm2nasm/operands.h"
 #include "vasm2nasm/refusal.h"
+#include "vasm2nasm/text.h"
 
 namespace {
 
@@ -21,20 +22,6 @@ struct LineParts {
   std::string second;   // second word, lower case (for "NAME segment")
   std::string field;    // everything after the first word, trimmed
 };
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return "";
-  size_t end = text.find_last_not_of(" \t");
-  return std::string(text.substr(begin, end - begin + 1));
-}
 
 bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '@';
