@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${BUILD_DIR:-$top/build-fuzz}
-targets=$(sed -n 's/^fuzz_target(\([a-z_]*\) .*/fuzz_\1/p' "$top/tests/fuzz/CMakeLists.txt")
+targets=$(sed -n 's/^ *fuzz_target(\([a-z0-9_]*\) .*/fuzz_\1/p' "$top/tests/fuzz/CMakeLists.txt")
 cmake -S "$top" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
