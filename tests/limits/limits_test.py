@@ -78,8 +78,13 @@ def compile_source(source, file_size_limit=None):
         if file_size_limit is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
+    # In a sanitizer build, freed memory waits in a quarantine: without it the
+    # peak resident size counts what the compiler holds, not what it freed.
+    environment = dict(os.environ)
+    environment["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") +
+                                   ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").lstrip(":")
     child = subprocess.Popen([str(VELDRIN), "SOURCE"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             preexec_fn=limit_file_size)
+                             preexec_fn=limit_file_size, env=environment)
     console = child.stdout.read()
     child.stdout.close()
     _, wait_status, usage = os.wait4(child.pid, 0)
