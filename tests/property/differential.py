@@ -27,6 +27,8 @@ from reducer import reduce  # noqa: E402
 from toolchain import Toolchain  # noqa: E402
 
 INSTRUCTION_LIMIT = 20_000_000
+# Larger sources may not fit the 64 KB of a .COM program.
+MAX_SOURCE_BYTES = 40_000
 
 
 def expected_text(values):
@@ -58,6 +60,8 @@ def failure_of(toolchain, program, values, keep_dir=None):
 def check_seed(build_dir, seed):
     """Worker: (seed, None) or (seed, description) or (seed, "discarded")."""
     program = generate(seed)
+    if len(program.source()) > MAX_SOURCE_BYTES:
+        return seed, "discarded"
     try:
         values = program.run()
     except Undefined:

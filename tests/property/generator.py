@@ -16,6 +16,12 @@ from program import (BOOL, BYTE, CHAR, WORD, ADDITIVE, COMPARISONS, LOGIC, MULTI
                      product)
 
 
+# The compiler keeps 128 calls that wait for a body further down.
+MAX_PLACEHOLDER_CALLS = 100
+# Structures that locals may have: small ones, so that programs stay small.
+MAX_LOCAL_STRUCT = 12
+
+
 class Scope:
     """What a body can name: its locals by block, its parameters, the globals;
     plus which names it may write and the loops around the current point."""
@@ -63,6 +69,7 @@ class Generator:
         self.program = Program()
         self.serial = 0
         self.nesting = 0  # open expr() calls: deep ones make only leaves
+        self.placeholders = 0  # calls written before their callee's body
         self.pointer_targets = {}  # id(Var) of a reference -> elements it may index
 
     def name(self, prefix):
@@ -111,14 +118,14 @@ class Generator:
 
     def declare_globals(self):
         types = [BYTE, WORD, CHAR] + self.program.structs
-        self.program.globals += [Var(self.name("g"), BYTE), Var(self.name("g"), WORD)]
+        self.program.globals += [Var(self.name("g"), BYTE), Var(self.name("g"), WORD), Var(self.name("g"), self.s4, [3])]
         for _ in range(self.rng.randint(1, 5)):
             t = self.rng.choice(types)
             dims = [self.rng.randint(2, 4) for _ in range(self.rng.choice([0, 0, 1, 2]))]
-            if t.size * product(dims) > 48:
+            if t.size * product(dims) > 32:
                 dims = []
             self.program.globals.append(Var(self.name("g"), t, dims))
-        for t in (BYTE, WORD):
+        for t in (BYTE, WORD, self.s4):
             if self.chance(0.6):
                 self.program.globals.append(Var(self.name("gp"), t, [], 1))
 
@@ -141,6 +148,12 @@ class Generator:
                     if target > 1:
                         out.append(lambda v=var, n=target: Designator(
                             v.name, [("pindex", self.index(scope, n))], want))
+                if hasattr(var.type, "fields"):
+                    # Fields through the reference, of the object or of the
+                    # n-th one from it.
+                    for prefix in [[]] + ([[("pindex", None, target)]] if target > 1 else []):
+                        for f in var.type.fields.values():
+                            out += self.paths(scope, var.name, f.type, f.dims, prefix + [("field", f.name)], want, 1)
                 continue
             out += self.paths(scope, var.name, var.type, var.dims, [], want)
         return out
@@ -162,6 +175,8 @@ class Generator:
         for step in steps:
             if step[0] == "index":
                 filled.append(("index", [self.index(scope, d) for d in step[2]]))
+            elif step[0] == "pindex" and len(step) == 3:
+                filled.append(("pindex", self.index(scope, step[2])))
             else:
                 filled.append(step)
         return filled
@@ -203,23 +218,36 @@ class Generator:
         out = []
         for f in self.callable(scope, pure_only=True):
             if f.result is want and not f.result_ref:
-                out.append(lambda f=f: Call(f, self.arguments(scope, f)))
+                out.append(lambda f=f: self.call(scope, f))
             elif f.result_ref and f.result is want:
-                out.append(lambda f=f: Call(f, self.arguments(scope, f)))
+                out.append(lambda f=f: self.call(scope, f))
             elif f.result is self.s4 and want in (BYTE, WORD):
                 names = ["lo", "hi"] if want is WORD else ["b0", "b1", "b2", "b3"]
-                out.append(lambda f=f, n=names: Call(f, self.arguments(scope, f), [("field", self.rng.choice(n))]))
+                out.append(lambda f=f, n=names: self.call(scope, f, [("field", self.rng.choice(n))]))
         return out
 
     def callable(self, scope, pure_only):
-        """Functions that the current body may call without making a cycle."""
+        """Functions that the current body may call without making a cycle;
+        once many calls wait for a body further down, only those above."""
         limit = scope.function.rank if scope.function else len(self.program.functions)
-        return [f for f in self.program.functions if f.rank < limit and (f.pure or not pure_only)]
+        return [f for f in self.program.functions if f.rank < limit and (f.pure or not pure_only)
+                and (self.placeholders < MAX_PLACEHOLDER_CALLS or not self.below(scope, f))]
+
+    def below(self, scope, f):
+        """Whether f's body comes after the current body in the text."""
+        return scope.function is not None and self.program.order.index(f) > self.program.order.index(scope.function)
+
+    def call(self, scope, f, steps=(), address=0):
+        if self.below(scope, f):
+            self.placeholders += 1
+        return Call(f, self.arguments(scope, f), steps, address)
 
     def arguments(self, scope, f):
         args = []
-        for p in f.params:
-            if p.ref:
+        for k, p in enumerate(f.params):
+            if f.recursive and k == 0:
+                args.append(Binary("%", self.expr(scope, self.rng.choice([BYTE, WORD]), 2), Lit(5)))
+            elif p.ref:
                 args.append(self.reference_to(scope, p.type))
             else:
                 args.append(self.expr(scope, self.rng.choice([p.type, BYTE, WORD]), 2))
@@ -348,7 +376,7 @@ class Generator:
         target = self.rng.choice(targets)()
         if want is self.s4:
             sources = self.designators(scope, want) + [
-                lambda f=f: Call(f, self.arguments(scope, f)) for f in self.callable(scope, True)
+                lambda f=f: self.call(scope, f) for f in self.callable(scope, True)
                 if f.result is self.s4]
             return Assign(target, self.rng.choice(sources)())
         if want is CHAR:
@@ -358,7 +386,8 @@ class Generator:
         return Assign(target, value)
 
     def make_local(self, scope, depth):
-        t = self.rng.choice([BYTE, WORD, WORD, self.s4] + self.program.structs[1:])
+        t = self.rng.choice([BYTE, WORD, WORD, self.s4] +
+                            [s for s in self.program.structs[1:] if s.size <= MAX_LOCAL_STRUCT])
         # A local may hide a global or parameter of its own type (so that a
         # variable of every type stays reachable for references).
         hide = [v for v, where in scope.visible().values()
@@ -421,7 +450,7 @@ class Generator:
         if not functions:
             return None
         f = self.rng.choice(functions)
-        call = Call(f, self.arguments(scope, f))
+        call = self.call(scope, f)
         if f.result_ref and self.chance(0.5) and not scope.pure:
             return CallAssign(call, self.expr(scope, self.rng.choice([BYTE, WORD]), 2))
         return CallStmt(call)
@@ -497,8 +526,14 @@ class Generator:
                 params.insert(position, Var(self.name("r"), result if result_ref else WORD, [], 1))
             f = Function(self.name("fn"), result, result_ref, params, pure)
             f.rank = rank
-            f.groups_forward = self.grouping(params)
-            f.groups_definition = self.grouping(params)
+            f.recursive = False
+            if self.chance(0.25):
+                # n counts the depth down; acc is passed on.
+                f = Function(self.name("fr"), WORD, 0, [Var(self.name("n"), BYTE), Var(self.name("a"), WORD)], True)
+                f.recursive = True
+            f.rank = rank
+            f.groups_forward = self.grouping(f.params)
+            f.groups_definition = self.grouping(f.params)
             self.program.functions.append(f)
 
     def grouping(self, params):
@@ -515,6 +550,9 @@ class Generator:
         for p in f.params:
             if p.ref:
                 self.pointer_targets[id(p)] = 1
+        if f.recursive:
+            f.body = flatten(self.recursive_body(scope, f))
+            return
         body = self.block(scope, 5, 1)
         if f.result is not None:
             scope.blocks.append([])
@@ -526,6 +564,18 @@ class Generator:
             body.append(end)
             scope.blocks.pop()
         f.body = flatten(body)
+
+    def recursive_body(self, scope, f):
+        """if n = 0 then return E; end  ...  return f(n - 1, E) op E;"""
+        n, acc = (Designator(p.name, [], p.type) for p in f.params)
+        scope.counters.add(f.params[0].name)  # the body never writes n
+        body = [If(Binary("=", n, Lit(0)), [ReturnStmt(self.rng.choice([acc, self.expr(scope, WORD, 2)]), f)])]
+        body += self.block(scope, 3, 1)
+        inner = Call(f, [Binary("-", n, Lit(1)), self.expr(scope, self.rng.choice([BYTE, WORD]), 2)])
+        other = self.expr(scope, self.rng.choice([BYTE, WORD]), 2)
+        op = self.rng.choice(("+", "-", "^", "|", "*"))
+        whole = Binary(op, inner, other) if self.chance(0.5) else Binary(op, other, inner)
+        return body + [ReturnStmt(whole, f)]
 
     def main_program(self):
         scope = Scope(self, None)
@@ -581,7 +631,7 @@ class Generator:
         order = list(self.program.functions)
         self.rng.shuffle(order)
         self.program.order = order
-        for f in self.program.functions:
+        for f in order:
             self.define_function(f)
         self.main_program()
         return self.program

@@ -25,7 +25,7 @@ class Outcome:
 
 def compiler_message(console):
     """The line reached and the message, from the compiler's console text."""
-    progress, _, message = console.rpartition("\n")
+    progress, _, message = console.rstrip("\n").rpartition("\n")
     if not progress:
         progress, message = message, ""
     line = progress.rsplit("(", 1)[-1].rstrip(")") if "(" in progress else "1"
@@ -34,7 +34,7 @@ def compiler_message(console):
 
 class Toolchain:
     def __init__(self, build_dir, instruction_limit, nasm="nasm"):
-        build = pathlib.Path(build_dir)
+        build = pathlib.Path(build_dir).resolve()
         self.veldrin = build / "compiler" / "veldrin"
         self.vasm2nasm = build / "tools" / "vasm2nasm"
         self.dosrun = build / "tools" / "dosrun"
