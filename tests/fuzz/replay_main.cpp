@@ -1,7 +1,9 @@
 // A main for the fuzz targets in builds without libFuzzer: runs the target
 // once on every file named on the command line, and on every file inside
-// every directory named, so that the corpus and the findings kept in the tree
-// are regression tests of the ordinary build.
+// every directory named (in the order of their paths), so that the corpus
+// and the findings kept in the tree are regression tests of the ordinary
+// build.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -32,11 +34,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const fs::path path(argv[i]);
     if (fs::is_directory(path)) {
+      std::vector<fs::path> files;
       for (const auto& entry : fs::recursive_directory_iterator(path)) {
-        if (entry.is_regular_file()) {
-          run_file(entry.path());
-          ++inputs;
-        }
+        if (entry.is_regular_file()) files.push_back(entry.path());
+      }
+      std::sort(files.begin(), files.end());
+      for (const auto& file : files) {
+        run_file(file);
+        ++inputs;
       }
     } else {
       run_file(path);
