@@ -28,7 +28,9 @@ uint16_t expression_depth = 0;
 class DepthGuard {
  public:
   DepthGuard() {
-    if (++expression_depth > MAX_EXPRESSION_DEPTH) fatal_error(Msg::EXPRESSION_TOO_DEEP);
+    // Counted only after the test: a constructor that throws runs no destructor.
+    if (expression_depth >= MAX_EXPRESSION_DEPTH) fatal_error(Msg::EXPRESSION_TOO_DEEP);
+    ++expression_depth;
   }
   ~DepthGuard() { --expression_depth; }
   DepthGuard(const DepthGuard&) = delete;
