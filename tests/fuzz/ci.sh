@@ -7,7 +7,8 @@
 # target reports a finding (a crash, a sanitizer report, a failed check, a
 # leak, a time-out) or does not start. Ends with each target's executions and
 # coverage. FUZZ_WORK keeps the corpora and findings (default: a temporary
-# directory, removed at the end unless something was found).
+# directory, removed at the end unless something was found); FUZZ_TARGETS
+# names the targets to run (default: all); FUZZ_BUILD_DIR the build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${FUZZ_SECONDS:-60}
@@ -28,9 +29,15 @@ work=${FUZZ_WORK:-$(mktemp -d /tmp/veldrin-fuzz-ci.XXXXXX)}
 mkdir -p "$work"
 chmod 755 "$work"
 
-seed() {  # seed TARGET FILES...: copies files into the target's corpus
+read -r -a targets <<<"${FUZZ_TARGETS:-veldrin vasm2nasm dosrun lzunpack}"
+for target in "${targets[@]}"; do
+  mkdir -p "$work/$target/corpus" "$work/$target/findings"
+  cp -r "$top/tests/fuzz/corpus/$target/." "$work/$target/corpus/"
+done
+seed() {  # seed TARGET FILES...: copies files into the target's corpus, if it runs
   local target=$1
   shift
+  [ -d "$work/$target/corpus" ] || return 0
   local n=0
   for file in "$@"; do
     [ -f "$file" ] || continue
@@ -38,12 +45,6 @@ seed() {  # seed TARGET FILES...: copies files into the target's corpus
     cp "$file" "$work/$target/corpus/seed-$n"
   done
 }
-
-targets=(veldrin vasm2nasm dosrun lzunpack)
-for target in "${targets[@]}"; do
-  mkdir -p "$work/$target/corpus" "$work/$target/findings"
-  cp -r "$top/tests/fuzz/corpus/$target/." "$work/$target/corpus/"
-done
 seed veldrin "$top"/tests/cases/*/source.vld "$top"/tests/programs/*.vld "$top"/examples/*.vld
 seed vasm2nasm "$top"/tests/cases/*/expected.asm
 
