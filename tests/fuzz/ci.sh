@@ -60,7 +60,7 @@ declare -A extra=(
 as_nobody=()
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  chmod -R a+rwX "$work/dosrun"
+  [ ! -d "$work/dosrun" ] || chmod -R a+rwX "$work/dosrun"
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
