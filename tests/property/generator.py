@@ -386,6 +386,10 @@ class Generator:
         return Assign(target, value)
 
     def make_local(self, scope, depth):
+        if self.chance(0.2):
+            pointer = self.local_reference(scope)
+            if pointer is not None:
+                return pointer
         t = self.rng.choice([BYTE, WORD, WORD, self.s4] +
                             [s for s in self.program.structs[1:] if s.size <= MAX_LOCAL_STRUCT])
         # A local may hide a global or parameter of its own type (so that a
@@ -405,6 +409,21 @@ class Generator:
         statements = [Local(var, None)] + self.initialise(scope, var)
         scope.blocks[-1].append(var)
         return Sequence(statements)
+
+    def local_reference(self, scope):
+        """T @lp = @x[k]; for an array x of byte, word or S4 elements in
+        scope (a local one lies in the stack segment)."""
+        arrays = [v for v, where in scope.visible().values()
+                  if not v.ref and len(v.dims) == 1 and v.type in (BYTE, WORD, self.s4)]
+        if not arrays:
+            return None
+        target = self.rng.choice(arrays)
+        k = self.rng.randrange(target.dims[0])
+        var = Var(self.name("lp"), target.type, [], 1)
+        local = Local(var, Designator(target.name, [("index", [Lit(k)])], target.type, 1))
+        self.pointer_targets[id(var)] = target.dims[0] - k
+        scope.blocks[-1].append(var)
+        return local
 
     def initialise(self, scope, var):
         """Assignments that write every byte of var."""
