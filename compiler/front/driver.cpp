@@ -115,11 +115,10 @@ void write_string_pool() {
   uint16_t label = STRING_POOL_LABEL;
   size_t offset = 0;
   while (offset < string_pool.string_pool_size) {
-    const char* text = reinterpret_cast<const char*>(string_pool.bytes + offset);
-    std::string length_limited(text);
-    emit_line(label, "db      \"" + length_limited + "\",0");
+    std::string text(reinterpret_cast<const char*>(string_pool.bytes + offset));
+    emit_line(label, "db      \"" + text + "\",0");
     label = 0;
-    offset += length_limited.size() + 1;
+    offset += text.size() + 1;
   }
 }
 

@@ -86,12 +86,6 @@ const char* decimal_text(uint16_t value, int width) {
   return text;
 }
 
-uint16_t take_label() {
-  uint16_t label = writer.label_counter;
-  increase_label_counter();
-  return label;
-}
-
 void increase_label_counter() {
   if (writer.label_counter >= STRING_POOL_LABEL - 1) fatal_error(Msg::TOO_MANY_LABELS);
   ++writer.label_counter;

@@ -45,10 +45,9 @@ int64_t seek_output(int64_t position);
 // valid until the next call.
 const char* decimal_text(uint16_t value, int width);
 
-// Takes the next label number: gives label_counter and increases it. A new
-// label must never be 65535, the label of the string constants.
-uint16_t take_label();
 // Increases label_counter after its current value has been used as a label.
+// A new label must never be 65535, the label of the string constants: the
+// compilation ends with "Слишком много меток" instead.
 void increase_label_counter();
 
 // Hands every buffered line to the file; a failure ends the compilation.
