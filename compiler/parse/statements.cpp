@@ -27,8 +27,10 @@ constexpr uint16_t MAX_STATEMENT_DEPTH = 256;
 // One open compile_statement.
 class DepthGuard {
  public:
+  // Tested before counting: a constructor that throws runs no destructor.
   DepthGuard() {
-    if (++statement_state.depth > MAX_STATEMENT_DEPTH) fatal_error(Msg::STATEMENTS_TOO_DEEP);
+    if (statement_state.depth >= MAX_STATEMENT_DEPTH) fatal_error(Msg::STATEMENTS_TOO_DEEP);
+    ++statement_state.depth;
   }
   ~DepthGuard() { --statement_state.depth; }
   DepthGuard(const DepthGuard&) = delete;
