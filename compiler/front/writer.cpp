@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "front/diagnostics.h"
 
@@ -9,19 +10,89 @@ WriterState writer;
 
 namespace {
 
-constexpr size_t FLUSH_THRESHOLD = 1 << 16;
+// A line up to this length goes through the tail; a longer one straight to the file.
+constexpr size_t LONG_LINE = WRITER_BUFFER_SIZE - WRITER_KEPT_BYTES;
+constexpr int64_t MAX_POSITION = INT32_MAX;  // output positions are signed 32-bit
+constexpr char BLANK_PREFIX[] = "        ";
 
-// Hands the buffered lines to the file (text mode stores each LF as CR LF).
-void flush_pending() {
-  if (writer.pending.empty()) return;
-  long written = writer.output.write(writer.pending.data(), writer.pending.size());
-  if (written != static_cast<long>(writer.pending.size())) {
-    writer.pending.clear();
-    fatal_error(Msg::WRITE_ERROR);
+int64_t tail_end() { return writer.tail_start + static_cast<int64_t>(writer.tail_used); }
+
+[[noreturn]] void write_failed() {
+  writer.tail_used = 0;  // closing the output must not try these bytes again
+  fatal_error(Msg::WRITE_ERROR);
+}
+
+// Hands the first `count` bytes of the tail to the file.
+void hand_over(size_t count) {
+  if (count == 0) return;
+  if (!writer.output.write_at(writer.tail_start, writer.tail, count)) write_failed();
+  std::memmove(writer.tail, writer.tail + count, writer.tail_used - count);
+  writer.tail_used -= count;
+  writer.tail_start += static_cast<int64_t>(count);
+}
+
+// Makes room for `count` more bytes at the end of the tail (count <= LONG_LINE).
+void make_room(size_t count) {
+  if (writer.tail_used + count > WRITER_BUFFER_SIZE) {
+    hand_over(writer.tail_used - std::min(writer.tail_used, WRITER_KEPT_BYTES));
   }
-  writer.pending_start += writer.pending_bytes;
-  writer.pending.clear();
-  writer.pending_bytes = 0;
+}
+
+// "@" and five digits and ": ", or eight blanks.
+void put_prefix(char* out, uint16_t label) {
+  if (label == 0) {
+    std::memcpy(out, BLANK_PREFIX, 8);
+    return;
+  }
+  out[0] = '@';
+  for (int i = 5; i >= 1; --i) {
+    out[i] = static_cast<char>('0' + label % 10);
+    label = static_cast<uint16_t>(label / 10);
+  }
+  out[6] = ':';
+  out[7] = ' ';
+}
+
+// Stores bytes at the cursor, wherever it is: over flushed bytes with
+// positioned writes, over the tail in memory, or appended at the end.
+void put_bytes(const char* data, size_t count) {
+  while (count > 0) {
+    size_t done;
+    if (writer.cursor < writer.tail_start) {
+      done = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), writer.tail_start - writer.cursor));
+      if (!writer.output.write_at(writer.cursor, data, done)) write_failed();
+    } else if (writer.cursor < tail_end()) {
+      size_t offset = static_cast<size_t>(writer.cursor - writer.tail_start);
+      done = std::min(count, writer.tail_used - offset);
+      std::memcpy(writer.tail + offset, data, done);
+    } else if (count > LONG_LINE) {  // a very long line goes straight to the file
+      hand_over(writer.tail_used);
+      if (!writer.output.write_at(writer.cursor, data, count)) write_failed();
+      writer.tail_start = writer.cursor + static_cast<int64_t>(count);
+      done = count;
+    } else {
+      make_room(count);
+      std::memcpy(writer.tail + writer.tail_used, data, count);
+      writer.tail_used += count;
+      done = count;
+    }
+    writer.cursor += static_cast<int64_t>(done);
+    data += done;
+    count -= done;
+  }
+}
+
+// Any line, also one whose text holds line feeds (each stored as CR LF) or
+// that is written over earlier output.
+void put_line_slowly(uint16_t label, std::string_view text) {
+  std::string line(8, ' ');
+  put_prefix(line.data(), label);
+  for (char c : text) {
+    if (c == '\n') line.push_back('\r');
+    line.push_back(c);
+  }
+  line.append("\r\n");
+  put_bytes(line.data(), line.size());
 }
 
 }  // namespace
@@ -29,61 +100,65 @@ void flush_pending() {
 void reset_writer(DosFile&& output) {
   writer.output = std::move(output);
   writer.label_counter = 1;
-  writer.pending.clear();
-  writer.pending_start = 0;
-  writer.pending_bytes = 0;
-  writer.patching = false;
+  writer.tail_used = 0;
+  writer.tail_start = 0;
+  writer.cursor = 0;
 }
 
 void emit_line(uint16_t label, std::string_view text) {
-  std::string& out = writer.pending;
-  if (label != 0) {
-    out.push_back('@');
-    out.append(decimal_text(label, 5));
-    out.append(": ");
-  } else {
-    out.append("        ");
+  size_t length = 8 + text.size() + 2;
+  if (writer.cursor != tail_end() || length > LONG_LINE ||
+      std::memchr(text.data(), '\n', text.size()) != nullptr) {
+    put_line_slowly(label, text);
+    return;
   }
-  out.append(text);
-  out.push_back('\n');
-  // The prefix, the text and the line end; embedded LFs cannot occur in
-  // texts, but each would be stored as CR LF too.
-  int64_t line_feeds = 1 + static_cast<int64_t>(std::count(text.begin(), text.end(), '\n'));
-  writer.pending_bytes += 8 + static_cast<int64_t>(text.size()) + line_feeds * 2;
-  if (out.size() >= FLUSH_THRESHOLD) flush_pending();
+  make_room(length);
+  char* out = writer.tail + writer.tail_used;
+  put_prefix(out, label);
+  std::memcpy(out + 8, text.data(), text.size());
+  out[length - 2] = '\r';
+  out[length - 1] = '\n';
+  writer.tail_used += length;
+  writer.cursor += static_cast<int64_t>(length);
 }
 
 int64_t emit_jump(uint16_t label) {
-  char text[32] = "jmp     @";
-  std::strcat(text, label != 0 ? decimal_text(label, 5) : LABEL_PLACEHOLDER);
+  char text[] = "jmp     @00000";
+  if (label != 0) std::memcpy(text + 9, decimal_text(label, 5), 5);
   emit_line(0, text);
   return seek_output(0);
 }
 
 int64_t seek_output(int64_t position) {
-  if (position == 0 && !writer.patching) return writer.pending_start + writer.pending_bytes;
-  flush_pending();
-  int64_t result = position == 0 ? writer.output.seek(0, SeekFrom::END)
-                                 : writer.output.seek(position, SeekFrom::START);
-  if (result < 0) fatal_error(Msg::WRITE_ERROR);
-  writer.pending_start = result;
-  writer.patching = position != 0;
-  return result;
+  int64_t end = tail_end();
+  if (position == 0) {
+    // Coming back from a patch checks the size of the file, as a seek would.
+    if (writer.cursor != end && end > MAX_POSITION) write_failed();
+    writer.cursor = end;
+    return end;
+  }
+  if (position < 0 || position > MAX_POSITION) write_failed();
+  if (position > end) {  // beyond the end: what is written there leaves a gap
+    hand_over(writer.tail_used);
+    writer.tail_start = position;
+  }
+  writer.cursor = position;
+  return position;
 }
 
 const char* decimal_text(uint16_t value, int width) {
+  // Filled from its end: at most five zeros, five digits and the NUL.
   static char text[16];
-  char digits[8];
-  int count = 0;
+  char* start = text + sizeof text - 1;
+  *start = '\0';
+  int digits = 0;
   do {
-    digits[count++] = static_cast<char>('0' + value % 10);
+    *--start = static_cast<char>('0' + value % 10);
     value = static_cast<uint16_t>(value / 10);
+    ++digits;
   } while (value != 0);
-  int length = 0;
-  for (int i = count; i < width && length < 5; ++i) text[length++] = '0';
-  while (count > 0) text[length++] = digits[--count];
-  text[length] = '\0';
-  return text;
+  for (int zeros = 0; digits + zeros < width && zeros < 5; ++zeros) *--start = '0';
+  return start;
 }
 
 void increase_label_counter() {
@@ -91,16 +166,16 @@ void increase_label_counter() {
   ++writer.label_counter;
 }
 
-void flush_output() { flush_pending(); }
+void flush_output() { hand_over(writer.tail_used); }
 
 bool close_output() {
   bool ok = true;
-  if (!writer.pending.empty()) {
-    ok = writer.output.write(writer.pending.data(), writer.pending.size()) ==
-         static_cast<long>(writer.pending.size());
-    writer.pending.clear();
-    writer.pending_bytes = 0;
+  if (writer.tail_used > 0) {
+    ok = writer.output.write_at(writer.tail_start, writer.tail, writer.tail_used);
+    writer.tail_start += static_cast<int64_t>(writer.tail_used);
+    writer.tail_used = 0;
   }
+  writer.cursor = writer.tail_start;
   if (!writer.output.close()) ok = false;
   return ok;
 }

@@ -5,12 +5,15 @@
 // A line whose number is known only later is written with the placeholder
 // "00000" at a position taken from seek_output(0) and rewritten in place
 // later (see PatchSite). Output positions count the bytes of the file as
-// stored, CR LF included. The writer buffers lines in memory; every position
-// it gives and every byte on disk are as if each line were written at once.
+// stored, CR LF included. The writer keeps the tail of the output in memory,
+// as stored, and hands it to the file in large blocks; a line rewritten in
+// that tail costs no file access, one rewritten further back one positioned
+// write. Every position it gives and every byte on disk are as if each line
+// were written at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "front/dos_file.h"
@@ -19,13 +22,19 @@ constexpr uint16_t ENTRY_LABEL = 1;
 constexpr uint16_t STRING_POOL_LABEL = 65535;
 constexpr const char* LABEL_PLACEHOLDER = "00000";
 
+// Bytes of the output's tail kept in memory. When it is full, all but its
+// last WRITER_KEPT_BYTES go to the file, so at least those can still be
+// patched in memory.
+constexpr size_t WRITER_BUFFER_SIZE = 256 * 1024;
+constexpr size_t WRITER_KEPT_BYTES = 64 * 1024;
+
 struct WriterState {
   DosFile output;
   uint16_t label_counter = 1;  // the next free label
-  std::string pending;         // lines not yet handed to the file, LF line ends
-  int64_t pending_start = 0;   // file position where `pending` begins
-  int64_t pending_bytes = 0;   // size of `pending` as stored (each LF as CR LF)
-  bool patching = false;       // the file position is inside the file, not at its end
+  char tail[WRITER_BUFFER_SIZE];
+  size_t tail_used = 0;        // bytes of `tail` in use; they end the file
+  int64_t tail_start = 0;      // file position of tail[0]; the file holds all before it
+  int64_t cursor = 0;          // where the next line goes: the end, or a patch site
 };
 
 extern WriterState writer;
