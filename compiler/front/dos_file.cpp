@@ -134,6 +134,22 @@ bool DosFile::create(const std::string& dos_name, FileMode mode) {
   return fd_ >= 0;
 }
 
+// Drops every CR of the block and ends it at its first 0x1A (which ends the
+// data for good); gives the bytes kept.
+size_t DosFile::text_filter(unsigned char* data, size_t count) {
+  if (void* ctrl_z = std::memchr(data, CTRL_Z, count)) {
+    at_ctrl_z_ = true;
+    count = static_cast<size_t>(static_cast<unsigned char*>(ctrl_z) - data);
+  }
+  unsigned char* cr = static_cast<unsigned char*>(std::memchr(data, CR, count));
+  if (!cr) return count;
+  size_t kept = static_cast<size_t>(cr - data);
+  for (size_t i = kept + 1; i < count; ++i) {
+    if (data[i] != CR) data[kept++] = data[i];
+  }
+  return kept;
+}
+
 long DosFile::read(void* buffer, size_t count) {
   if (fd_ < 0) return -1;
   if (mode_ == FileMode::BINARY) {
@@ -151,15 +167,7 @@ long DosFile::read(void* buffer, size_t count) {
       return -1;
     }
     if (got == 0) return 0;
-    size_t kept = 0;
-    for (ssize_t i = 0; i < got; ++i) {
-      unsigned char c = out[i];
-      if (c == CTRL_Z) {
-        at_ctrl_z_ = true;
-        break;
-      }
-      if (c != CR) out[kept++] = c;
-    }
+    size_t kept = text_filter(out, static_cast<size_t>(got));
     if (kept > 0) return static_cast<long>(kept);
   }
   return 0;
@@ -176,6 +184,20 @@ long DosFile::write(const void* buffer, size_t count) {
     expanded.push_back(data[i]);
   }
   return write_all(fd_, expanded.data(), expanded.size()) ? static_cast<long>(count) : -1;
+}
+
+bool DosFile::write_at(int64_t position, const void* buffer, size_t count) {
+  if (fd_ < 0 || position < 0) return false;
+  const char* data = static_cast<const char*>(buffer);
+  while (count > 0) {
+    ssize_t done = ::pwrite(fd_, data, count, static_cast<off_t>(position));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    data += done;
+    count -= static_cast<size_t>(done);
+    position += done;
+  }
+  return true;
 }
 
 int64_t DosFile::seek(int64_t offset, SeekFrom from) {

@@ -42,6 +42,10 @@ class DosFile {
   // Returns the number of caller bytes written (before CR LF expansion);
   // fewer than count, or -1, means the write failed.
   long write(const void* buffer, size_t count);
+  // Writes count bytes as they are (no line-end translation, whatever the
+  // mode) at `position` from the start, leaving the file position alone.
+  // False when the write failed or was short.
+  bool write_at(int64_t position, const void* buffer, size_t count);
   // Returns the new position from the start, or -1 on failure.
   int64_t seek(int64_t offset, SeekFrom from);
   // Returns false when closing reported an error.
@@ -50,6 +54,8 @@ class DosFile {
   bool is_open() const { return fd_ >= 0; }
 
  private:
+  size_t text_filter(unsigned char* data, size_t count);
+
   int fd_ = -1;
   FileMode mode_ = FileMode::BINARY;
   bool at_ctrl_z_ = false;  // text mode: a 0x1A was seen, the data have ended
