@@ -1,10 +1,21 @@
 #include "front/console.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 std::string* capture_sink = nullptr;
+
+// Console bytes not yet handed to standard output: the progress display
+// writes a few bytes for every source line, too little for a call each.
+char pending[4096];
+size_t pending_size = 0;
+
+void hand_pending_to_stdout() {
+  if (pending_size > 0) std::fwrite(pending, 1, pending_size, stdout);
+  pending_size = 0;
+}
 
 // Cyrillic code point (U+0400..U+045F) to CP866, 0 where the page has none.
 unsigned char cp866_of_cyrillic(unsigned code_point) {
@@ -47,9 +58,17 @@ std::string encode_cp866(std::string_view utf8) {
 void console_write_raw(std::string_view bytes) {
   if (capture_sink) {
     capture_sink->append(bytes);
-  } else {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return;
   }
+  if (pending_size + bytes.size() > sizeof pending) {
+    hand_pending_to_stdout();
+    if (bytes.size() > sizeof pending) {
+      std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      return;
+    }
+  }
+  std::memcpy(pending + pending_size, bytes.data(), bytes.size());
+  pending_size += bytes.size();
 }
 
 void console_write_text(std::string_view utf8) { console_write_raw(encode_cp866(utf8)); }
@@ -57,7 +76,12 @@ void console_write_text(std::string_view utf8) { console_write_raw(encode_cp866(
 void console_write_message(Msg id) { console_write_text(message_text(id)); }
 
 void console_flush() {
-  if (!capture_sink) std::fflush(stdout);
+  if (capture_sink) return;
+  hand_pending_to_stdout();
+  std::fflush(stdout);
 }
 
-void console_capture(std::string* sink) { capture_sink = sink; }
+void console_capture(std::string* sink) {
+  hand_pending_to_stdout();
+  capture_sink = sink;
+}

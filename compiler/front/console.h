@@ -3,6 +3,9 @@
 // bytes (file names, line numbers) pass unchanged. On this platform a line end
 // on the console is one LF byte. Output normally goes to standard output; a
 // caller that runs the compiler in-process may capture it in a string instead.
+// Bytes for standard output are gathered in a small buffer of this file and
+// reach it at the latest at console_flush, which every way out of the
+// compiler calls.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "front/reader.h"
 
-#include <string>
+#include <array>
+#include <string_view>
 
 #include "front/console.h"
 #include "front/diagnostics.h"
@@ -10,16 +11,35 @@ ReaderState reader;
 
 namespace {
 
-bool is_white_space(unsigned char c) { return c == '\t' || c == '\r' || c == '\n' || c == ' '; }
+// Character classes, one table look-up per character.
+constexpr uint8_t WHITE = 1, DIGIT = 2, LETTER = 4;
+
+constexpr std::array<uint8_t, 256> make_classes() {
+  std::array<uint8_t, 256> classes{};
+  classes['\t'] = classes['\r'] = classes['\n'] = classes[' '] = WHITE;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = DIGIT;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c + 32] = LETTER;
+  classes['_'] = LETTER;
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> CLASSES = make_classes();
+
+bool has_class(unsigned char c, uint8_t mask) { return (CLASSES[c] & mask) != 0; }
+bool is_white_space(unsigned char c) { return has_class(c, WHITE); }
+bool is_digit_char(unsigned char c) { return has_class(c, DIGIT); }
+bool is_name_character(unsigned char c) { return has_class(c, DIGIT | LETTER); }
 
 // "\r" and NAME(line): the progress text, rewritten in place on one line.
 void show_progress() {
-  std::string text = "\r";
-  text += reader.module_name;
-  text += '(';
-  text += decimal_text(reader.line_number, 0);
-  text += ')';
-  console_write_raw(text);
+  char text[32];
+  size_t length = 0;
+  text[length++] = '\r';
+  for (const char* c = reader.module_name; *c != '\0'; ++c) text[length++] = *c;
+  text[length++] = '(';
+  for (const char* c = decimal_text(reader.line_number, 0); *c != '\0'; ++c) text[length++] = *c;
+  text[length++] = ')';
+  console_write_raw(std::string_view(text, length));
 }
 
 // Skips white space and comments; every LF is counted, also inside comments.
@@ -63,12 +83,13 @@ bool skip_blanks_and_comments() {
 }
 
 // Reads a maximal run of characters accepted by `accept` into token.
-bool read_run(Token& token, bool (*accept)(unsigned char)) {
+template <bool (*accept)(unsigned char)>
+bool read_run(Token& token) {
   int length = 0;
-  while (accept(peek_char())) {
-    token.text[length++] = static_cast<char>(peek_char());
+  for (unsigned char c = peek_char(); accept(c); c = peek_char()) {
+    if (length == TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
+    token.text[length++] = static_cast<char>(c);
     advance_char();
-    if (length > TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
   }
   token.text[length] = '\0';
   return length > 0;
@@ -76,9 +97,9 @@ bool read_run(Token& token, bool (*accept)(unsigned char)) {
 
 }  // namespace
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_name_start(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_name_char(unsigned char c) { return is_name_start(c) || is_digit(c); }
+bool is_digit(unsigned char c) { return is_digit_char(c); }
+bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
+bool is_name_char(unsigned char c) { return is_name_character(c); }
 
 void reset_reader(DosFile&& source, const char* module_name) {
   reader.source = std::move(source);
@@ -110,8 +131,8 @@ Token& next_token(Token& token) {
   }
   unsigned char ch = peek_char();
   if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
-  if (read_run(token, is_digit)) return token;
-  if (read_run(token, is_name_char)) return token;
+  if (read_run<is_digit_char>(token)) return token;
+  if (read_run<is_name_character>(token)) return token;
   advance_char();
   token.text[0] = static_cast<char>(ch);
   token.text[1] = '\0';

@@ -1,4 +1,4 @@
-// The source reader and lexer. Characters come through a 4096-byte buffer
+// The source reader and lexer. Characters come through a 64 KB buffer
 // with every CR removed and the data ending at the first 0x1A byte; at the
 // end peek_char gives END_OF_DATA for good. next_token groups characters into
 // tokens: a number, an identifier, one of "!=" "<=" ">=", or any other single
@@ -11,14 +11,22 @@
 
 #include "front/dos_file.h"
 
-constexpr int READ_BUFFER_SIZE = 4096;
+constexpr int READ_BUFFER_SIZE = 64 * 1024;
 constexpr int TOKEN_MAX = 63;
 constexpr unsigned char END_OF_DATA = 0x1A;
 
 // A token: a NUL-terminated text in a buffer the caller owns.
 struct Token {
   char text[TOKEN_MAX + 1] = {};
-  bool is(const char* word) const { return std::strcmp(text, word) == 0; }
+  // An inline comparison: callers compare with short literal words, which
+  // the compiler then checks a few bytes at a time.
+  bool is(const char* word) const {
+    size_t i = 0;
+    for (; word[i] != '\0'; ++i) {
+      if (text[i] != word[i]) return false;
+    }
+    return text[i] == '\0';
+  }
   char first() const { return text[0]; }
 };
 
