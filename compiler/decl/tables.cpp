@@ -19,8 +19,10 @@ namespace {
 
 template <typename Table>
 uint16_t find_by_name(const Table& table, const char* name) {
+  NameKey key = NameKey::of(name);
+  if (!key.valid) return table.count;
   for (uint16_t i = 0; i < table.count; ++i) {
-    if (table[i].name.is(name)) return i;
+    if (table[i].name.matches(key)) return i;
   }
   return table.count;
 }

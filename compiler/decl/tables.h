@@ -23,13 +23,38 @@ struct FixedTable {
   Entry& next() { return entries[count]; }
 };
 
+// A name as two machine words: its text padded with NULs to 16 bytes, so
+// that comparing two names compares two pairs of words. A text longer than
+// MAX_NAME has no key and matches no name.
+struct NameKey {
+  uint64_t words[2] = {0, 0};
+  bool valid = false;
+
+  static NameKey of(const char* text) {
+    NameKey key;
+    size_t length = strnlen(text, MAX_NAME + 1);
+    if (length > MAX_NAME) return key;
+    char padded[MAX_NAME + 1] = {};
+    std::memcpy(padded, text, length);
+    std::memcpy(key.words, padded, sizeof key.words);
+    key.valid = true;
+    return key;
+  }
+};
+
 struct Name {
-  char text[MAX_NAME + 1] = {};
+  char text[MAX_NAME + 1] = {};  // NUL-padded to the end
+
   bool is(const char* other) const { return std::strcmp(text, other) == 0; }
+  bool matches(const NameKey& key) const {
+    uint64_t words[2];
+    std::memcpy(words, text, sizeof words);
+    return key.valid && words[0] == key.words[0] && words[1] == key.words[1];
+  }
   void set(const char* other) {
     size_t length = strnlen(other, MAX_NAME);
+    std::memset(text, 0, sizeof text);
     std::memcpy(text, other, length);
-    text[length] = '\0';
   }
 };
 
