@@ -69,7 +69,7 @@ std::string resolve_dos_path(const std::string& dos_name) {
   std::string path;
   size_t start = 0;
   if (!dos_name.empty() && (dos_name[0] == '/' || dos_name[0] == '\\')) {
-    path = "/";
+    path.push_back('/');
     start = 1;
   }
   while (start <= dos_name.size()) {
