@@ -109,27 +109,31 @@ void enter_function_frame(uint16_t index) {
   lay_out_parameters(function);
 }
 
-// BODY "end": the frame entry, the statements, the back-patched frame size
-// and the exit.
+// BODY "end" of a function: the frame, then the return that removes the
+// arguments.
 void compile_function_body(uint16_t index, Token& token) {
   enter_function_frame(index);
   FunctionTable[index].label = writer.label_counter;
-  emit_line(0, "");
-  emit_line(writer.label_counter, "push    BP");
-  emit_line(0, "mov     BP,SP");
-  increase_label_counter();
-  int64_t frame_line = seek_output(0);
-  emit_line(0, "sub     SP,00000");
-  while (!next_token(token).is("end")) compile_statement(token);
-  seek_output(frame_line);
-  emit_line(0, std::string("sub     SP,") + decimal_text(frame.frame_size, 5));
-  seek_output(0);
-  emit_line(0, "mov     SP,BP");
-  emit_line(0, "pop     BP");
+  compile_body(token);
   emit_line(0, std::string("retn    ") + decimal_text(frame.params_size, 0));
 }
 
 }  // namespace
+
+void compile_body(Token& token) {
+  emit_line(0, "");
+  emit_line(writer.label_counter, "push    BP");
+  emit_line(0, "mov     BP,SP");
+  increase_label_counter();
+  PatchSite frame_line = mark_patch_site();
+  emit_line(0, "sub     SP,00000");
+  while (!next_token(token).is("end")) compile_statement(token);
+  seek_output(frame_line.position);
+  emit_line(0, std::string("sub     SP,") + decimal_text(frame.frame_size, 5));
+  seek_output(0);
+  emit_line(0, "mov     SP,BP");
+  emit_line(0, "pop     BP");
+}
 
 void compile_function(uint16_t type, const Declarator& declarator, bool function_allowed, Token& token) {
   if (!function_allowed) fatal_error(Msg::FUNCTION_NOT_ALLOWED);

@@ -58,19 +58,8 @@ void enter_main_program_frame() {
 void compile_main_program(Token& token) {
   seek_output(pop_patch());
   emit_jump(writer.label_counter);
-  emit_line(0, "");
-  emit_line(writer.label_counter, "push    BP");
-  emit_line(0, "mov     BP,SP");
-  increase_label_counter();
-  int64_t frame_line = seek_output(0);
-  emit_line(0, "sub     SP,00000");
   enter_main_program_frame();
-  while (!next_token(token).is("end")) compile_statement(token);
-  seek_output(frame_line);
-  emit_line(0, std::string("sub     SP,") + decimal_text(frame.frame_size, 5));
-  seek_output(0);
-  emit_line(0, "mov     SP,BP");
-  emit_line(0, "pop     BP");
+  compile_body(token);
   emit_line(0, "mov     AX,4C00H");
   emit_line(0, "int     21H");
 }
