@@ -50,14 +50,16 @@ constexpr ComparisonJump COMPARISON_JUMPS[] = {
 
 enum class OperandClass { BOOLEAN, CHAR, BYTE, WORD, OTHER };
 
+// The predefined types keep their fixed rows and no declaration can take
+// their names, so the row tells the class.
 OperandClass operand_class(uint16_t type) {
-  if (type >= TypeTable.count) return OperandClass::OTHER;
-  const Name& name = TypeTable[type].name;
-  if (name.is("")) return OperandClass::BOOLEAN;
-  if (name.is("char")) return OperandClass::CHAR;
-  if (name.is("byte")) return OperandClass::BYTE;
-  if (name.is("word")) return OperandClass::WORD;
-  return OperandClass::OTHER;
+  switch (type) {
+    case BOOLEAN_TYPE: return OperandClass::BOOLEAN;
+    case CHAR_TYPE: return OperandClass::CHAR;
+    case BYTE_TYPE: return OperandClass::BYTE;
+    case WORD_TYPE: return OperandClass::WORD;
+    default: return OperandClass::OTHER;
+  }
 }
 
 void emit_comparison(uint16_t op, const char* compare_line) {

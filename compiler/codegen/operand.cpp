@@ -7,7 +7,7 @@
 uint16_t operand_width(const Operand& op) {
   if (op.ref_level != 0) return 4;
   const TypeEntry& type = TypeTable[op.type];
-  if (type.name.is("void")) fatal_error(Msg::VOID_NOT_ALLOWED);
+  if (op.type == VOID_TYPE) fatal_error(Msg::VOID_NOT_ALLOWED);
   if (!type.defined) fatal_error(Msg::NOT_DEFINED);
   return type.size;
 }

@@ -99,7 +99,7 @@ void compile_condition(Token& token, const char* follower, Msg missing) {
   compile_expression(0, next_token(token), condition);
   if (!token.is(follower)) fatal_error(missing);
   if (condition.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
-  if (condition.type != find_type("")) fatal_error(Msg::CONDITION_REQUIRED);
+  if (condition.type != BOOLEAN_TYPE) fatal_error(Msg::CONDITION_REQUIRED);
   load_accumulator(condition);
   emit_line(0, "or      AL,AL");
   emit_line(0, std::string("jnz     @") + decimal_text(writer.label_counter, 5));
