@@ -60,5 +60,5 @@ void compile_constant_declaration(Token& token) {
   } else {
     read_number_value(token, entry);
   }
-  ++ConstantTable.count;
+  ConstantTable.append();
 }

@@ -105,7 +105,7 @@ void enter_function_frame(uint16_t index) {
   frame.frame_size = 0;
   frame.locals_size = 0;
   frame.params_size = 0;
-  LocalTable.count = 0;
+  LocalTable.truncate(0);
   lay_out_parameters(function);
 }
 
@@ -147,7 +147,7 @@ void compile_function(uint16_t type, const Declarator& declarator, bool function
     function.type = type;
     function.ref_level = declarator.ref_level;
     enter_parameter_list(function, token);
-    ++FunctionTable.count;
+    FunctionTable.append();
   } else {
     const FunctionEntry& function = FunctionTable[index];
     if (function.type != type || function.ref_level != declarator.ref_level) {

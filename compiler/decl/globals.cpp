@@ -22,7 +22,7 @@ void enter_global(uint16_t type, const Declarator& declarator) {
   entry.end_dim = declarator.end_dim;
   entry.ref_level = declarator.ref_level;
   entry.offset = offset;
-  ++GlobalTable.count;
+  GlobalTable.append();
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ uint16_t enter_structure_name(const Token& token, bool& existed) {
     TypeEntry& entry = TypeTable.next();
     entry = TypeEntry{};
     entry.name.set(token.text);
-    ++TypeTable.count;
+    TypeTable.append();
   }
   if (TypeTable[index].defined) fatal_error(Msg::DUPLICATE);
   return index;

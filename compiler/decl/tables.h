@@ -58,6 +58,53 @@ struct Name {
   }
 };
 
+// A table whose names are unique among the entries in use, with a chain of
+// entries per hash bucket for the look-up by name. Entries join their chain
+// when they are counted (append) and leave it when the table is cut back
+// (truncate); chains run newest first, so cutting back unlinks chain heads.
+template <typename Entry, uint16_t Capacity>
+struct NamedTable : FixedTable<Entry, Capacity> {
+  static constexpr uint16_t BUCKETS = 256;
+  static constexpr uint16_t END_OF_CHAIN = 0xFFFF;
+  uint16_t chain_head[BUCKETS];
+  uint16_t next_in_chain[Capacity];
+
+  NamedTable() { clear(); }
+
+  void clear() {
+    this->count = 0;
+    for (uint16_t& head : chain_head) head = END_OF_CHAIN;
+  }
+  // Counts the entry at index count, filled through next().
+  void append() {
+    uint16_t index = this->count++;
+    uint16_t& head = chain_head[bucket(NameKey::of(this->entries[index].name.text))];
+    next_in_chain[index] = head;
+    head = index;
+  }
+  void truncate(uint16_t new_count) {
+    while (this->count > new_count) {
+      uint16_t index = --this->count;
+      chain_head[bucket(NameKey::of(this->entries[index].name.text))] = next_in_chain[index];
+    }
+  }
+  // The index of the entry named `name`, or count when there is none.
+  uint16_t find(const char* name) const {
+    NameKey key = NameKey::of(name);
+    if (!key.valid) return this->count;
+    for (uint16_t i = chain_head[bucket(key)]; i != END_OF_CHAIN; i = next_in_chain[i]) {
+      if (this->entries[i].name.matches(key)) return i;
+    }
+    return this->count;
+  }
+
+ private:
+  static uint16_t bucket(const NameKey& key) {
+    uint64_t mixed = (key.words[0] ^ (key.words[1] * 0x100000001B3ull)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint16_t>(mixed >> 56);
+  }
+};
+
 struct TypeEntry {
   Name name;
   uint16_t first_field = 0, end_field = 0;  // range in FieldTable
@@ -120,13 +167,13 @@ constexpr uint16_t PREDEFINED_TYPES = 5;
 constexpr uint16_t STRING_POOL_SIZE = 8192;
 constexpr uint16_t PATCH_STACK_SIZE = 64;
 
-extern FixedTable<TypeEntry, 128> TypeTable;
+extern NamedTable<TypeEntry, 128> TypeTable;
 extern FixedTable<FieldEntry, 512> FieldTable;
-extern FixedTable<FunctionEntry, 128> FunctionTable;
+extern NamedTable<FunctionEntry, 128> FunctionTable;
 extern FixedTable<ParamEntry, 512> ParamTable;
-extern FixedTable<VariableEntry, 128> GlobalTable;
-extern FixedTable<VariableEntry, 128> LocalTable;
-extern FixedTable<ConstantEntry, 128> ConstantTable;
+extern NamedTable<VariableEntry, 128> GlobalTable;
+extern NamedTable<VariableEntry, 128> LocalTable;
+extern NamedTable<ConstantEntry, 128> ConstantTable;
 extern FixedTable<uint16_t, 512> DimTable;
 extern FixedTable<CallPatch, 128> CallPatchTable;
 

@@ -51,7 +51,7 @@ void enter_main_program_frame() {
   frame.params_size = 0;
   frame.frame_size = 0;
   frame.locals_size = 0;
-  LocalTable.count = 0;
+  LocalTable.truncate(0);
 }
 
 // main-program -> "begin" { statement } "end"

@@ -35,7 +35,7 @@ BlockState save_block_state() { return {frame.locals_size, LocalTable.count, Dim
 
 void restore_block_state(const BlockState& block) {
   frame.locals_size = block.locals_size;
-  LocalTable.count = block.local_count;
+  LocalTable.truncate(block.local_count);
   DimTable.count = block.dim_count;
 }
 

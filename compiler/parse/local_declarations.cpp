@@ -59,7 +59,7 @@ void compile_local_declarator(uint16_t type, Token& token) {
   local.offset = allocate_local(declarator.size);
   if (token.is("=")) compile_initialiser(local, token);
   LocalTable.next() = local;
-  ++LocalTable.count;
+  LocalTable.append();
 }
 
 }  // namespace

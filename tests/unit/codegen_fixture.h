@@ -181,7 +181,8 @@ class CodegenTest : public ::testing::Test {
     entry.name.set(name);
     entry.size = size;
     entry.defined = defined ? 1 : 0;
-    return TypeTable.count++;
+    TypeTable.append();
+    return static_cast<uint16_t>(TypeTable.count - 1);
   }
 
   // Everything written so far, one entry per line; each line must end in
