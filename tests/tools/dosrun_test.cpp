@@ -468,6 +468,9 @@ TEST_F(DosrunTest, UnsupportedCallsAndCpuFaultsStopWithStatus3) {
        "before the start of the file"},
       {"mov dl, 'a'\ndos 2\nmov ax, 0xFFFF\nmov es, ax\nmov al, [es:0x20]\n", "CPU fault: Invalid memory read"},
       {"mov dl, 'a'\ndos 2\ndb 0x0F, 0xFF\n", "CPU fault: Invalid instruction"},
+      // FF /3 and FF /5 with a register operand abort the CPU library's process.
+      {"mov dl, 'a'\ndos 2\ndb 0xFF, 0xE8\n", "an instruction it cannot translate"},
+      {"mov dl, 'a'\ndos 2\ndb 0xFF, 0xDF\n", "an instruction it cannot translate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

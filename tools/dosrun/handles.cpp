@@ -124,7 +124,11 @@ HandleResult HandleTable::write(uint16_t handle, const void* buffer, uint16_t co
   if (count == 0) return {dos_error::NONE, 0};
   switch (e->kind) {
     case Kind::STANDARD_OUTPUT:
-      if (std::fwrite(buffer, 1, count, stdout) != count) return {dos_error::ACCESS_DENIED, 0};
+      // Flushed at once: a run that the CPU library aborts must still have
+      // delivered everything the program wrote before.
+      if (std::fwrite(buffer, 1, count, stdout) != count || std::fflush(stdout) != 0) {
+        return {dos_error::ACCESS_DENIED, 0};
+      }
       return {dos_error::NONE, count};
     case Kind::STANDARD_ERROR:
       flush_output();

@@ -4,8 +4,14 @@
 // unsupported (an interrupt, a function) or at a CPU fault; 124 at the
 // instruction or time limit; 125 when dosrun itself could not start the run.
 // --count writes "instructions: N" to standard error at the end.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,6 +53,33 @@ int status_of(const RunResult& result) {
   return STATUS_STOPPED;
 }
 
+int run_here(const std::vector<uint8_t>& image, const std::string& tail, const MachineSettings& settings,
+             bool count) {
+  RunResult result = run_com_program(image, tail, settings);
+  if (result.kind != RunResult::Kind::EXITED) std::fprintf(stderr, "dosrun: %s\n", result.message.c_str());
+  if (count) std::fprintf(stderr, "instructions: %" PRIu64 "\n", result.instructions);
+  return status_of(result);
+}
+
+// The CPU library aborts its whole process on a few undefined encodings that
+// it cannot translate (FF /3 and FF /5 with a register operand), so the run
+// happens in a child process: such an abort ends the run, not dosrun.
+int run_contained(const std::vector<uint8_t>& image, const std::string& tail, const MachineSettings& settings,
+                  bool count) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) return run_here(image, tail, settings, count);
+  if (child == 0) std::exit(run_here(image, tail, settings, count));
+  int wait_status = 0;
+  while (waitpid(child, &wait_status, 0) < 0) {
+    if (errno != EINTR) return STATUS_OWN_FAILURE;
+  }
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  std::fprintf(stderr, "dosrun: the CPU emulator failed on an instruction it cannot translate (signal %d)\n",
+               WTERMSIG(wait_status));
+  return STATUS_STOPPED;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,8 +104,5 @@ int main(int argc, char** argv) {
     return STATUS_OWN_FAILURE;
   }
   MachineSettings settings{options.count, options.instruction_limit, options.time_limit_us};
-  RunResult result = run_com_program(image, *tail, settings);
-  if (result.kind != RunResult::Kind::EXITED) std::fprintf(stderr, "dosrun: %s\n", result.message.c_str());
-  if (options.count) std::fprintf(stderr, "instructions: %" PRIu64 "\n", result.instructions);
-  return status_of(result);
+  return run_contained(image, *tail, settings, options.count);
 }
