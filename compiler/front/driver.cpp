@@ -125,7 +125,8 @@ int compile(const FileNames& names) {
     return 1;
   }
   DosFile output;
-  if (!output.create(names.output_name, FileMode::TEXT)) {
+  // The writer stores each line end as CR LF itself.
+  if (!output.create(names.output_name, FileMode::BINARY)) {
     console_write_message(Msg::CANNOT_CREATE);
     return 1;
   }

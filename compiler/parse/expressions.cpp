@@ -16,26 +16,10 @@
 #include "front/writer.h"
 #include "parse/designators.h"
 #include "parse/literals.h"
+#include "parse/nesting.h"
+#include "parse/statements.h"
 
 namespace {
-
-constexpr uint16_t MAX_EXPRESSION_DEPTH = 256;
-
-uint16_t expression_depth = 0;
-
-// One open compile_expression; more than MAX_EXPRESSION_DEPTH at once end
-// the compilation.
-class DepthGuard {
- public:
-  DepthGuard() {
-    // Counted only after the test: a constructor that throws runs no destructor.
-    if (expression_depth >= MAX_EXPRESSION_DEPTH) fatal_error(Msg::EXPRESSION_TOO_DEEP);
-    ++expression_depth;
-  }
-  ~DepthGuard() { --expression_depth; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-};
 
 struct BinaryOperator {
   const char* token;
@@ -168,7 +152,7 @@ void compile_binary_operators(uint16_t level, Token& token, Operand& op) {
 
 // expression -> primary operators
 void compile_expression(uint16_t level, Token& token, Operand& op) {
-  DepthGuard depth;
+  NestingGuard nesting(statement_state.expression_depth, Msg::EXPRESSION_TOO_DEEP);
   if (compile_primary(level, token, op)) return;
   compile_binary_operators(level, token, op);
 }

@@ -2,7 +2,7 @@
 // compiles the simple forms (assignment, call, inc, dec, return, asm). The
 // structured forms are in control_flow.cpp, local declarations in
 // local_declarations.cpp. Statements nest by recursion, bounded by
-// MAX_STATEMENT_DEPTH so that no source can exhaust the compiler's stack.
+// MAX_NESTING so that no source can exhaust the compiler's stack.
 #include "parse/statements.h"
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "front/diagnostics.h"
 #include "front/writer.h"
 #include "parse/expressions.h"
+#include "parse/nesting.h"
 #include "parse/statement_forms.h"
 
 StatementState statement_state;
@@ -21,21 +22,6 @@ StatementState statement_state;
 void reset_statement_state() { statement_state = StatementState{}; }
 
 namespace {
-
-constexpr uint16_t MAX_STATEMENT_DEPTH = 256;
-
-// One open compile_statement.
-class DepthGuard {
- public:
-  // Tested before counting: a constructor that throws runs no destructor.
-  DepthGuard() {
-    if (statement_state.depth >= MAX_STATEMENT_DEPTH) fatal_error(Msg::STATEMENTS_TOO_DEEP);
-    ++statement_state.depth;
-  }
-  ~DepthGuard() { --statement_state.depth; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-};
 
 // assignment -> designator "=" expression ";"
 // call       -> designator ";"   (a bare call, see compile_designator)
@@ -147,7 +133,7 @@ constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
 
 // statement -> keyword-statement | TYPE declarators ";" | assignment | call
 void compile_statement(Token& token) {
-  DepthGuard depth;
+  NestingGuard nesting(statement_state.depth, Msg::STATEMENTS_TOO_DEEP);
   for (const StatementKeyword& form : STATEMENT_KEYWORDS) {
     if (token.is(form.keyword)) {
       form.compile(token);

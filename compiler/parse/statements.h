@@ -6,9 +6,11 @@
 
 #include "front/reader.h"
 
+// State of the statement and expression compilers, set at every start.
 struct StatementState {
-  uint16_t loop_label = 0;  // head of the innermost loop; 0 outside every loop
-  uint16_t depth = 0;       // statements being compiled, the innermost included
+  uint16_t loop_label = 0;        // head of the innermost loop; 0 outside every loop
+  uint16_t depth = 0;             // statements being compiled, the innermost included
+  uint16_t expression_depth = 0;  // expressions being compiled, likewise
 };
 extern StatementState statement_state;
 
