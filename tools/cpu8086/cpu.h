@@ -1,0 +1,123 @@
+// An 8086 CPU: registers, 1 MB of memory wrapping at 0xFFFFF, and the
+// execution of every instruction with the 8086's own behaviour.
+//
+// The CPU knows nothing of DOS. A host (dosrun, the hardware-capture check)
+// loads memory and registers, then calls run() or step(). Execution stops and
+// returns to the host when the budget is spent, at HLT, at port I/O without
+// port hooks, at an interrupt the host asked to intercept, or when another
+// thread calls request_stop(). After a stop the host may read and change the
+// state (serve the interrupt, say) and call run() again.
+//
+// Contract for the host:
+//  - Memory changed from outside goes through store() (or is followed by
+//    invalidate()), so that no stale decoded code survives it.
+//  - instructions() counts every instruction executed; a string instruction
+//    with a REP prefix counts as one, however often it repeats (step() runs
+//    it whole, as the hardware captures do). Keeping the count costs no
+//    check per instruction.
+//  - run(budget) executes at most `budget` instructions, exactly: a run that
+//    stops with Stop::BUDGET has executed precisely `budget` of them.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace cpu8086 {
+
+constexpr uint32_t MEMORY_SIZE = 0x100000;
+constexpr uint32_t ADDRESS_MASK = MEMORY_SIZE - 1;
+
+inline uint32_t linear(uint16_t segment, uint16_t offset) {
+  return ((static_cast<uint32_t>(segment) << 4) + offset) & ADDRESS_MASK;
+}
+
+// The programmer's view of the registers; `flags` as the 8086 pushes it
+// (bits 12-15 set, bit 1 set, bits 3 and 5 clear).
+struct Registers {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  uint16_t sp = 0, bp = 0, si = 0, di = 0;
+  uint16_t cs = 0, ds = 0, es = 0, ss = 0;
+  uint16_t ip = 0, flags = 0xF002;
+};
+
+// Flag bits of Registers::flags.
+enum Flag : uint16_t {
+  CARRY = 0x0001,
+  PARITY = 0x0004,
+  AUXILIARY = 0x0010,
+  ZERO = 0x0040,
+  SIGN = 0x0080,
+  TRAP = 0x0100,
+  INTERRUPT_ENABLE = 0x0200,
+  DIRECTION = 0x0400,
+  OVERFLOW = 0x0800,
+};
+
+enum class Stop {
+  BUDGET,     // the instruction budget is spent
+  HALT,       // HLT: ip is past it
+  PORT_IO,    // IN/OUT with no port hooks: the instruction did not execute, ip is at it
+  INTERRUPT,  // an intercepted interrupt: nothing pushed, ip is past the instruction
+              // (for the divide error: past the dividing instruction)
+  REQUESTED,  // request_stop() from another thread
+};
+
+struct StopInfo {
+  Stop reason = Stop::BUDGET;
+  uint8_t vector = 0;         // INTERRUPT: the interrupt's number
+  uint16_t at_cs = 0;         // HALT, PORT_IO, INTERRUPT: where the instruction
+  uint16_t at_ip = 0;         // that stopped the run begins (its first prefix)
+};
+
+// Port I/O for hosts that serve it (the hardware-capture check answers every
+// read with 0xFF). Without hooks, IN and OUT stop the run with Stop::PORT_IO.
+class PortHooks {
+ public:
+  virtual ~PortHooks() = default;
+  virtual uint8_t read_port(uint16_t port) = 0;
+  virtual void write_port(uint16_t port, uint8_t value) = 0;
+};
+
+class Cpu {
+ public:
+  Cpu();
+  ~Cpu();
+  Cpu(const Cpu&) = delete;
+  Cpu& operator=(const Cpu&) = delete;
+
+  Registers registers() const;
+  void set_registers(const Registers& registers);
+
+  // Memory as the host sees it, addresses wrapping at 1 MB.
+  uint8_t peek(uint32_t address) const;
+  void load(uint32_t address, void* buffer, size_t size) const;
+  void store(uint32_t address, const void* buffer, size_t size);
+  void invalidate(uint32_t address, size_t size);
+  const uint8_t* memory() const;  // MEMORY_SIZE bytes, read only
+
+  // Interrupts the host serves itself: INT n (and INT3, INTO, the divide
+  // error) with an intercepted vector stop the run with Stop::INTERRUPT
+  // instead of going through the vector table.
+  void intercept(uint8_t vector, bool on = true);
+  // The hardware's interrupt entry: push FLAGS, CS, IP; clear IF and TF;
+  // CS:IP from the vector table. For a host that lets an intercepted
+  // interrupt proceed after all.
+  void enter_interrupt(uint8_t vector);
+
+  void set_port_hooks(PortHooks* hooks);
+
+  StopInfo run(uint64_t budget);
+  StopInfo step() { return run(1); }
+  // Thread-safe; the run stops at the next block boundary.
+  void request_stop();
+
+  uint64_t instructions() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace cpu8086
