@@ -14,6 +14,7 @@ namespace {
 constexpr size_t LONG_LINE = WRITER_BUFFER_SIZE - WRITER_KEPT_BYTES;
 constexpr int64_t MAX_POSITION = INT32_MAX;  // output positions are signed 32-bit
 constexpr char BLANK_PREFIX[] = "        ";
+constexpr size_t FILE_PAGE = 4096;
 
 int64_t tail_end() { return writer.tail_start + static_cast<int64_t>(writer.tail_used); }
 
@@ -32,9 +33,14 @@ void hand_over(size_t count) {
 }
 
 // Makes room for `count` more bytes at the end of the tail (count <= LONG_LINE).
+// The part handed over ends on a page boundary of the file where it can,
+// so that writing over an old file replaces whole pages.
 void make_room(size_t count) {
   if (writer.tail_used + count > WRITER_BUFFER_SIZE) {
-    hand_over(writer.tail_used - std::min(writer.tail_used, WRITER_KEPT_BYTES));
+    size_t spare = writer.tail_used - std::min(writer.tail_used, WRITER_KEPT_BYTES);
+    size_t past_page = static_cast<size_t>(writer.tail_start + static_cast<int64_t>(spare)) % FILE_PAGE;
+    if (spare > past_page && writer.tail_used - spare + past_page + count <= WRITER_BUFFER_SIZE) spare -= past_page;
+    hand_over(spare);
   }
 }
 
