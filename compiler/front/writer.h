@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "front/decimal_digits.h"
 #include "front/dos_file.h"
 
 constexpr uint16_t ENTRY_LABEL = 1;
@@ -79,26 +80,6 @@ inline void close_line(char* end) {
   writer.cursor += static_cast<int64_t>(length);
 }
 
-// The digits of value stored at `out`, without leading zeros, or in five
-// digits (a label); both give the end of the digits.
-inline char* put_decimal(char* out, uint16_t value) {
-  unsigned digits = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
-  char* end = out + digits;
-  char* at = end;
-  do {
-    *--at = static_cast<char>('0' + value % 10);
-    value = static_cast<uint16_t>(value / 10);
-  } while (at != out);
-  return end;
-}
-
-inline char* put_label_digits(char* out, uint16_t value) {
-  for (int i = 4; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + value % 10);
-    value = static_cast<uint16_t>(value / 10);
-  }
-  return out + 5;
-}
 // "jmp     @" with the label in five digits ("00000" for 0); then moves to the
 // end of the file and gives that position.
 int64_t emit_jump(uint16_t label);
