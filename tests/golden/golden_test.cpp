@@ -1,4 +1,4 @@
-// Runs every golden case: a folder of tests/cases/ holding
+// Runs every golden case: a folder of tests/golden/cases/ holding
 //   source.vld      the program (copied into a scratch directory),
 //   args            optional: the command-line arguments, one a line (an
 //                   empty file: none); without it the argument is "source",
