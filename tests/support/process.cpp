@@ -116,6 +116,12 @@ ProcessRun run_process(const std::vector<std::string>& argv, const ProcessOption
   return run;
 }
 
+ProcessRun run_process_in(const std::filesystem::path& directory, const std::vector<std::string>& argv) {
+  ProcessOptions options;
+  options.directory = directory;
+  return run_process(argv, options);
+}
+
 ProcessRun run_shell(const std::filesystem::path& directory, const std::string& command, const std::string& input) {
   ProcessOptions options;
   options.directory = directory;

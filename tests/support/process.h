@@ -28,6 +28,10 @@ struct ProcessOptions {
 // Runs argv[0] (looked up on PATH when it holds no '/') with argv[1..].
 ProcessRun run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// Runs argv with `directory` as its working directory and nothing on its
+// standard input.
+ProcessRun run_process_in(const std::filesystem::path& directory, const std::vector<std::string>& argv);
+
 // Runs `command` with /bin/sh in `directory`, with `input` on its standard input.
 ProcessRun run_shell(const std::filesystem::path& directory, const std::string& command,
                      const std::string& input = "");

@@ -14,9 +14,7 @@ const ToolPaths& tools() {
 ProcessRun run_veldrin(const std::filesystem::path& directory, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{tools().veldrin};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  ProcessOptions options;
-  options.directory = directory;
-  return run_process(argv, options);
+  return run_process_in(directory, argv);
 }
 
 CompileRun compile_source(const std::filesystem::path& directory, std::string_view source, const std::string& name) {
@@ -34,17 +32,13 @@ CompileRun compile_source(const std::filesystem::path& directory, std::string_vi
 
 ProcessRun translate(const std::filesystem::path& directory, const std::string& asm_name,
                      const std::string& nasm_name) {
-  ProcessOptions options;
-  options.directory = directory;
-  return run_process({tools().vasm2nasm, asm_name, nasm_name}, options);
+  return run_process_in(directory, {tools().vasm2nasm, asm_name, nasm_name});
 }
 
 ProcessRun assemble_with_nasm(const std::filesystem::path& directory, const std::string& nasm_source,
                               std::string& binary) {
   write_file(directory / "test.nasm", nasm_source);
-  ProcessOptions options;
-  options.directory = directory;
-  ProcessRun run = run_process({tools().nasm, "-f", "bin", "-w+error", "-o", "test.bin", "test.nasm"}, options);
+  ProcessRun run = run_process_in(directory, {tools().nasm, "-f", "bin", "-w+error", "-o", "test.bin", "test.nasm"});
   binary = run.status == 0 ? read_file(directory / "test.bin") : "";
   return run;
 }
