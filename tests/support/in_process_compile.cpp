@@ -1,7 +1,5 @@
 #include "in_process_compile.h"
 
-#include <dirent.h>
-
 #include <filesystem>
 
 #include "files.h"
@@ -48,15 +46,6 @@ CompileRun compile_in_process(std::string_view source) {
   outcome.has_output = fs::exists(output_path);
   if (outcome.has_output) outcome.output = read_file(output_path);
   return outcome;
-}
-
-int open_descriptor_count() {
-  DIR* fds = opendir("/proc/self/fd");
-  if (!fds) return -1;
-  int count = 0;
-  while (readdir(fds)) ++count;
-  closedir(fds);
-  return count;
 }
 
 }  // namespace test_support

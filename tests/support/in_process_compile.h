@@ -13,7 +13,4 @@ namespace test_support {
 
 CompileRun compile_in_process(std::string_view source);
 
-// The number of file descriptors this process has open.
-int open_descriptor_count();
-
 }  // namespace test_support

@@ -3,6 +3,7 @@
 // can be kept.
 #include "process.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +128,15 @@ ProcessRun run_shell(const std::filesystem::path& directory, const std::string& 
   options.directory = directory;
   options.input = input;
   return run_process({"/bin/sh", "-c", command}, options);
+}
+
+int open_descriptor_count() {
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return -1;
+  int count = 0;
+  while (readdir(fds)) ++count;
+  closedir(fds);
+  return count;
 }
 
 std::string shell_quote(const std::string& text) {

@@ -1,6 +1,7 @@
 // Running a program from a test: its standard input comes from a string, its
 // standard output and error are kept byte for byte, and a run that outlasts
-// its time limit is killed, with its whole process group.
+// its time limit is killed, with its whole process group. Also: counting
+// the test's own open descriptors.
 #pragma once
 
 #include <chrono>
@@ -35,6 +36,9 @@ ProcessRun run_process_in(const std::filesystem::path& directory, const std::vec
 // Runs `command` with /bin/sh in `directory`, with `input` on its standard input.
 ProcessRun run_shell(const std::filesystem::path& directory, const std::string& command,
                      const std::string& input = "");
+
+// The number of file descriptors this process has open (a leak check).
+int open_descriptor_count();
 
 // `text` quoted for the shell.
 std::string shell_quote(const std::string& text);
