@@ -161,6 +161,8 @@ class ProgramChecker {
   std::set<std::string> entry_labels_;  // labels standing at offset 100H
 };
 
+}  // namespace
+
 std::vector<std::string> source_lines(std::string_view source) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -174,8 +176,6 @@ std::vector<std::string> source_lines(std::string_view source) {
   }
   return lines;
 }
-
-}  // namespace
 
 std::optional<RefusedLine> read_program(std::string_view source,
                                         const std::function<void(int, const ProgramLine&)>& accept) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vasm2nasm/data.h"
 #include "vasm2nasm/instructions.h"
@@ -41,6 +42,9 @@ struct ProgramLine {
   std::optional<DataDefinition> data;
   bool origin = false;  // the "org 100H" line
 };
+
+// The lines of `source`, without their line ends (LF or CR LF).
+std::vector<std::string> source_lines(std::string_view source);
 
 // Checks the lines of `source` in order and hands each to `accept` with its
 // 1-based number; then checks the program as a whole. Stops at the first
