@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "front/console.h"
-#include "front/driver.h"
+#include "driver.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 #include "vasm2nasm/program.h"
 
 namespace {
