@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Runs one Veldrin program under dosrun and under DOSBox and compares them.
+"""Runs one program under dosrun and under DOSBox and compares them.
 
-The program is compiled, translated and assembled once. Each run gets a
+The program, a Veldrin source or (ending in .nasm) an assembly source, is
+compiled, translated and assembled once. Each run gets a
 fresh directory holding the same input files (--file NAME=PATH); DOSBox
 sees its directory as drive C:. The two runs must agree in exit status, in
 the bytes of standard output, and in the files left in the directory: the
@@ -14,7 +15,7 @@ Exit status 0 when both agree, 1 when they differ or a step failed, 77
 
 usage: compare_with_dosbox.py --veldrin V --vasm2nasm A --dosrun D
                               --dosbox-run SCRIPT [--nasm N] [--time-limit S]
-                              [--file NAME=PATH]... PROG.VLD
+                              [--file NAME=PATH]... PROG.VLD|PROG.nasm
 """
 
 import argparse
@@ -41,10 +42,14 @@ class Run:
 def build_program(args, work):
     """PROG.COM from the source, in `work`; the failing step's text on error."""
     source = pathlib.Path(args.program).resolve()
-    (work / "PROG.VLD").write_bytes(source.read_bytes())
-    steps = [[os.path.abspath(args.veldrin), "PROG"],
-             [os.path.abspath(args.vasm2nasm), "PROG.ASM", "PROG.NASM"],
-             [args.nasm, "-f", "bin", "-w+error", "-o", "PROG.COM", "PROG.NASM"]]
+    assemble = [args.nasm, "-f", "bin", "-w+error", "-o", "PROG.COM", "PROG.NASM"]
+    if source.suffix == ".nasm":
+        (work / "PROG.NASM").write_bytes(source.read_bytes())
+        steps = [assemble]
+    else:
+        (work / "PROG.VLD").write_bytes(source.read_bytes())
+        steps = [[os.path.abspath(args.veldrin), "PROG"],
+                 [os.path.abspath(args.vasm2nasm), "PROG.ASM", "PROG.NASM"], assemble]
     for command in steps:
         done = subprocess.run(command, cwd=work, capture_output=True, timeout=120)
         if done.returncode != 0:
