@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/dos_file.h"
 #include "front/decimal_digits.h"
-#include "front/dos_file.h"
 
 constexpr uint16_t ENTRY_LABEL = 1;
 constexpr uint16_t STRING_POOL_LABEL = 65535;
