@@ -154,6 +154,7 @@ bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
 bool is_name_char(unsigned char c) { return is_name_character(c); }
 
 void reset_reader(DosFile&& source, const char* module_name) {
+  reader.token = Token{};
   reader.source = std::move(source);
   reader.read_pos = 0;
   reader.read_count = 0;

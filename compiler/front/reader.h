@@ -38,12 +38,15 @@ struct Token {
 // the rest let a short token be copied in one fixed-size move.
 constexpr int READ_BUFFER_SLACK = 16;
 
+// The lexer's state: the current token, the one push-back, and the block
+// of source it scans.
 struct ReaderState {
+  Token token;               // the current token, which the parser passes down
+  bool pushed_back = false;  // the next next_token gives `token` again
   DosFile source;
   unsigned char read_buffer[READ_BUFFER_SIZE + READ_BUFFER_SLACK];
   int read_pos = 0;
   int read_count = 0;
-  bool pushed_back = false;
   uint16_t line_number = 1;
   char module_name[14] = {};
   char progress_text[20] = {};  // "\r" NAME "(", the line number and ")" follow
@@ -64,6 +67,8 @@ inline unsigned char peek_char() {
 
 inline void advance_char() { ++reader.read_pos; }
 
+// Reads the next token into `token` (the parser's is reader.token) and
+// gives it; after push_back_token, gives `token` once more as it is.
 Token& next_token(Token& token);
 void push_back_token();
 
