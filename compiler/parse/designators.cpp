@@ -41,12 +41,12 @@ void make_variable(const VariableEntry& entry, int16_t kind, Operand& op, Design
   d.dim_end = entry.end_dim;
 }
 
-bool find_parameter(const char* name, Operand& op, Designator& d) {
+bool find_parameter(const NameKey& name, Operand& op, Designator& d) {
   if (!in_function_body()) return false;
   const FunctionEntry& function = FunctionTable[frame.current_function];
   for (uint16_t p = function.first_param; p < function.end_param; ++p) {
     const ParamEntry& param = ParamTable[p];
-    if (!param.name.is(name)) continue;
+    if (!param.name.matches(name)) continue;
     op = Operand{};
     op.type = param.type;
     op.kind = KIND_PARAM;
@@ -76,7 +76,7 @@ void make_constant(const ConstantEntry& constant, Operand& op, Designator& d) {
 
 // The first table that knows the name wins.
 void look_up_name(Token& token, Operand& op, Designator& d) {
-  const char* name = token.text;
+  NameKey name = NameKey::of(token.text);
   if (uint16_t i = find_local(name); i < LocalTable.count) {
     make_variable(LocalTable[i], KIND_LOCAL, op, d);
     return;
