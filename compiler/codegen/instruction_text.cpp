@@ -31,11 +31,6 @@ const LocationForm& location_form(int16_t kind) {
   fatal_error(Msg::INTERNAL_ERROR);
 }
 
-char* put_text(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
-
 }  // namespace
 
 Decimal::Decimal(uint16_t value) : length_(static_cast<uint16_t>(put_decimal(text_, value) - text_)) {}
