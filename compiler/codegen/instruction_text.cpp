@@ -49,15 +49,18 @@ void emit_pattern(std::string_view pattern, uint16_t number) {
   Decimal digits(number);
   std::string_view digit_text = digits;
   char* out = open_line(0);
-  char* limit = out + LINE_ROOM - 1;
-  for (char c : pattern) {
-    size_t size = c == '#' ? digit_text.size() : 1;
-    if (size > static_cast<size_t>(limit - out)) fatal_error(Msg::INTERNAL_ERROR);
-    if (c == '#') {
-      out = put_text(out, digit_text);
-    } else {
-      *out++ = c;
-    }
+  size_t room = LINE_ROOM - 1;
+  // The text between the '#'s goes in pieces.
+  for (std::string_view rest = pattern;;) {
+    size_t hash = rest.find('#');
+    std::string_view piece = rest.substr(0, hash);
+    size_t size = piece.size() + (hash == std::string_view::npos ? 0 : digit_text.size());
+    if (size > room) fatal_error(Msg::INTERNAL_ERROR);
+    room -= size;
+    out = put_text(out, piece);
+    if (hash == std::string_view::npos) break;
+    out = put_text(out, digit_text);
+    rest.remove_prefix(hash + 1);
   }
   close_line(out);
 }
