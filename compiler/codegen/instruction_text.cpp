@@ -31,6 +31,20 @@ const LocationForm& location_form(int16_t kind) {
   fatal_error(Msg::INTERNAL_ERROR);
 }
 
+constexpr size_t MEMORY_OPERAND_MAX = 17;
+
+// The text of MemoryOperand, stored at out; gives its end.
+char* put_memory_operand(char* out, const Operand& op, bool upper_word) {
+  if (op.kind == KIND_POINTED && op.offset == 0 && !upper_word) return put_text(out, "ES:[DI]");
+  const LocationForm& form = location_form(op.kind);
+  uint16_t displacement = op.offset;
+  if (upper_word) displacement = static_cast<uint16_t>(op.kind == KIND_LOCAL ? op.offset - 2 : op.offset + 2);
+  out = put_text(out, op.indexed ? form.indexed : form.plain);
+  out = put_decimal(out, displacement);
+  *out++ = ']';
+  return out;
+}
+
 }  // namespace
 
 Decimal::Decimal(uint16_t value) : length_(static_cast<uint16_t>(put_decimal(text_, value) - text_)) {}
@@ -65,19 +79,15 @@ void emit_pattern(std::string_view pattern, uint16_t number) {
   close_line(out);
 }
 
-MemoryOperand::MemoryOperand(const Operand& op, bool upper_word) {
-  char* out = text_;
-  if (op.kind == KIND_POINTED && op.offset == 0 && !upper_word) {
-    out = put_text(out, "ES:[DI]");
-  } else {
-    const LocationForm& form = location_form(op.kind);
-    uint16_t displacement = op.offset;
-    if (upper_word) displacement = static_cast<uint16_t>(op.kind == KIND_LOCAL ? op.offset - 2 : op.offset + 2);
-    out = put_text(out, op.indexed ? form.indexed : form.plain);
-    out = put_decimal(out, displacement);
-    *out++ = ']';
-  }
-  length_ = static_cast<uint16_t>(out - text_);
+MemoryOperand::MemoryOperand(const Operand& op, bool upper_word)
+    : length_(static_cast<uint16_t>(put_memory_operand(text_, op, upper_word) - text_)) {}
+
+void emit_memory_code(std::string_view head, const Operand& op, std::string_view tail, bool upper_word) {
+  // The longest operand, "SS:[BP][DI-65535]", and the heads and tails of
+  // the code generator's lines leave the line far from full.
+  if (head.size() + tail.size() > LINE_ROOM - 1 - MEMORY_OPERAND_MAX) fatal_error(Msg::INTERNAL_ERROR);
+  char* out = put_text(open_line(0), head);
+  close_line(put_text(put_memory_operand(out, op, upper_word), tail));
 }
 
 bool is_memory_kind(int16_t kind) {

@@ -41,6 +41,11 @@ class MemoryOperand {
   uint16_t length_ = 0;
 };
 
+// Writes `head`, the memory operand of op (as MemoryOperand gives it) and
+// `tail` as one unlabelled line, composed straight in the output.
+void emit_memory_code(std::string_view head, const Operand& op, std::string_view tail = {},
+                      bool upper_word = false);
+
 // The kinds that name a location in memory.
 bool is_memory_kind(int16_t kind);
 
