@@ -4,7 +4,7 @@
 
 #include "files.h"
 #include "front/console.h"
-#include "front/driver.h"
+#include "driver.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;

@@ -16,9 +16,9 @@
 #include "codegen/operand.h"
 #include "codegen/registers.h"
 #include "decl/tables.h"
+#include "dos/dos_file.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
-#include "front/dos_file.h"
 #include "front/messages.h"
 #include "front/writer.h"
 
