@@ -45,8 +45,9 @@ auto guarded(size_t index, Work work) {
 // each label stands, and the bytes.
 class ProgramAssembler {
  public:
-  // Keeps a checked line.
+  // Keeps a checked line; throws Refusal for an instruction nasm refuses.
   void add(int number, const ProgramLine& line) {
+    if (line.instruction) check_encodable(*line.instruction);
     if (!line.label.empty()) {
       if (label_lines_.count(line.label)) redefinitions_.push_back(lines_.size());
       else label_lines_[line.label] = lines_.size();

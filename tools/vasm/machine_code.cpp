@@ -319,6 +319,12 @@ Bytes encode_body(const Instruction& in, uint32_t address, Reach reach, const La
 
 }  // namespace
 
+void check_encodable(const Instruction& instruction) {
+  if (instruction.form == Form::BRANCH && !is_conditional_jump(instruction) &&
+      instruction.operands[0].qualifier == "short")
+    throw Refusal("\"short\" is not accepted with " + instruction.mnemonic + ", which is always short");
+}
+
 bool has_two_reaches(const Instruction& instruction) {
   if (instruction.operands.empty() || instruction.operands[0].kind != OperandKind::TARGET) return false;
   if (!instruction.operands[0].qualifier.empty()) return false;
