@@ -2,14 +2,14 @@
 // with every CR removed and the data ending at the first 0x1A byte; at the
 // end peek_char gives END_OF_DATA for good. next_token groups characters into
 // tokens: a number, an identifier, one of "!=" "<=" ">=", or any other single
-// character. White space and comments (nested block comments, line comments)
+// character; it scans the block in place by a table of character classes. White space and comments (nested block comments, line comments)
 // are skipped; every LF passed is counted and shown as the progress text.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 
 constexpr int READ_BUFFER_SIZE = 64 * 1024;
 constexpr int TOKEN_MAX = 63;
@@ -30,14 +30,21 @@ struct Token {
   char first() const { return text[0]; }
 };
 
+// Bytes past the data of a block: the first is always END_OF_DATA, which no
+// character class accepts, so a scan stops at the block's end by itself;
+// the rest let a short token be copied in one fixed-size move.
+constexpr int READ_BUFFER_SLACK = 16;
+
 struct ReaderState {
   DosFile source;
-  unsigned char read_buffer[READ_BUFFER_SIZE];
+  unsigned char read_buffer[READ_BUFFER_SIZE + READ_BUFFER_SLACK];
   int read_pos = 0;
   int read_count = 0;
   bool pushed_back = false;
   uint16_t line_number = 1;
   char module_name[14] = {};
+  char progress_text[20] = {};  // "\r" NAME "(", the line number and ")" follow
+  int progress_head = 0;
 };
 
 extern ReaderState reader;

@@ -7,8 +7,12 @@
 
 #include <string>
 
-#include "tool_process.h"
+#include "scratch_dir.h"
+#include "toolchain.h"
 #include "vasm/assembler.h"
+
+using test_support::ProcessRun;
+using test_support::ScratchDir;
 
 namespace {
 
@@ -248,18 +252,18 @@ TEST(VasmLabels, DefinedAgainInThePlaceItStands) {
 }
 
 TEST(VasmCommand, WritesTheImageOrRefusesWithStatus2) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("GOOD.ASM", program_of("@00001: int     20H\r\n"));
   dir.write("BAD.ASM", program_of("        jmp     @00007\r\n"));
-  std::string vasm = shell_quote(std::string(BUILD_ROOT) + "/tools/vasm");
-  CommandResult good = run_command(dir, vasm + " GOOD.ASM good.com");
+  std::string vasm = test_support::tools().build_root + "/tools/vasm";
+  ProcessRun good = test_support::run_process_in(dir.path(), {vasm, "GOOD.ASM", "good.com"});
   EXPECT_EQ(good.status, 0) << good.err;
   EXPECT_EQ(dir.read("good.com"), "\xCD\x20");
-  CommandResult bad = run_command(dir, vasm + " BAD.ASM bad.com");
+  ProcessRun bad = test_support::run_process_in(dir.path(), {vasm, "BAD.ASM", "bad.com"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("BAD.ASM:2: cannot assemble \"        jmp     @00007\": label \"@00007\" is not defined"),
             std::string::npos)
       << bad.err;
   EXPECT_FALSE(dir.exists("bad.com"));
-  EXPECT_EQ(run_command(dir, vasm + " GOOD.ASM").status, 1);
+  EXPECT_EQ(test_support::run_process_in(dir.path(), {vasm, "GOOD.ASM"}).status, 1);
 }

@@ -1,5 +1,5 @@
 // Token classes, comments, push back, the progress display and reading
-// across the 4096-byte block boundary.
+// across the boundary of the blocks read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -103,12 +103,26 @@ TEST_F(Lexer, ProgressShowsEveryLineEndInPlace) {
 }
 
 TEST_F(Lexer, TokensCrossTheBlockBoundary) {
-  // A name that straddles byte 4096, with CRs in it that the reader drops.
-  std::string source(4090, ' ');
-  source += "across\r\rthe next";
-  source.insert(100, "\r\r\r");
-  EXPECT_EQ(tokens_of(source), (Tokens{"acrossthe", "next"}));
-  std::string comment = "/*" + std::string(5000, '*') + "*/ after";
+  // Each token starts a few bytes before the end of the first block read,
+  // with CRs in and before it that the reader drops.
+  struct Case {
+    const char* text;
+    Tokens tokens;
+  };
+  const Case cases[] = {
+      {"across\r\rthe next", {"acrossthe", "next"}},
+      {"12\r345 x", {"12345", "x"}},
+      {"  <\r= x", {"<=", "x"}},
+      {"    \r\n/\r/ c\nx", {"x"}},
+      {"    a/\r* c */x", {"a", "x"}},
+  };
+  for (const Case& c : cases) {
+    std::string source(READ_BUFFER_SIZE - 6, ' ');
+    source += c.text;
+    source.insert(100, "\r\r\r");
+    EXPECT_EQ(tokens_of(source), c.tokens) << c.text;
+  }
+  std::string comment = "/*" + std::string(READ_BUFFER_SIZE + 5000, '*') + "*/ after";
   EXPECT_EQ(tokens_of(comment), (Tokens{"after"}));
 }
 

@@ -1,6 +1,6 @@
 #include "common/whole_files.h"
 
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 
 bool read_whole_file(const std::string& name, std::string& contents) {
   DosFile file;
