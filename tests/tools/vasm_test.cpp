@@ -177,12 +177,12 @@ TEST(VasmJumps, ShortExactlyWhileTheTargetIsInReach) {
   };
   const JumpCase cases[] = {
       {"forward 127", "        jz      @00002\r\n" + padding(127) + "@00002: nop\r\n", "74 7F"},
-      {"forward 128: the opposite condition over a near jmp", "        jz      @00002\r\n" + padding(128) + "@00002: nop\r\n",
-       "75 03 E9 80 00"},
+      {"forward 128: the opposite condition over a near jmp",
+       "        jz      @00002\r\n" + padding(128) + "@00002: nop\r\n", "75 03 E9 80 00"},
       {"jmp forward 128", "        jmp     @00002\r\n" + padding(128) + "@00002: nop\r\n", "E9 80 00"},
       {"next line", "        jmp     @00002\r\n@00002: jnc     @00002\r\n", "EB 00 73 FE"},
-      {"near and call stay near", "        call    near ptr @00002\r\n        jmp     near ptr @00002\r\n@00002: nop\r\n",
-       "E8 03 00 E9 00 00"},
+      {"near and call stay near",
+       "        call    near ptr @00002\r\n        jmp     near ptr @00002\r\n@00002: nop\r\n", "E8 03 00 E9 00 00"},
   };
   for (const JumpCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,16 +190,18 @@ TEST(VasmJumps, ShortExactlyWhileTheTargetIsInReach) {
     EXPECT_EQ(image.substr(0, std::string(c.head).size()), c.head);
   }
   // Going back over 126 bytes is -128, still short; over 127 it is near.
-  EXPECT_EQ(hex_of(image_of("@00002: " + padding(126).substr(8) + "        jmp     @00002\r\n")).substr(126 * 3), "EB 80");
-  EXPECT_EQ(hex_of(image_of("@00002: " + padding(127).substr(8) + "        jmp     @00002\r\n")).substr(127 * 3),
-            "E9 7E FF");
+  auto back_over = [](int count) {
+    return hex_of(image_of("@00002: " + padding(count).substr(8) + "        jmp     @00002\r\n")).substr(count * 3);
+  };
+  EXPECT_EQ(back_over(126), "EB 80");
+  EXPECT_EQ(back_over(127), "E9 7E FF");
 }
 
 TEST(VasmJumps, LengthsSettleTogether) {
   // The jz reaches @00002 over a short jmp (127 bytes), but the jmp must be
   // near to reach @00003, and then the jz is 128 bytes away.
-  std::string image = image_of("        jz      @00002\r\n        jmp     @00003\r\n" + padding(125) + "@00002: nop\r\n" +
-                               padding(200) + "@00003: nop\r\n");
+  std::string image = image_of("        jz      @00002\r\n        jmp     @00003\r\n" + padding(125) +
+                               "@00002: nop\r\n" + padding(200) + "@00003: nop\r\n");
   EXPECT_EQ(hex_of(image.substr(0, 8)), "75 03 E9 80 00 E9 46 01");
   EXPECT_EQ(image.size(), 5u + 3 + 125 + 1 + 200 + 1);
 }
@@ -226,15 +228,17 @@ TEST(VasmRefusals, WhatNasmWouldNotAssemble) {
     const char* reason_part;
   };
   const RefusalCase cases[] = {
-      {"undefined label", "        nop\r\n        jmp     @00009\r\n", 3, "        jmp     @00009", "\"@00009\" is not defined"},
+      {"undefined label", "        nop\r\n        jmp     @00009\r\n", 3, "        jmp     @00009",
+       "\"@00009\" is not defined"},
       {"undefined label in data", "        dw      done\r\n", 2, "        dw      done", "\"DONE\" is not defined"},
       {"label defined again elsewhere", "done:   nop\r\nDone:   nop\r\n", 3, "Done:   nop", "defined again elsewhere"},
       {"short jmp out of reach", "        jmp     short @00002\r\n" + padding(128) + "@00002: nop\r\n", 2,
        "        jmp     short @00002", "out of range"},
-      {"loop out of reach", "@00002: " + padding(127).substr(8) + "        loop    @00002\r\n", 3, "        loop    @00002",
-       "out of range"},
+      {"loop out of reach", "@00002: " + padding(127).substr(8) + "        loop    @00002\r\n", 3,
+       "        loop    @00002", "out of range"},
       {"loop written short", "@00002: loop    short @00002\r\n", 2, "@00002: loop    short @00002", "always short"},
-      {"the adapter's refusals", "        nop\r\n        push    5\r\n", 3, "        push    5", "cannot push a constant"},
+      {"the adapter's refusals", "        nop\r\n        push    5\r\n", 3, "        push    5",
+       "cannot push a constant"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);

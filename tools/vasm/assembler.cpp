@@ -105,14 +105,16 @@ class ProgramAssembler {
     uint32_t address = COM_ORIGIN;
     for (PlacedLine& placed : lines_) {
       placed.address = address;
-      if (placed.line.instruction) address += instruction_length(*placed.line.instruction, placed.reach);
-      else if (placed.line.data) address += static_cast<uint32_t>(placed.line.data->items.size() * placed.line.data->width);
+      const ProgramLine& line = placed.line;
+      if (line.instruction) address += instruction_length(*line.instruction, placed.reach);
+      else if (line.data) address += static_cast<uint32_t>(line.data->items.size() * line.data->width);
     }
   }
 
   std::vector<uint8_t> encode(const PlacedLine& placed) const {
     LabelAddress address_of = [this](const std::string& label) { return label_address(label); };
-    if (placed.line.instruction) return encode_instruction(*placed.line.instruction, placed.address, placed.reach, address_of);
+    if (placed.line.instruction)
+      return encode_instruction(*placed.line.instruction, placed.address, placed.reach, address_of);
     if (placed.line.data) return encode_data(*placed.line.data, address_of);
     return {};
   }
