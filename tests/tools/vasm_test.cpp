@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "hex_text.h"
 #include "scratch_dir.h"
 #include "toolchain.h"
 #include "vasm/assembler.h"
@@ -126,17 +127,6 @@ const EncodingCase OTHER_LINES[] = {
     {"call word ptr DS:[6]", "3E FF 16 06 00"},
     {"call SI", "FF D6"},
 };
-
-std::string hex_of(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
 
 std::string program_of(const std::string& body) { return "        org     100H\r\n" + body + "        end\r\n"; }
 
