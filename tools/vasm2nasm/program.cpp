@@ -171,6 +171,11 @@ std::vector<std::string> source_lines(std::string_view source) {
 
 }  // namespace
 
+std::string describe_refusal(const RefusedLine& refused, std::string_view source_name) {
+  return std::string(source_name) + ":" + std::to_string(refused.line) + ": cannot translate \"" + refused.text +
+         "\": " + refused.reason;
+}
+
 ProgramTranslation translate_program(std::string_view source, std::string_view source_name) {
   ProgramTranslation result;
   ProgramTranslator translator(source_name);

@@ -28,6 +28,10 @@ struct ProgramTranslation {
   std::optional<RefusedLine> refused;
 };
 
+// "NAME:LINE: cannot translate "TEXT": REASON", the refusal as the adapter
+// reports it (NAME is the source's name).
+std::string describe_refusal(const RefusedLine& refused, std::string_view source_name);
+
 // `source_name` is the name nasm's messages give for the source.
 ProgramTranslation translate_program(std::string_view source, std::string_view source_name);
 
