@@ -6,7 +6,7 @@
 # --count to learn how many instructions it executes, then runs it without
 # --count (only the interrupt hook and the watchdog) and reports both runs'
 # wall-clock time and instructions per second. The program runs in a
-# temporary directory. Tools are found as tools/veldrin-run finds them
+# temporary directory. Tools are found as veldrin-run finds them
 # ($VELDRIN_BUILD, else ./build beside the source tree).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

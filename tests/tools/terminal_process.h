@@ -1,0 +1,11 @@
+// Running a shell command on a pseudo-terminal, as a user at a terminal runs
+// it: its standard input, output and error are all the terminal. The
+// terminal is in raw mode, so the bytes read back are exactly those written.
+#pragma once
+
+#include <string>
+
+#include "tool_process.h"
+
+// The result's `out` holds everything written to the terminal; `err` is empty.
+CommandResult run_on_terminal(const TempDir& directory, const std::string& command);
