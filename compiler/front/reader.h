@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 
 constexpr int READ_BUFFER_SIZE = 64 * 1024;
 constexpr int TOKEN_MAX = 63;

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 
 constexpr uint16_t ENTRY_LABEL = 1;
 constexpr uint16_t STRING_POOL_LABEL = 65535;

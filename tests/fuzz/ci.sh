@@ -45,8 +45,8 @@ seed() {  # seed TARGET FILES...: copies files into the target's corpus, if it r
     cp "$file" "$work/$target/corpus/seed-$n"
   done
 }
-seed veldrin "$top"/tests/cases/*/source.vld "$top"/tests/programs/*.vld "$top"/examples/*.vld
-seed vasm2nasm "$top"/tests/cases/*/expected.asm
+seed veldrin "$top"/tests/golden/cases/*/source.vld "$top"/tests/programs/*.vld "$top"/examples/*.vld
+seed vasm2nasm "$top"/tests/golden/cases/*/expected.asm
 
 # Options per target. The emulated programs may create files wherever they
 # like: when run as root, dosrun's target runs as nobody, in a world-writable

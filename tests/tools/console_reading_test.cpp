@@ -28,10 +28,10 @@ TEST(Cp866Text, DecodesTheWholePageAndUndoesTheCompilersEncoding) {
 
 TEST(SourceLines, CountsLinesAsTheCompilerDoes) {
   std::string source = "one\r\ntw\ro\n\nfour\x1Alost\nlost\n";
-  EXPECT_EQ(source_lines(source), (std::vector<std::string>{"one", "two", "", "four"}));
-  EXPECT_EQ(source_line("a\nb\n", 3), "");  // behind the last line feed
-  EXPECT_EQ(source_line("a\nb\n", 4), std::nullopt);
-  EXPECT_EQ(source_line("a\nb\n", 0), std::nullopt);
+  EXPECT_EQ(compiler_lines(source), (std::vector<std::string>{"one", "two", "", "four"}));
+  EXPECT_EQ(compiler_line("a\nb\n", 3), "");  // behind the last line feed
+  EXPECT_EQ(compiler_line("a\nb\n", 4), std::nullopt);
+  EXPECT_EQ(compiler_line("a\nb\n", 0), std::nullopt);
 }
 
 TEST(ConsoleReading, FindsTheMessageAndTheLineItIsAbout) {

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-CommandResult run_on_terminal(const TempDir& directory, const std::string& command) {
-  CommandResult result;
+test_support::ProcessRun run_on_terminal(const std::filesystem::path& directory, const std::string& command) {
+  test_support::ProcessRun result;
   int master = -1;
   pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid < 0) return result;
@@ -18,7 +18,7 @@ CommandResult run_on_terminal(const TempDir& directory, const std::string& comma
       ::cfmakeraw(&mode);
       ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
     }
-    if (::chdir(directory.path().c_str()) != 0) ::_exit(127);
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -3,9 +3,10 @@
 // terminal is in raw mode, so the bytes read back are exactly those written.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
-#include "tool_process.h"
+#include "process.h"
 
 // The result's `out` holds everything written to the terminal; `err` is empty.
-CommandResult run_on_terminal(const TempDir& directory, const std::string& command);
+test_support::ProcessRun run_on_terminal(const std::filesystem::path& directory, const std::string& command);

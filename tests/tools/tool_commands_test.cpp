@@ -11,13 +11,19 @@
 
 #include "front/console.h"
 #include "front/messages.h"
+#include "scratch_dir.h"
 #include "terminal_process.h"
-#include "tool_process.h"
+#include "toolchain.h"
+
+using test_support::ProcessRun;
+using test_support::ScratchDir;
+using test_support::shell_quote;
 
 namespace {
 
-const std::string RUN = VELDRIN_RUN_PATH;
-const std::string BUILD = VELDRIN_BUILD_PATH;
+// The two commands, quoted for the shell.
+const std::string RUN = shell_quote(test_support::tools().veldrin_run);
+const std::string BUILD = shell_quote(VELDRIN_BUILD_PATH);
 
 const std::string PRINTS_A =
     "begin\n"
@@ -45,9 +51,9 @@ std::string cp866(Msg id) { return encode_cp866(message_text(id)); }
 std::string text(Msg id) { return message_text(id); }
 std::string english(Msg id) { return message_entry(id).english; }
 
-std::string usage_of(const std::string& tool) {
-  TempDir dir;
-  return run_command(dir, shell_quote(tool) + " --help").out;
+std::string usage_of(const std::string& command) {
+  ScratchDir dir;
+  return test_support::run_shell(dir.path(), command + " --help").out;
 }
 
 enum class Stream { PIPE, TERMINAL };
@@ -118,27 +124,18 @@ void PrintTo(const Invocation& call, std::ostream* out) { *out << call.name; }
 
 class ToolInvocation : public ::testing::TestWithParam<Invocation> {};
 
-std::vector<std::string> files_in(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    std::string name = entry.path().filename().string();
-    if (name[0] != '.') names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 TEST_P(ToolInvocation, GivesItsOutputAndStatus) {
   const Invocation& call = GetParam();
-  TempDir dir;
+  ScratchDir dir;
   for (const auto& [name, contents] : call.files) dir.write(name, contents);
-  CommandResult r = call.stream == Stream::TERMINAL ? run_on_terminal(dir, call.command) : run_command(dir, call.command);
+  ProcessRun r = call.stream == Stream::TERMINAL ? run_on_terminal(dir.path(), call.command)
+                                                 : test_support::run_shell(dir.path(), call.command);
   EXPECT_EQ(r.status, call.status) << r.out << r.err;
   EXPECT_EQ(r.out, call.out);
   EXPECT_EQ(r.err, call.err);
-  EXPECT_EQ(files_in(dir), call.files_after);
+  EXPECT_EQ(dir.entries(), call.files_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolInvocation, ::testing::ValuesIn(invocations()),
@@ -146,15 +143,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolInvocation, ::testing::ValuesIn(invocations(
 
 // The sizes printed add up to the .COM, and the strings are its last bytes.
 TEST(VeldrinBuild, WritesTheProgramBesideTheSourceAndMeasuresIt) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.file("sub"));
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "sub");
   dir.write("sub/prog.vld",
             "void put(char @s) end\n"
             "begin\n"
             "  put(\"Hi\");\n"
             "  put(\"\");\n"
             "end\n");
-  CommandResult r = run_command(dir, shell_quote(BUILD) + " SUB/PROG");
+  ProcessRun r = test_support::run_shell(dir.path(), BUILD + " SUB/PROG");
   ASSERT_EQ(r.status, 0) << r.err;
   std::string program = dir.read("sub/PROG.COM");
   ASSERT_GT(program.size(), 4u);
@@ -166,29 +163,29 @@ TEST(VeldrinBuild, WritesTheProgramBesideTheSourceAndMeasuresIt) {
 }
 
 TEST(VeldrinBuild, NamesTheOutputWithO) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("prog.vld", PRINTS_A);
-  CommandResult r = run_command(dir, shell_quote(BUILD) + " prog.vld -o a.com");
+  ProcessRun r = test_support::run_shell(dir.path(), BUILD + " prog.vld -o a.com");
   ASSERT_EQ(r.status, 0) << r.err;
   std::string program = dir.read("a.com");
   EXPECT_NE(r.out.find("a.com: " + std::to_string(program.size()) + " bytes of code, 0 bytes of strings\n"),
             std::string::npos)
       << r.out;
   EXPECT_FALSE(dir.exists("PROG.COM"));
-  CommandResult ran = run_command(dir, shell_quote(DOSRUN_PATH) + " a.com");
+  ProcessRun ran = test_support::run_shell(dir.path(), shell_quote(test_support::tools().dosrun) + " a.com");
   EXPECT_EQ(ran.out, "A");
 }
 
 // nasm's own message names the .ASM line; the tool adds the asm line of the
 // source it came from (not the commented-out one above it).
 TEST(VeldrinBuild, LineRefusedByNasmPointsAtItsAsmStatement) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("prog.vld",
             "begin\n"
             "  // asm jmp     nowhere\n"
             "  asm jmp     nowhere\n"
             "end\n");
-  CommandResult r = run_command(dir, shell_quote(BUILD) + " prog");
+  ProcessRun r = test_support::run_shell(dir.path(), BUILD + " prog");
   EXPECT_EQ(r.status, 4);
   EXPECT_TRUE(r.err.starts_with("PROG.ASM:14: error:")) << r.err;
   EXPECT_TRUE(r.err.ends_with("\nprog.vld:3:   asm jmp     nowhere\n")) << r.err;

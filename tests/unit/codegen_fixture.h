@@ -18,7 +18,7 @@
 #include "decl/tables.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 #include "front/writer.h"
 
 using Lines = std::vector<std::string>;

@@ -101,7 +101,7 @@ class SourceScanner {
 
 std::string lexer_text(std::string_view source) {
   std::string text;
-  for (const std::string& line : source_lines(source)) text += line + "\n";
+  for (const std::string& line : compiler_lines(source)) text += line + "\n";
   return text;
 }
 
@@ -112,7 +112,7 @@ std::vector<AsmStatement> asm_statements(std::string_view source) {
 }
 
 std::optional<AsmStatement> asm_origin(std::string_view source, std::string_view assembly, int assembly_line) {
-  std::vector<std::string> output = source_lines(assembly);
+  std::vector<std::string> output = compiler_lines(assembly);
   if (assembly_line < 1 || static_cast<size_t>(assembly_line) > output.size()) return std::nullopt;
   const std::string& wanted = output[static_cast<size_t>(assembly_line) - 1];
   if (!wanted.starts_with(OUTPUT_INDENT)) return std::nullopt;

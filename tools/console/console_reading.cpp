@@ -59,7 +59,7 @@ std::string console_explanation(std::string_view console, std::string_view sourc
   text += std::string(reading.message->english) + "\n";
   if (reading.line > 0) {
     text += std::string(source_path) + ":" + std::to_string(reading.line) + ":";
-    std::optional<std::string> line = source_line(source, reading.line);
+    std::optional<std::string> line = compiler_line(source, reading.line);
     if (line && !line->empty()) text += " " + decode_cp866(*line);
     text += "\n";
   }

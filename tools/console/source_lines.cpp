@@ -6,7 +6,7 @@ constexpr char CTRL_Z = '\x1A';
 
 }  // namespace
 
-std::vector<std::string> source_lines(std::string_view source) {
+std::vector<std::string> compiler_lines(std::string_view source) {
   source = source.substr(0, source.find(CTRL_Z));
   std::vector<std::string> lines(1);
   for (char c : source) {
@@ -19,8 +19,8 @@ std::vector<std::string> source_lines(std::string_view source) {
   return lines;
 }
 
-std::optional<std::string> source_line(std::string_view source, int number) {
-  std::vector<std::string> lines = source_lines(source);
+std::optional<std::string> compiler_line(std::string_view source, int number) {
+  std::vector<std::string> lines = compiler_lines(source);
   if (number < 1 || static_cast<size_t>(number) > lines.size()) return std::nullopt;
   return lines[static_cast<size_t>(number) - 1];
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 // The source's lines, without their line feeds and carriage returns.
-std::vector<std::string> source_lines(std::string_view source);
+std::vector<std::string> compiler_lines(std::string_view source);
 
 // Line `number` of the source, or nothing when the source has no such line.
-std::optional<std::string> source_line(std::string_view source, int number);
+std::optional<std::string> compiler_line(std::string_view source, int number);

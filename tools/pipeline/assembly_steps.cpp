@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "common/whole_files.h"
 #include "pipeline/child_process.h"
 #include "pipeline/source_files.h"
 #include "pipeline/tool_locations.h"
@@ -70,7 +71,7 @@ AssemblyOutcome measured(const std::string& com_path, const std::string& map_pat
   std::error_code error;
   long total = static_cast<long>(std::filesystem::file_size(com_path, error));
   std::string map;
-  if (error || !read_file(map_path, map)) return failed("cannot read what nasm wrote\n");
+  if (error || !read_whole_file(map_path, map)) return failed("cannot read what nasm wrote\n");
   long strings_at = string_pool_address(map);
   outcome.code_size = strings_at < 0 ? total : strings_at - COM_ORIGIN;
   outcome.string_size = total - outcome.code_size;
@@ -79,7 +80,7 @@ AssemblyOutcome measured(const std::string& com_path, const std::string& map_pat
 
 }  // namespace
 
-AssemblyOutcome assemble_program(const std::string& assembly, const std::string& asm_name,
+AssemblyOutcome translate_and_assemble(const std::string& assembly, const std::string& asm_name,
                                  const std::string& com_path, const std::string& work_directory) {
   ProgramTranslation translation = translate_program(assembly, asm_name);
   if (translation.refused) {
@@ -87,7 +88,7 @@ AssemblyOutcome assemble_program(const std::string& assembly, const std::string&
   }
   std::string nasm_path = work_directory + "/program.nasm";
   std::string map_path = work_directory + "/program.map";
-  if (!write_file(nasm_path, "[map symbols " + map_path + "]\n" + translation.nasm))
+  if (!write_whole_file(nasm_path, "[map symbols " + map_path + "]\n" + translation.nasm))
     return failed("cannot write " + nasm_path + "\n");
 
   std::string messages;

@@ -20,5 +20,5 @@ struct AssemblyOutcome {
 // Assembles `assembly` (the text of the file `asm_name`, the name the
 // messages give) into `com_path`; `work_directory` holds the intermediate
 // files.
-AssemblyOutcome assemble_program(const std::string& assembly, const std::string& asm_name,
+AssemblyOutcome translate_and_assemble(const std::string& assembly, const std::string& asm_name,
                                  const std::string& com_path, const std::string& work_directory);

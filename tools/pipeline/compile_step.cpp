@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/whole_files.h"
 #include "pipeline/child_process.h"
 #include "pipeline/tool_locations.h"
 #include "pipeline/tool_status.h"
@@ -20,7 +21,7 @@ int compile_with_veldrin(const std::string& argument, const std::string& directo
     return STATUS_TOOL_FAILURE;
   }
   std::string source;
-  read_file(files.source_path, source);
+  read_whole_file(files.source_path, source);
   display.finish(source, files.source_path);
   return run.status;
 }

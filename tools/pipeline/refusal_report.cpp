@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/whole_files.h"
 #include "console/asm_origin.h"
 #include "console/source_lines.h"
 
@@ -10,10 +11,10 @@ void report_refusal(const AssemblyOutcome& outcome, const std::string& assembly,
   std::FILE* stream = display.stream();
   std::fputs(outcome.message.c_str(), stream);
   std::string source;
-  if (outcome.refused_line == 0 || !read_file(files.source_path, source)) return;
+  if (outcome.refused_line == 0 || !read_whole_file(files.source_path, source)) return;
   std::optional<AsmStatement> origin = asm_origin(source, assembly, outcome.refused_line);
   if (!origin) return;
-  std::optional<std::string> line = source_line(source, origin->line);
+  std::optional<std::string> line = compiler_line(source, origin->line);
   std::string text = display.source_text(line.value_or(""));
   std::fprintf(stream, "%s:%d: %s\n", files.source_path.c_str(), origin->line, text.c_str());
 }

@@ -1,9 +1,6 @@
 #include "pipeline/source_files.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 #include "front/file_names.h"
 
 SourceFiles source_files_for(const std::string& argument) {
@@ -18,20 +15,4 @@ SourceFiles source_files_for(const std::string& argument) {
   std::string com_name = names.output_name.substr(0, names.output_name.size() - 4) + ".COM";
   files.com_path = resolve_dos_path(com_name);
   return files;
-}
-
-bool read_file(const std::string& path, std::string& contents) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  contents = buffer.str();
-  return !in.bad();
-}
-
-bool write_file(const std::string& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
-  out.close();
-  return static_cast<bool>(out);
 }

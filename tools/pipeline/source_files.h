@@ -16,6 +16,3 @@ struct SourceFiles {
 };
 
 SourceFiles source_files_for(const std::string& argument);
-
-bool read_file(const std::string& path, std::string& contents);
-bool write_file(const std::string& path, const std::string& contents);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/whole_files.h"
 #include "pipeline/assembly_steps.h"
 #include "pipeline/compile_step.h"
 #include "pipeline/refusal_report.h"
@@ -48,7 +49,7 @@ int build(const CommandLine& line) {
   if (status != 0) return status;
 
   std::string assembly;
-  if (!read_file(files.asm_path, assembly)) {
+  if (!read_whole_file(files.asm_path, assembly)) {
     std::fprintf(stderr, "veldrin-build: cannot read %s\n", files.asm_path.c_str());
     return STATUS_TOOL_FAILURE;
   }
@@ -57,7 +58,7 @@ int build(const CommandLine& line) {
     std::fprintf(stderr, "veldrin-build: cannot make a temporary directory\n");
     return STATUS_TOOL_FAILURE;
   }
-  AssemblyOutcome outcome = assemble_program(assembly, files.asm_path, com_path, work.path());
+  AssemblyOutcome outcome = translate_and_assemble(assembly, files.asm_path, com_path, work.path());
   if (outcome.status != 0) {
     ConsoleDisplay errors(stderr, line.raw);
     report_refusal(outcome, assembly, files, errors);

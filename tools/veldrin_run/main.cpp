@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/whole_files.h"
 #include "pipeline/assembly_steps.h"
 #include "pipeline/child_process.h"
 #include "pipeline/compile_step.h"
@@ -70,7 +71,7 @@ int compile_copy(const SourceFiles& files, const std::string& work, ConsoleDispl
 // A refused line is reported against the .ASM kept beside the source.
 int report_kept_refusal(const AssemblyOutcome& outcome, const std::string& assembly, const SourceFiles& files,
                         ConsoleDisplay& display) {
-  if (outcome.status == STATUS_ASSEMBLY_REFUSED && !write_file(files.asm_path, assembly))
+  if (outcome.status == STATUS_ASSEMBLY_REFUSED && !write_whole_file(files.asm_path, assembly))
     std::fprintf(stderr, "veldrin-run: cannot keep %s\n", files.asm_path.c_str());
   report_refusal(outcome, assembly, files, display);
   return outcome.status;
@@ -109,12 +110,12 @@ int compile_and_run(const CommandLine& line) {
   if (status != 0) return status;
 
   std::string assembly;
-  if (!read_file(work.path() + "/" + files.asm_base_name, assembly)) {
+  if (!read_whole_file(work.path() + "/" + files.asm_base_name, assembly)) {
     std::fprintf(stderr, "veldrin-run: veldrin wrote no %s\n", files.asm_base_name.c_str());
     return STATUS_TOOL_FAILURE;
   }
   std::string com_path = work.path() + "/program.com";
-  AssemblyOutcome outcome = assemble_program(assembly, files.asm_path, com_path, work.path());
+  AssemblyOutcome outcome = translate_and_assemble(assembly, files.asm_path, com_path, work.path());
   if (outcome.status != 0) return report_kept_refusal(outcome, assembly, files, display);
   std::fflush(stderr);
   return run_program(line, com_path);

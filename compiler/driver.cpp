@@ -1,4 +1,4 @@
-#include "front/driver.h"
+#include "driver.h"
 
 #include <string>
 

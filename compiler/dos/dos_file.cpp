@@ -1,4 +1,4 @@
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
