@@ -77,14 +77,14 @@ TEST_F(Lexer, TokenClasses) {
 TEST_F(Lexer, EndOfDataInsideACommentIsAnError) {
   for (const char* source : {"/* open", "// last line", "/* /* */"}) {
     tokens_of(source);
-    EXPECT_EQ(console_, "\n" + encode_cp866("Конец файла\n")) << source;
+    EXPECT_EQ(console_, "\n" + encode_cp866(message_text(Msg::END_OF_FILE))) << source;
   }
 }
 
 TEST_F(Lexer, IdentifierLengthLimit) {
   EXPECT_EQ(tokens_of(std::string(63, 'a') + " b"), (Tokens{std::string(63, 'a'), "b"}));
   tokens_of(std::string(64, 'a'));
-  EXPECT_EQ(console_, "\n" + encode_cp866("Слишком длинный идентификатоp\n"));
+  EXPECT_EQ(console_, "\n" + encode_cp866(message_text(Msg::NAME_TOO_LONG)));
 }
 
 TEST_F(Lexer, PushBackRedeliversWithoutReading) {
@@ -101,7 +101,7 @@ TEST_F(Lexer, PushBackRedeliversWithoutReading) {
 
 TEST_F(Lexer, ProgressShowsEveryLineEndInPlace) {
   tokens_of("// one\n/* two\n */ three\n");
-  EXPECT_EQ(console_, "\rT.VLD(2)\rT.VLD(3)\rT.VLD(4)\n" + encode_cp866("Конец файла\n"));
+  EXPECT_EQ(console_, "\rT.VLD(2)\rT.VLD(3)\rT.VLD(4)\n" + encode_cp866(message_text(Msg::END_OF_FILE)));
 }
 
 TEST_F(Lexer, TokensCrossTheBlockBoundary) {
