@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 
 namespace {
 
