@@ -13,6 +13,7 @@
 
 #include "codegen/loads.h"
 #include "codegen/registers.h"
+#include "decl/frame.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
 #include "front/writer.h"

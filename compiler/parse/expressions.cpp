@@ -95,16 +95,7 @@ void compile_null_comparison(Operand& op, const Operand& right, uint16_t code) {
   if (op.ref_level == 0) fatal_error(Msg::REFERENCE_REQUIRED);
   if (right.ref_level != 1 || right.type != VOID_TYPE || right.is_value) fatal_error(Msg::NO_NULL);
   load_accumulator(op);
-  const char* jump = code == OP_EQ ? "jnz     @" : code == OP_NE ? "jz      @" : nullptr;
-  if (!jump) fatal_error(Msg::UNDEFINED_OPERATION);
-  uint16_t label = writer.label_counter;
-  emit_line(0, "xor     CL,CL");
-  emit_line(0, "or      DX,AX");
-  emit_line(0, std::string(jump) + decimal_text(label, 5));
-  emit_line(0, "mov     CL,1");
-  emit_line(label, "mov     AL,CL");
-  increase_label_counter();
-  clear_live(REG_DX);
+  emit_null_comparison(code);
   hold_in_registers(op, BOOLEAN_TYPE);
   op.ref_level = 0;
   // The result is a boolean value, whatever the reference was (an address

@@ -7,9 +7,12 @@
 
 #include <string>
 
+#include "codegen/frames.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
 #include "codegen/stores.h"
+#include "decl/frame.h"
+#include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
 #include "front/writer.h"
@@ -20,6 +23,15 @@
 StatementState statement_state;
 
 void reset_statement_state() { statement_state = StatementState{}; }
+
+void count_waiting_jumps(uint16_t count) {
+  if (statement_state.waiting_jumps + count > MAX_WAITING_JUMPS) fatal_error(Msg::OUT_OF_MEMORY);
+  statement_state.waiting_jumps = static_cast<uint16_t>(statement_state.waiting_jumps + count);
+}
+
+void release_waiting_jumps(uint16_t count) {
+  statement_state.waiting_jumps = static_cast<uint16_t>(statement_state.waiting_jumps - count);
+}
 
 namespace {
 
@@ -86,22 +98,19 @@ void load_return_value(const FunctionEntry& function, Operand& value) {
 // with a result)
 void compile_return(Token& token) {
   if (!in_function_body()) {
-    emit_line(0, "mov     AX,4C00H");
-    emit_line(0, "int     21H");
+    emit_program_exit();
     return;
   }
   const FunctionEntry& function = FunctionTable[frame.current_function];
-  uint16_t size = function.ref_level != 0 ? 4 : TypeTable[function.type].size;
-  if (size > 0) {
+  if (object_size(function.type, function.ref_level) > 0) {
     reset_registers();
     Operand value;
     compile_expression(0, next_token(token), value);
     if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
     load_return_value(function, value);
   }
-  emit_line(0, "mov     SP,BP");
-  emit_line(0, "pop     BP");
-  emit_line(0, std::string("retn    ") + decimal_text(frame.params_size, 0));
+  emit_frame_exit();
+  emit_function_return(frame.params_size);
 }
 
 // asm -> "asm" the rest of the line, copied whole without its leading
