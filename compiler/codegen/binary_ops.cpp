@@ -70,7 +70,7 @@ void emit_boolean_of(const char* compare_line, const char* jump) {
   emit_code({compare_line});
   emit_code({jump, decimal_text(label, 5)});
   emit_code({"mov     CL,1"});
-  emit_line(label, "mov     AL,CL");
+  place_label(label, "mov     AL,CL");
 }
 
 void emit_comparison(uint16_t op, const char* compare_line) {

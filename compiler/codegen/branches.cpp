@@ -2,7 +2,7 @@
 
 #include <string>
 
-void place_label(Label label) { emit_line(label, "nop"); }
+void emit_label(Label label) { place_label(label, "nop"); }
 
 void emit_jump_if_true(Label label) {
   emit_line(0, "or      AL,AL");

@@ -5,7 +5,7 @@
 
 #include "front/writer.h"
 
-// A "nop" line carrying `label`.
-void place_label(Label label);
+// A "nop" line carrying `label` (see place_label).
+void emit_label(Label label);
 // The boolean in AL tested: "jnz" to `label` when it is TRUE.
 void emit_jump_if_true(Label label);

@@ -26,7 +26,7 @@ Jump emit_program_head() {
   emit_line(0, "code    segment");
   emit_line(0, "assume  CS:code");
   emit_line(0, "org     100H");
-  emit_line(new_label(), "mov     DX,CS");
+  place_label(new_label(), "mov     DX,CS");
   emit_line(0, "add     DX,4096");
   emit_line(0, "mov     DS,DX");
   emit_line(0, "add     DX,4096");
@@ -45,6 +45,7 @@ OutputPosition emit_frame_entry(Label label) {
   emit_line(0, "");
   emit_line(label, "push    BP");
   emit_line(0, "mov     BP,SP");
+  check_label_room(label);
   OutputPosition frame_line = seek_output_end();
   emit_line(0, "sub     SP,00000");
   return frame_line;

@@ -180,9 +180,15 @@ const char* decimal_text(uint16_t value, int width) {
   return text;
 }
 
-Label new_label() {
-  if (writer.label_counter >= STRING_POOL_LABEL - 1) fatal_error(Msg::TOO_MANY_LABELS);
-  return writer.label_counter++;
+Label new_label() { return writer.label_counter++; }
+
+void place_label(Label label, std::string_view text) {
+  emit_line(label, text);
+  check_label_room(label);
+}
+
+void check_label_room(Label placed) {
+  if (placed >= STRING_POOL_LABEL - 1) fatal_error(Msg::TOO_MANY_LABELS);
 }
 
 void flush_output() { hand_over(writer.tail_used); }

@@ -105,10 +105,15 @@ inline char* put_label_digits(char* out, uint16_t value) {
   }
   return out + 5;
 }
-// Takes the next free label number. A label must never be 65535, the label
-// of the string constants: taking 65534 ends the compilation with "Слишком
-// много меток" instead.
+// Labels: new_label takes the next free number; place_label writes the line
+// that carries it, once the jumps to it are resolved. A label must never be
+// 65535, the label of the string constants, so placing label 65534 ends the
+// compilation with "Слишком много меток"; check_label_room is that test, for
+// code that writes more lines after the labelled one before the label counts
+// as placed.
 Label new_label();
+void place_label(Label label, std::string_view text);
+void check_label_room(Label placed);
 
 // "jmp     @" and the label in five digits at the cursor; then moves to the
 // end of the output.

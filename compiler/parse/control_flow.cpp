@@ -54,12 +54,16 @@ void restore_block_state(const BlockState& block) {
 // A new label placed on a "nop" line.
 Label place_new_label() {
   Label label = new_label();
-  place_label(label);
+  emit_label(label);
   return label;
 }
 
-// A new label placed, and `jump` resolved to it.
-void place_label_for(Jump jump) { resolve_jump(jump, place_new_label()); }
+// A new label placed, and `jump` resolved to it first.
+void place_label_for(Jump jump) {
+  Label label = new_label();
+  resolve_jump(jump, label);
+  emit_label(label);
+}
 
 // The head of a loop: the loop becomes the innermost one, and its label,
 // which "loop" and the jump back go to, is placed.
@@ -76,14 +80,14 @@ void emit_loop_exit(LoopState& loop) {
   loop.exits[loop.exit_count++] = emit_forward_jump();
 }
 
-// The end of a loop: the jump back to the head, `exit_label` placed, the
-// exits resolved to it (the last first), and the enclosing loop innermost
-// again.
+// The end of a loop: the jump back to the head, the exits resolved to
+// `exit_label` (the last first) and the label placed, and the enclosing loop
+// innermost again.
 void leave_loop(LoopState& loop, Label exit_label) {
   emit_jump(loop.head);
-  place_label(exit_label);
   release_waiting_jumps(loop.exit_count);
   while (loop.exit_count > 0) resolve_jump(loop.exits[--loop.exit_count], exit_label);
+  emit_label(exit_label);
   statement_state.loop = loop.outer;
   restore_block_state(loop.block);
 }
@@ -107,7 +111,7 @@ Label compile_condition(Token& token, const char* follower, Msg missing) {
 void compile_if(Token& token) {
   Label then_label = compile_condition(token, "then", Msg::NO_THEN);
   Jump skip = emit_forward_jump();
-  place_label(then_label);
+  emit_label(then_label);
   BlockState block = save_block_state();
   compile_statements_until(token, {"else", "end"});
   if (token.is("else")) {
@@ -144,16 +148,17 @@ void compile_select(Token& token) {
     } else if (token.is("case")) {
       Label case_label = compile_condition(token, ":", Msg::NO_COLON);
       false_jump = emit_forward_jump();
-      place_label(case_label);
+      emit_label(case_label);
       compile_statements_until(token, {"case", "default", "end"});
       pending = true;
     } else {
       fatal_error(Msg::NO_CASE);
     }
   }
-  Label end_label = place_new_label();
+  Label end_label = new_label();
   while (end_jumps > 0) resolve_jump(to_end[--end_jumps], end_label);
   if (pending) resolve_jump(false_jump, end_label);
+  emit_label(end_label);
   restore_block_state(block);
 }
 
@@ -175,7 +180,7 @@ void compile_while(Token& token) {
   enter_loop(loop);
   Label body_label = compile_condition(token, "do", Msg::NO_DO);
   emit_loop_exit(loop);
-  place_label(body_label);
+  emit_label(body_label);
   compile_statements_until(token, {"end"});
   leave_loop(loop, new_label());
 }
