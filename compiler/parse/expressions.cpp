@@ -11,9 +11,9 @@
 #include "codegen/binary_ops.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
+#include "codegen/unary_ops.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
 #include "parse/designators.h"
 #include "parse/literals.h"
 #include "parse/nesting.h"
@@ -62,18 +62,7 @@ void compile_not(uint16_t level, Token& token, Operand& op) {
   if (level != 0) fatal_error(Msg::TWO_OPERATORS);
   compile_expression(4, next_token(token), op);
   if (op.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
-  const char* line = nullptr;
-  if (op.type == BOOLEAN_TYPE) {
-    line = "xor     AL,1";
-  } else if (op.type == BYTE_TYPE) {
-    line = "not     AL";
-  } else if (op.type == WORD_TYPE) {
-    line = "not     AX";
-  } else {
-    fatal_error(Msg::TYPE_MISMATCH);
-  }
-  load_accumulator(op);
-  emit_line(0, line);
+  emit_not(op);
   hold_in_registers(op, op.type);
 }
 
@@ -108,12 +97,11 @@ void compile_null_comparison(Operand& op, const Operand& right, uint16_t code) {
 void load_operand_pair(Operand& op, const Operand& right) {
   if (op.type == BYTE_TYPE && right.type == WORD_TYPE) {
     load_secondary(right);
-    load_accumulator(op);
-    emit_line(0, "xor     AH,AH");
+    load_widened(op);
     op.type = WORD_TYPE;
   } else if (op.type == WORD_TYPE && right.type == BYTE_TYPE) {
     load_secondary(right);
-    emit_line(0, "xor     BH,BH");
+    widen_secondary();
     load_accumulator(op);
   } else {
     if (op.type != right.type) fatal_error(Msg::TYPE_MISMATCH);

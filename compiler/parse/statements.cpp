@@ -8,14 +8,15 @@
 #include <string>
 
 #include "codegen/frames.h"
+#include "codegen/inline_asm.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
 #include "codegen/stores.h"
+#include "codegen/unary_ops.h"
 #include "decl/frame.h"
 #include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
 #include "parse/expressions.h"
 #include "parse/nesting.h"
 #include "parse/statement_forms.h"
@@ -51,28 +52,17 @@ void compile_assignment(Token& token) {
 }
 
 // inc -> "inc" designator ";"   dec -> "dec" designator ";"
-void compile_step(Token& token, const char* byte_line, const char* word_line) {
+void compile_step(Token& token, bool up) {
   reset_registers();
   Operand target;
   compile_expression(LEVEL_TARGET, next_token(token), target);
   if (target.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
-  load_accumulator(target);
-  if (target.type == BYTE_TYPE) {
-    emit_line(0, byte_line);
-  } else if (target.type == WORD_TYPE) {
-    emit_line(0, word_line);
-  } else {
-    fatal_error(Msg::TYPE_MISMATCH);
-  }
-  // The load left the target's address in DI (and ES) untouched.
-  set_live(REG_DI);
-  set_live(REG_ES);
-  store_operand(target);
+  emit_step(target, up);
 }
 
-void compile_inc(Token& token) { compile_step(token, "inc     AL", "inc     AX"); }
-void compile_dec(Token& token) { compile_step(token, "dec     AL", "dec     AX"); }
+void compile_inc(Token& token) { compile_step(token, true); }
+void compile_dec(Token& token) { compile_step(token, false); }
 
 // The value of "return" in a function with a result: stricter than
 // coerce_operand, a reference must have the function's own type and level.
@@ -82,8 +72,7 @@ void load_return_value(const FunctionEntry& function, Operand& value) {
     if (value.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
     if (function.type == BYTE_TYPE && value.type == WORD_TYPE) value.type = BYTE_TYPE;
     if (function.type == WORD_TYPE && value.type == BYTE_TYPE) {
-      load_accumulator(value);
-      emit_line(0, "xor     AH,AH");
+      load_widened(value);
       loaded = true;
     }
   } else if (function.ref_level != value.ref_level) {
@@ -123,7 +112,7 @@ void compile_asm(Token&) {
     text.push_back(static_cast<char>(c));
     advance_char();
   }
-  emit_line(0, text);
+  emit_asm_line(text);
 }
 
 struct StatementKeyword {
