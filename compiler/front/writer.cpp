@@ -118,28 +118,39 @@ void emit_line(uint16_t label, std::string_view text) {
   close_line(put_text(open_line(label), text));
 }
 
-int64_t emit_jump(uint16_t label) {
+void emit_jump(Label label) {
   char* out = open_line(0);
   std::memcpy(out, "jmp     @", 9);
   close_line(put_label_digits(out + 9, label));
-  return seek_output(0);
+  seek_output_end();
 }
 
-int64_t seek_output(int64_t position) {
+Jump emit_forward_jump() {
+  Jump jump{seek_output_end()};
+  emit_jump(0);
+  return jump;
+}
+
+void resolve_jump(Jump jump, Label label) {
+  seek_output(jump.position);
+  emit_jump(label);
+}
+
+OutputPosition seek_output_end() {
   int64_t end = tail_end();
-  if (position == 0) {
-    // Coming back from a patch checks the size of the file, as a seek would.
-    if (writer.cursor != end && end > MAX_POSITION) write_failed();
-    writer.cursor = end;
-    return end;
-  }
+  // Coming back from a patch checks the size of the file, as a seek would.
+  if (writer.cursor != end && end > MAX_POSITION) write_failed();
+  writer.cursor = end;
+  return end;
+}
+
+void seek_output(OutputPosition position) {
   if (position < 0 || position > MAX_POSITION) write_failed();
-  if (position > end) {  // beyond the end: what is written there leaves a gap
+  if (position > tail_end()) {  // beyond the end: what is written there leaves a gap
     hand_over(writer.tail_used);
     writer.tail_start = position;
   }
   writer.cursor = position;
-  return position;
 }
 
 const char* decimal_text(uint16_t value, int width) {
@@ -154,9 +165,15 @@ const char* decimal_text(uint16_t value, int width) {
   return text;
 }
 
-void increase_label_counter() {
-  if (writer.label_counter >= STRING_POOL_LABEL - 1) fatal_error(Msg::TOO_MANY_LABELS);
-  ++writer.label_counter;
+Label new_label() { return writer.label_counter++; }
+
+void place_label(Label label, std::string_view text) {
+  emit_line(label, text);
+  check_label_room(label);
+}
+
+void check_label_room(Label placed) {
+  if (placed >= STRING_POOL_LABEL - 1) fatal_error(Msg::TOO_MANY_LABELS);
 }
 
 void flush_output() { hand_over(writer.tail_used); }
@@ -171,11 +188,4 @@ bool close_output() {
   writer.cursor = writer.tail_start;
   if (!writer.output.close()) ok = false;
   return ok;
-}
-
-PatchSite mark_patch_site() { return PatchSite{seek_output(0)}; }
-
-void patch_jump(PatchSite site, uint16_t label) {
-  seek_output(site.position);
-  emit_jump(label);
 }

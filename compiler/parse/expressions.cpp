@@ -13,9 +13,9 @@
 #include "codegen/binary_ops.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
+#include "codegen/unary_ops.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
 #include "parse/designators.h"
 #include "parse/literals.h"
 #include "parse/nesting.h"
@@ -89,18 +89,7 @@ void compile_not(uint16_t level, Token& token, Operand& op) {
   if (level != 0) fatal_error(Msg::TWO_OPERATORS);
   compile_expression(4, next_token(token), op);
   if (op.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
-  const char* line = nullptr;
-  if (op.type == BOOLEAN_TYPE) {
-    line = "xor     AL,1";
-  } else if (op.type == BYTE_TYPE) {
-    line = "not     AL";
-  } else if (op.type == WORD_TYPE) {
-    line = "not     AX";
-  } else {
-    fatal_error(Msg::TYPE_MISMATCH);
-  }
-  load_accumulator(op);
-  emit_line(0, line);
+  emit_not(op);
   hold_in_registers(op, op.type);
 }
 
@@ -122,16 +111,7 @@ void compile_null_comparison(Operand& op, const Operand& right, uint16_t code) {
   if (op.ref_level == 0) fatal_error(Msg::REFERENCE_REQUIRED);
   if (right.ref_level != 1 || right.type != VOID_TYPE || right.is_value) fatal_error(Msg::NO_NULL);
   load_accumulator(op);
-  const char* jump = code == OP_EQ ? "jnz     @" : code == OP_NE ? "jz      @" : nullptr;
-  if (!jump) fatal_error(Msg::UNDEFINED_OPERATION);
-  uint16_t label = writer.label_counter;
-  emit_line(0, "xor     CL,CL");
-  emit_line(0, "or      DX,AX");
-  emit_line(0, std::string(jump) + decimal_text(label, 5));
-  emit_line(0, "mov     CL,1");
-  emit_line(label, "mov     AL,CL");
-  increase_label_counter();
-  clear_live(REG_DX);
+  emit_null_comparison(code);
   hold_in_registers(op, BOOLEAN_TYPE);
   op.ref_level = 0;
   // The result is a boolean value, whatever the reference was (an address
@@ -144,12 +124,11 @@ void compile_null_comparison(Operand& op, const Operand& right, uint16_t code) {
 void load_operand_pair(Operand& op, const Operand& right) {
   if (op.type == BYTE_TYPE && right.type == WORD_TYPE) {
     load_secondary(right);
-    load_accumulator(op);
-    emit_line(0, "xor     AH,AH");
+    load_widened(op);
     op.type = WORD_TYPE;
   } else if (op.type == WORD_TYPE && right.type == BYTE_TYPE) {
     load_secondary(right);
-    emit_line(0, "xor     BH,BH");
+    widen_secondary();
     load_accumulator(op);
   } else {
     if (op.type != right.type) fatal_error(Msg::TYPE_MISMATCH);
