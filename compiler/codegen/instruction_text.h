@@ -25,6 +25,10 @@ class Decimal {
 // Writes one unlabelled line made of `parts`, in order (at most 127 bytes).
 void emit_code(std::initializer_list<std::string_view> parts);
 
+// Writes `head` and `number` in five digits: a jump or call to a label, a
+// frame size to be rewritten later.
+void emit_label_code(std::string_view head, uint16_t number);
+
 // Writes `pattern` with every '#' replaced by `number` in decimal.
 void emit_pattern(std::string_view pattern, uint16_t number);
 
