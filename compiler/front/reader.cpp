@@ -39,14 +39,16 @@ void show_progress() {
   console_write_raw(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
-void count_line_end() {
+// The rare paths stay out of line, so that the scan of a token keeps few
+// registers to save.
+[[gnu::noinline]] void count_line_end() {
   ++reader.line_number;
   show_progress();
 }
 
 // Skips white space and comments; every LF is counted, also inside comments.
 // Gives true when it met a "/" that opens no comment: that is the token.
-bool skip_blanks_and_comments() {
+[[gnu::noinline]] bool skip_blanks_and_comments() {
   unsigned depth = 0;
   for (;;) {
     unsigned char ch = peek_char();
@@ -84,7 +86,7 @@ bool skip_blanks_and_comments() {
 // The rest of a run that reached the end of the block: `length` bytes of
 // it are in token already.
 template <bool (*accept)(unsigned char)>
-void read_rest_of_run(Token& token, int length) {
+[[gnu::noinline]] void read_rest_of_run(Token& token, int length) {
   for (unsigned char c = peek_char(); accept(c); c = peek_char()) {
     if (length == TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
     token.text[length++] = static_cast<char>(c);
