@@ -151,7 +151,6 @@ bool find_token_start() {
 
 }  // namespace
 
-bool is_digit(unsigned char c) { return is_digit_char(c); }
 bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
 bool is_name_char(unsigned char c) { return is_name_character(c); }
 
