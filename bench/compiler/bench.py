@@ -10,8 +10,11 @@ out of the table. Then veldrin's peak resident memory (wait4 of the child,
 from the small helper peak_rss.c) is measured on sources of growing size, the last one about 100 MB
 made mostly of long comments.
 
-Usage: bench.py --veldrin PATH [--sizes 1000,5000,20000,50000] [--runs 9]
-                [--seed 1] [--comment-mb 100] [--json FILE]
+With --callgrind, veldrin also runs once under valgrind's callgrind on the
+largest program, and the instructions it executed are given per source line.
+
+Usage: bench.py --veldrin PATH [--sizes 1000,5000,20000,50000] [--runs 11]
+                [--seed 1] [--comment-mb 100] [--callgrind] [--json FILE]
 """
 
 import argparse
@@ -130,6 +133,27 @@ def measure_memory(helper, veldrin, work, what):
             "peak_rss_kb": rss, "seconds": seconds}
 
 
+def count_instructions(veldrin, seed, size, work):
+    """Instructions of one veldrin run on the program of `size` lines, from
+    callgrind's summary; None when valgrind is not installed."""
+    if not shutil.which("valgrind"):
+        print("  valgrind not installed: no instruction count")
+        return None
+    vtext, _, stats = progen.generate(seed, size)
+    with open(os.path.join(work, "PROG.VLD"), "w", newline="\n") as out:
+        out.write(vtext)
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", veldrin, "PROG"],
+                          cwd=work, capture_output=True, text=True)
+    refs = [line for line in done.stderr.splitlines() if "Collected :" in line]
+    if done.returncode != 0 or not refs:
+        raise SystemExit("callgrind run failed:\n" + done.stderr[-2000:])
+    total = int(refs[-1].split(":")[-1])
+    lines = count_lines(os.path.join(work, "PROG.VLD"))
+    print("veldrin instructions (callgrind) on the %d-line program: %d M, %d per source line"
+          % (lines, total / 1e6, total / lines))
+    return {"lines": lines, "instructions": total}
+
+
 def print_throughput(rows):
     labels = list(rows[0]["compilers"])
     print("Compiler throughput, median of the timed runs (lines per second of each source)")
@@ -160,9 +184,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--veldrin", required=True)
     parser.add_argument("--sizes", default="1000,5000,20000,50000")
-    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--comment-mb", type=int, default=100)
+    parser.add_argument("--callgrind", action="store_true")
     parser.add_argument("--json")
     args = parser.parse_args()
     veldrin = os.path.abspath(args.veldrin)
@@ -175,9 +200,13 @@ def main():
             print("  not installed, left out: %s" % ", ".join(missing))
         memory = memory_rows(veldrin, args.seed, args.comment_mb, work)
         print_memory(memory)
+        instructions = None
+        if args.callgrind:
+            instructions = count_instructions(veldrin, args.seed, int(args.sizes.split(",")[-1]), work)
     if args.json:
         with open(args.json, "w") as out:
-            json.dump({"throughput": rows, "memory": memory, "missing": missing}, out, indent=1)
+            json.dump({"throughput": rows, "memory": memory, "missing": missing,
+                       "instructions": instructions}, out, indent=1)
 
 
 if __name__ == "__main__":
