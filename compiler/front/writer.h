@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "dos/dos_file.h"
+#include "front/decimal_digits.h"
 
 // A label number; 0 is no label.
 using Label = uint16_t;
@@ -85,26 +86,6 @@ inline void close_line(char* end) {
   writer.cursor += static_cast<int64_t>(length);
 }
 
-// The digits of value stored at `out`, without leading zeros, or in five
-// digits (a label); both give the end of the digits.
-inline char* put_decimal(char* out, uint16_t value) {
-  unsigned digits = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
-  char* end = out + digits;
-  char* at = end;
-  do {
-    *--at = static_cast<char>('0' + value % 10);
-    value = static_cast<uint16_t>(value / 10);
-  } while (at != out);
-  return end;
-}
-
-inline char* put_label_digits(char* out, uint16_t value) {
-  for (int i = 4; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + value % 10);
-    value = static_cast<uint16_t>(value / 10);
-  }
-  return out + 5;
-}
 // Labels: new_label takes the next free number; place_label writes the line
 // that carries it, once the jumps to it are resolved. A label must never be
 // 65535, the label of the string constants, so placing label 65534 ends the

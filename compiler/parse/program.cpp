@@ -41,7 +41,7 @@ void compile_main_program(Jump to_main, Token& token) {
 }
 
 void compile_top_level(Jump to_main) {
-  Token token;
+  Token& token = reader.token;
   for (;;) {
     next_token(token);
     if (token.is("begin")) {
