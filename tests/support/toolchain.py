@@ -158,10 +158,12 @@ def run_shell(veldrin, script, timeout=60):
         return run(["sh", "-c", script], cwd=work, env=env, timeout=timeout)
 
 
-def run_program(run_tool, source_path, args=(), cwd=None, timeout=120):
-    """The compile-and-run tool on a source file: standard output is the
-    program's, standard error the steps' messages."""
-    return run([os.path.abspath(run_tool), os.path.abspath(source_path), *args], cwd=cwd, timeout=timeout)
+def run_program(run_tool, source_path, args=(), options=(), cwd=None, timeout=120):
+    """The compile-and-run tool on a source file, with the emulator's
+    `options` and the program's `args`: standard output is the program's,
+    standard error the steps' messages."""
+    return run([os.path.abspath(run_tool), *options, os.path.abspath(source_path), *args], cwd=cwd,
+               timeout=timeout)
 
 
 def run_source(run_tool, source, timeout=120):
