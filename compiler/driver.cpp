@@ -66,7 +66,7 @@ void compile_main_program(Token& token) {
 
 // program -> { "define" ... | "struct" ... | TYPE declaration } main-program
 void compile_top_level() {
-  Token token;
+  Token& token = reader.token;
   for (;;) {
     next_token(token);
     if (token.is("begin")) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "front/arithmetic.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
 #include "front/decimal_digits.h"
@@ -153,6 +154,7 @@ bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
 bool is_name_char(unsigned char c) { return is_name_character(c); }
 
 void reset_reader(DosFile&& source, const char* module_name) {
+  reader.token = Token{};
   reader.source = std::move(source);
   reader.read_pos = 0;
   reader.read_count = 0;
@@ -204,3 +206,47 @@ Token& next_token(Token& token) {
 }
 
 void push_back_token() { reader.pushed_back = true; }
+
+unsigned char read_character_literal() {
+  unsigned char code = peek_char();
+  advance_char();
+  if (peek_char() != '\'') fatal_error(Msg::NO_QUOTE);
+  advance_char();
+  return code;
+}
+
+uint16_t read_character_code(Token& token) {
+  uint32_t value = parse_decimal(next_token(token).text);
+  if (value > 255) fatal_error(Msg::CONSTANT_TOO_LARGE);
+  return static_cast<uint16_t>(value);
+}
+
+uint16_t read_number_value(const Token& token) {
+  uint32_t value = parse_decimal(token.text);
+  if (value > 0xFFFF) fatal_error(Msg::CONSTANT_TOO_LARGE);
+  return static_cast<uint16_t>(value);
+}
+
+size_t read_string_literal(unsigned char* out, size_t room, Msg when_full) {
+  size_t count = 0;
+  for (;;) {
+    unsigned char ch = peek_char();
+    if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
+    if (ch == '\n') fatal_error(Msg::NO_DOUBLE_QUOTE);
+    if (count >= room) fatal_error(when_full);
+    advance_char();
+    if (ch == '"') return count;
+    out[count++] = ch;
+  }
+}
+
+std::string read_rest_of_line() {
+  while (peek_char() == ' ' || peek_char() == '\t') advance_char();
+  std::string text;
+  for (unsigned char c = peek_char(); c != '\n'; c = peek_char()) {
+    if (c == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
+    text.push_back(static_cast<char>(c));
+    advance_char();
+  }
+  return text;
+}

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,52 @@ TEST_F(Lexer, TokensCrossTheBlockBoundary) {
   }
   std::string comment = "/*" + std::string(READ_BUFFER_SIZE + 5000, '*') + "*/ after";
   EXPECT_EQ(tokens_of(comment), (Tokens{"after"}));
+}
+
+// Each literal is read after its opening token; what follows it must be the
+// next token. A failure shows as its message.
+TEST_F(Lexer, LiteralsAreReadRawAfterTheirOpeningToken) {
+  auto message = [](Msg id) { return "\n" + encode_cp866(message_text(id)); };
+  unsigned char text[4];
+  auto character = [] { return std::string(1, static_cast<char>(read_character_literal())); };
+  auto code = [] {
+    Token token;
+    return std::to_string(read_character_code(token));
+  };
+  auto string_of_four = [&](Msg when_full) {
+    return [&text, when_full] { return std::to_string(read_string_literal(text, 4, when_full)); };
+  };
+  struct Case {
+    const char* source;
+    std::function<std::string()> read;  // the literal's value as text
+    std::string value;                   // or the message it ends with
+  };
+  const Case cases[] = {
+      {" ' x", character, " "},
+      {"'' x", character, "'"},
+      {"ab", character, message(Msg::NO_QUOTE)},
+      {"255 x", code, "255"},
+      {"256", code, message(Msg::CONSTANT_TOO_LARGE)},
+      {"/*\" x", string_of_four(Msg::STRING_TOO_LONG), "2"},
+      {"abc\" x", string_of_four(Msg::STRING_TOO_LONG), "3"},
+      {"abcd\"", string_of_four(Msg::STRING_TOO_LONG), message(Msg::STRING_TOO_LONG)},
+      {"ab\r\ncd\"", string_of_four(Msg::OUT_OF_MEMORY), message(Msg::NO_DOUBLE_QUOTE)},
+      {"ab", string_of_four(Msg::OUT_OF_MEMORY), message(Msg::END_OF_FILE)},
+      {" \t mov  AX,1 ; x\r\nx", read_rest_of_line, "mov  AX,1 ; x"},
+      {"nop", read_rest_of_line, message(Msg::END_OF_FILE)},
+  };
+  for (const Case& c : cases) {
+    open_source(c.source);
+    std::string got;
+    try {
+      got = c.read();
+      Token token;
+      EXPECT_STREQ(next_token(token).text, "x") << c.source;
+    } catch (const CompilerExit&) {
+      got = console_;
+    }
+    EXPECT_EQ(got, c.value) << c.source;
+  }
 }
 
 TEST_F(Lexer, ABlockOfOnlyCarriageReturnsIsNotTheEnd) {

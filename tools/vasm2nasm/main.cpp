@@ -22,9 +22,7 @@ int main(int argc, char** argv) {
   }
   ProgramTranslation translation = translate_program(source, base_name(input_name));
   if (translation.refused) {
-    const RefusedLine& refused = *translation.refused;
-    std::fprintf(stderr, "vasm2nasm: %s:%d: cannot translate \"%s\": %s\n", input_name.c_str(), refused.line,
-                 refused.text.c_str(), refused.reason.c_str());
+    std::fprintf(stderr, "vasm2nasm: %s\n", describe_refusal(*translation.refused, input_name).c_str());
     return 2;
   }
   if (!write_whole_file(output_name, translation.nasm)) {

@@ -196,6 +196,11 @@ std::optional<RefusedLine> read_program(std::string_view source,
   return std::nullopt;
 }
 
+std::string describe_refusal(const RefusedLine& refused, std::string_view source_name) {
+  return std::string(source_name) + ":" + std::to_string(refused.line) + ": cannot translate \"" + refused.text +
+         "\": " + refused.reason;
+}
+
 ProgramTranslation translate_program(std::string_view source, std::string_view source_name) {
   ProgramTranslation result;
   std::string nasm = "bits 16\ncpu 8086\n%line 0+1 " + std::string(source_name) + "\n";

@@ -53,6 +53,10 @@ std::vector<std::string> source_lines(std::string_view source);
 std::optional<RefusedLine> read_program(std::string_view source,
                                         const std::function<void(int, const ProgramLine&)>& accept);
 
+// "NAME:LINE: cannot translate "TEXT": REASON", the refusal as the adapter
+// reports it (NAME is the source's name).
+std::string describe_refusal(const RefusedLine& refused, std::string_view source_name);
+
 // `source_name` is the name nasm's messages give for the source.
 ProgramTranslation translate_program(std::string_view source, std::string_view source_name);
 
