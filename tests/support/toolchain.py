@@ -6,8 +6,9 @@
     run_shell(veldrin, script)     a shell script, veldrin on the PATH
     run_program(run_tool, path)    the compile-and-run tool on a source file
     run_source(run_tool, src)      the same on a source given as text
-    Toolchain(build_dir, limit)    veldrin, vasm2nasm, nasm and dosrun of a
-                                   build tree, step by step (Outcome)
+    Toolchain(veldrin=..., ...)    veldrin, vasm2nasm, nasm and dosrun, given
+    Toolchain.of_build(dir, n)     by path or as those of a build tree, one
+                                   step at a time or all of them (Outcome)
     message_table(program)         the compiler's messages, as printed by the
                                    veldrin_message_table program of the build
 
