@@ -17,6 +17,7 @@
 
 using test_support::ProcessRun;
 using test_support::ScratchDir;
+using test_support::run_on_terminal;
 using test_support::shell_quote;
 
 namespace {
