@@ -66,7 +66,7 @@ void compile_main_program(Token& token) {
 
 // program -> { "define" ... | "struct" ... | TYPE declaration } main-program
 void compile_top_level() {
-  Token token;
+  Token& token = reader.token;
   for (;;) {
     next_token(token);
     if (token.is("begin")) {
@@ -125,8 +125,9 @@ int compile(const FileNames& names) {
     return 1;
   }
   DosFile output;
-  // The writer stores each line end as CR LF itself.
-  if (!output.create(names.output_name, FileMode::BINARY)) {
+  // The writer stores each line end as CR LF itself. An old output is
+  // written over in place rather than truncated first; it ends the same.
+  if (!output.create_over(names.output_name, FileMode::BINARY, source)) {
     console_write_message(Msg::CANNOT_CREATE);
     return 1;
   }

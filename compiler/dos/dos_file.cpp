@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -86,8 +88,9 @@ std::string resolve_dos_path(const std::string& dos_name) {
 }
 
 DosFile::DosFile(DosFile&& other) noexcept
-    : fd_(other.fd_), mode_(other.mode_), at_ctrl_z_(other.at_ctrl_z_) {
+    : fd_(other.fd_), mode_(other.mode_), at_ctrl_z_(other.at_ctrl_z_), written_end_(other.written_end_) {
   other.fd_ = -1;
+  other.written_end_ = -1;
 }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
@@ -96,7 +99,9 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     fd_ = other.fd_;
     mode_ = other.mode_;
     at_ctrl_z_ = other.at_ctrl_z_;
+    written_end_ = other.written_end_;
     other.fd_ = -1;
+    other.written_end_ = -1;
   }
   return *this;
 }
@@ -134,6 +139,45 @@ bool DosFile::create(const std::string& dos_name, FileMode mode) {
   return fd_ >= 0;
 }
 
+bool DosFile::create_over(const std::string& dos_name, FileMode mode, const DosFile& source) {
+  close();
+  std::string path = resolve_dos_path(dos_name);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  mode_ = mode;
+  at_ctrl_z_ = false;
+  if (fd_ < 0) return false;
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) {
+    close();
+    return false;
+  }
+  // Only a regular file with old bytes is written over; a device, a pipe or
+  // an empty file is one that truncation would not change.
+  if (!S_ISREG(info.st_mode) || info.st_size == 0) return true;
+  written_end_ = 0;
+  if (same_file(source) && !cut_old_bytes_before(1)) close();
+  return fd_ >= 0;
+}
+
+bool DosFile::same_file(const DosFile& other) const {
+  struct stat mine, theirs;
+  if (other.fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::fstat(other.fd_, &theirs) != 0) return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+// A write past the end of what was written would leave old bytes in the
+// gap: they are cut, and from then on the file is an ordinary one.
+bool DosFile::cut_old_bytes_before(int64_t position) {
+  if (written_end_ < 0 || position <= written_end_) return true;
+  bool cut = ::ftruncate(fd_, static_cast<off_t>(written_end_)) == 0;
+  written_end_ = -1;
+  return cut;
+}
+
+void DosFile::note_written(int64_t position, size_t count) {
+  if (written_end_ >= 0) written_end_ = std::max(written_end_, position + static_cast<int64_t>(count));
+}
+
 // Drops every CR of the block and ends it at its first 0x1A (which ends the
 // data for good); gives the bytes kept.
 size_t DosFile::text_filter(unsigned char* data, size_t count) {
@@ -152,6 +196,7 @@ size_t DosFile::text_filter(unsigned char* data, size_t count) {
 
 long DosFile::read(void* buffer, size_t count) {
   if (fd_ < 0) return -1;
+  if (!cut_old_bytes_before(INT64_MAX)) return -1;  // old bytes are never read back
   if (mode_ == FileMode::BINARY) {
     for (;;) {
       ssize_t got = ::read(fd_, buffer, count);
@@ -176,23 +221,35 @@ long DosFile::read(void* buffer, size_t count) {
 long DosFile::write(const void* buffer, size_t count) {
   if (fd_ < 0) return -1;
   const char* data = static_cast<const char*>(buffer);
-  if (mode_ == FileMode::BINARY) return write_all(fd_, data, count) ? static_cast<long>(count) : -1;
   std::vector<char> expanded;
-  expanded.reserve(count + count / 16 + 2);
-  for (size_t i = 0; i < count; ++i) {
-    if (static_cast<unsigned char>(data[i]) == LF) expanded.push_back(static_cast<char>(CR));
-    expanded.push_back(data[i]);
+  if (mode_ == FileMode::TEXT) {
+    expanded.reserve(count + count / 16 + 2);
+    for (size_t i = 0; i < count; ++i) {
+      if (static_cast<unsigned char>(data[i]) == LF) expanded.push_back(static_cast<char>(CR));
+      expanded.push_back(data[i]);
+    }
+    data = expanded.data();
   }
-  return write_all(fd_, expanded.data(), expanded.size()) ? static_cast<long>(count) : -1;
+  size_t stored = mode_ == FileMode::TEXT ? expanded.size() : count;
+  if (written_end_ >= 0) {
+    off_t position = ::lseek(fd_, 0, SEEK_CUR);
+    if (position < 0) return -1;
+    return write_at(position, data, stored) && ::lseek(fd_, position + static_cast<off_t>(stored), SEEK_SET) >= 0
+               ? static_cast<long>(count)
+               : -1;
+  }
+  return write_all(fd_, data, stored) ? static_cast<long>(count) : -1;
 }
 
 bool DosFile::write_at(int64_t position, const void* buffer, size_t count) {
   if (fd_ < 0 || position < 0) return false;
+  if (!cut_old_bytes_before(position)) return false;
   const char* data = static_cast<const char*>(buffer);
   while (count > 0) {
     ssize_t done = ::pwrite(fd_, data, count, static_cast<off_t>(position));
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) return false;
+    note_written(position, static_cast<size_t>(done));
     data += done;
     count -= static_cast<size_t>(done);
     position += done;
@@ -202,6 +259,7 @@ bool DosFile::write_at(int64_t position, const void* buffer, size_t count) {
 
 int64_t DosFile::seek(int64_t offset, SeekFrom from) {
   if (fd_ < 0) return -1;
+  if (from == SeekFrom::END && !cut_old_bytes_before(INT64_MAX)) return -1;  // the end is that of the new bytes
   int whence = from == SeekFrom::START ? SEEK_SET : from == SeekFrom::CURRENT ? SEEK_CUR : SEEK_END;
   off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
   if (result < 0 || result > INT32_MAX) return -1;
@@ -211,7 +269,8 @@ int64_t DosFile::seek(int64_t offset, SeekFrom from) {
 
 bool DosFile::close() {
   if (fd_ < 0) return true;
+  bool cut = cut_old_bytes_before(INT64_MAX);
   int result = ::close(fd_);
   fd_ = -1;
-  return result == 0;
+  return cut && result == 0;
 }

@@ -35,6 +35,14 @@ class DosFile {
   // Opens for reading and writing without truncating (DOS open mode 2).
   bool open_read_write(const std::string& dos_name, FileMode mode);
   bool create(const std::string& dos_name, FileMode mode);
+  // Creates the file with the same result as `create` once it is closed,
+  // but leaves the bytes of an existing file in place until they are
+  // written over: close() cuts the file at the end of what was written, and
+  // a write that starts past that end cuts the file there first, so a gap
+  // reads as zeros. Truncating a large file costs the file system more than
+  // writing it again in place. When the file is `source` itself, it is
+  // truncated at once, as `create` would.
+  bool create_over(const std::string& dos_name, FileMode mode, const DosFile& source);
 
   // Text mode: returns 0 only at the end of the data, never for a block that
   // held nothing but CRs. Returns -1 on failure.
@@ -55,8 +63,16 @@ class DosFile {
 
  private:
   size_t text_filter(unsigned char* data, size_t count);
+  bool same_file(const DosFile& other) const;
+  // For a file opened by create_over: notes `count` bytes written at
+  // `position`, or cuts the old bytes before a write that leaves a gap.
+  void note_written(int64_t position, size_t count);
+  bool cut_old_bytes_before(int64_t position);
 
   int fd_ = -1;
   FileMode mode_ = FileMode::BINARY;
   bool at_ctrl_z_ = false;  // text mode: a 0x1A was seen, the data have ended
+  // create_over: the end of the bytes written so far; old bytes beyond it
+  // are cut when the file closes. -1 for any other file.
+  int64_t written_end_ = -1;
 };

@@ -1,6 +1,7 @@
-// Prints the compiler's message table, one row per line, for the test that
-// checks docs/messages.md against it: identifier, text and English gloss,
-// separated by TABs, in UTF-8, with each line end of a text written as \n.
+// Prints the compiler's message table, one row per line, for the Python
+// tests (toolchain.message_table reads it): identifier, text and English
+// gloss, separated by TABs, in UTF-8, with each line end of a text written
+// as \n.
 #include <cstdio>
 #include <string>
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "hex_text.h"
 #include "scratch_dir.h"
 #include "toolchain.h"
 #include "vasm2nasm/program.h"
@@ -40,17 +41,6 @@ const char* const EMPTY_PROGRAM =
 std::string program_with(const std::string& body) {
   return "        code    segment\r\n        assume  CS:code\r\n        org     100H\r\n" + body +
          "        code    ends\r\n        end     @00001\r\n";
-}
-
-std::string hex_of(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
 }
 
 }  // namespace

@@ -45,8 +45,9 @@ auto guarded(size_t index, Work work) {
 // each label stands, and the bytes.
 class ProgramAssembler {
  public:
-  // Keeps a checked line.
+  // Keeps a checked line; throws Refusal for an instruction nasm refuses.
   void add(int number, const ProgramLine& line) {
+    if (line.instruction) check_encodable(*line.instruction);
     if (!line.label.empty()) {
       if (label_lines_.count(line.label)) redefinitions_.push_back(lines_.size());
       else label_lines_[line.label] = lines_.size();
@@ -104,14 +105,16 @@ class ProgramAssembler {
     uint32_t address = COM_ORIGIN;
     for (PlacedLine& placed : lines_) {
       placed.address = address;
-      if (placed.line.instruction) address += instruction_length(*placed.line.instruction, placed.reach);
-      else if (placed.line.data) address += static_cast<uint32_t>(placed.line.data->items.size() * placed.line.data->width);
+      const ProgramLine& line = placed.line;
+      if (line.instruction) address += instruction_length(*line.instruction, placed.reach);
+      else if (line.data) address += static_cast<uint32_t>(line.data->items.size() * line.data->width);
     }
   }
 
   std::vector<uint8_t> encode(const PlacedLine& placed) const {
     LabelAddress address_of = [this](const std::string& label) { return label_address(label); };
-    if (placed.line.instruction) return encode_instruction(*placed.line.instruction, placed.address, placed.reach, address_of);
+    if (placed.line.instruction)
+      return encode_instruction(*placed.line.instruction, placed.address, placed.reach, address_of);
     if (placed.line.data) return encode_data(*placed.line.data, address_of);
     return {};
   }

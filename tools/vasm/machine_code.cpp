@@ -261,7 +261,10 @@ uint8_t condition_opcode(const std::string& mnemonic) {
   return opcodes.at(mnemonic);
 }
 
-bool is_conditional_jump(const Instruction& in) { return in.form == Form::BRANCH && in.mnemonic[0] == 'j' && in.mnemonic != "jcxz"; }
+// The jumps on a flag condition: every branch but loop and jcxz.
+bool is_conditional_jump(const Instruction& in) {
+  return in.form == Form::BRANCH && in.mnemonic[0] == 'j' && in.mnemonic != "jcxz";
+}
 
 Bytes short_jump(uint8_t opcode, uint32_t address, uint32_t target) {
   if (!short_jump_reaches(address, 2, target)) throw Refusal("short jump is out of range");
@@ -318,6 +321,12 @@ Bytes encode_body(const Instruction& in, uint32_t address, Reach reach, const La
 }
 
 }  // namespace
+
+void check_encodable(const Instruction& instruction) {
+  if (instruction.form == Form::BRANCH && !is_conditional_jump(instruction) &&
+      instruction.operands[0].qualifier == "short")
+    throw Refusal("\"short\" is not accepted with " + instruction.mnemonic + ", which is always short");
+}
 
 bool has_two_reaches(const Instruction& instruction) {
   if (instruction.operands.empty() || instruction.operands[0].kind != OperandKind::TARGET) return false;

@@ -26,6 +26,10 @@ enum class Reach { SHORT, NEAR };
 // The address of a nasm label; throws Refusal when the label is not defined.
 using LabelAddress = std::function<uint32_t(const std::string&)>;
 
+// Throws Refusal for the checked forms that nasm refuses too: loop, loope,
+// loopne (and their other names) and jcxz written with "short".
+void check_encodable(const Instruction& instruction);
+
 // True for an unqualified jmp or conditional jump to a label: the
 // instructions whose length depends on `reach`.
 bool has_two_reaches(const Instruction& instruction);

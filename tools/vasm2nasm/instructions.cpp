@@ -6,8 +6,6 @@
 #include "vasm2nasm/refusal.h"
 #include "vasm2nasm/text.h"
 
-namespace {
-
 const std::map<std::string, Form>& instruction_forms() {
   static const std::map<std::string, Form> forms = [] {
     std::map<std::string, Form> m;
@@ -41,6 +39,8 @@ const std::map<std::string, Form>& instruction_forms() {
   }();
   return forms;
 }
+
+namespace {
 
 void expect_count(const std::vector<Operand>& ops, size_t count) {
   if (ops.size() != count)

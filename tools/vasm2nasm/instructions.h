@@ -8,6 +8,7 @@
 // the 8086 cannot do with the operands given is refused too.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ struct Instruction {
 // Splits an operand field at the commas that stand outside quotes and
 // brackets; each part is trimmed. An empty field gives no operands.
 std::vector<std::string> split_operands(std::string_view field);
+
+// Every instruction this module knows (lower case) and its form.
+const std::map<std::string, Form>& instruction_forms();
 
 // True when `mnemonic` (any case) names an instruction this module knows.
 bool is_instruction(std::string_view mnemonic);
