@@ -200,6 +200,11 @@ TEST(VeldrinBuild, NamesTheOutputWithO) {
   EXPECT_FALSE(dir.exists("PROG.COM"));
   ProcessRun ran = test_support::run_shell(dir.path(), shell_quote(test_support::tools().dosrun) + " a.com");
   EXPECT_EQ(ran.out, "A");
+
+  // An output nasm cannot create is the tool's failure, not a refused line.
+  ProcessRun nowhere = test_support::run_shell(dir.path(), BUILD + " prog -o no/such/dir/a.com");
+  EXPECT_EQ(nowhere.status, 125) << nowhere.err;
+  EXPECT_EQ(nowhere.err.find("prog.vld:"), std::string::npos) << nowhere.err;
 }
 
 // nasm's own message names the .ASM line; the tool adds the asm line of the

@@ -98,6 +98,11 @@ AssemblyOutcome translate_and_assemble(const std::string& assembly, const std::s
                             ChildOutput::CAPTURED_WITH_ERRORS,
                             [&](std::string_view piece) { messages.append(piece); });
   if (!nasm.started) return failed("cannot run " + nasm_program() + " (install nasm, or set NASM)\n");
-  if (nasm.status != 0) return refused(first_named_line(messages, asm_name), messages);
+  if (nasm.status != 0) {
+    // A message without a line of the .ASM is nasm's own trouble, such as an
+    // output it cannot create.
+    int line = first_named_line(messages, asm_name);
+    return line > 0 ? refused(line, messages) : failed(messages);
+  }
   return measured(com_path, map_path);
 }
