@@ -86,16 +86,23 @@ AssemblyOutcome translate_and_assemble(const std::string& assembly, const std::s
   if (translation.refused) {
     return refused(translation.refused->line, "vasm2nasm: " + describe_refusal(*translation.refused, asm_name) + "\n");
   }
+  // nasm runs in the work directory, so the map's name needs no quoting.
   std::string nasm_path = work_directory + "/program.nasm";
   std::string map_path = work_directory + "/program.map";
-  if (!write_whole_file(nasm_path, "[map symbols " + map_path + "]\n" + translation.nasm))
+  if (!write_whole_file(nasm_path, "[map symbols program.map]\n" + translation.nasm))
     return failed("cannot write " + nasm_path + "\n");
 
   std::string messages;
-  ChildRun nasm = run_child({nasm_program(), "-f", "bin", "-w+error", "-o", com_path, nasm_path}, "",
+  std::string output = std::filesystem::absolute(com_path).string();
+  ChildRun nasm = run_child({nasm_program(), "-f", "bin", "-w+error", "-o", output, "program.nasm"}, work_directory,
                             ChildOutput::CAPTURED_WITH_ERRORS,
                             [&](std::string_view piece) { messages.append(piece); });
   if (!nasm.started) return failed("cannot run " + nasm_program() + " (install nasm, or set NASM)\n");
-  if (nasm.status != 0) return refused(first_named_line(messages, asm_name), messages);
+  if (nasm.status != 0) {
+    // A message without a line of the .ASM is nasm's own trouble, such as an
+    // output it cannot create.
+    int line = first_named_line(messages, asm_name);
+    return line > 0 ? refused(line, messages) : failed(messages);
+  }
   return measured(com_path, map_path);
 }
