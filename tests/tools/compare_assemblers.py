@@ -2,20 +2,24 @@
 """Compiles Veldrin programs and assembles each compiler output both ways,
 with vasm and with vasm2nasm + nasm, and requires the same bytes.
 
-The programs are the .vld files named on the command line and the
-"veldrin run" examples of the Markdown documents given with --docs (with
-their document's prelude, as the documentation test runs them). Every
-program must compile and both ways must succeed. Prints one line per
-difference and a summary with the number of programs and bytes compared.
+The programs are the .vld files named on the command line, the "veldrin
+run" examples of the Markdown documents given with --docs (with their
+document's prelude, as the documentation test runs them), and large programs
+made by the program generator given with --progen, one for each
+--generated SEED:LINES. Every program must compile and both ways must
+succeed. Prints one line per difference and a summary with the number of
+programs and bytes compared.
 
 usage: compare_assemblers.py --veldrin P --vasm P --vasm2nasm P --nasm P
-                             [--docs DOC.md]... PROG.vld ...
+                             [--docs DOC.md]... [--progen P --generated SEED:LINES]...
+                             PROG.vld ...
 """
 
 import argparse
 import concurrent.futures
 import os
 import pathlib
+import subprocess
 import sys
 import tempfile
 
@@ -36,6 +40,15 @@ def doc_programs(path):
 def file_program(path):
     with open(path, "rb") as f:
         return (os.path.relpath(path), f.read())
+
+
+def generated_program(progen, seed_and_lines):
+    seed, lines = seed_and_lines.split(":")
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "GEN.VLD")
+        subprocess.run([sys.executable, progen, "--seed", seed, "--lines", lines, "--vld", path], check=True)
+        with open(path, "rb") as f:
+            return (f"generated seed {seed}, {lines} lines", f.read())
 
 
 def with_vasm(work, vasm):
@@ -71,6 +84,8 @@ def main():
     for tool in ("veldrin", "vasm", "vasm2nasm", "nasm"):
         parser.add_argument("--" + tool, required=True)
     parser.add_argument("--docs", action="append", default=[])
+    parser.add_argument("--progen")
+    parser.add_argument("--generated", action="append", default=[])
     parser.add_argument("programs", nargs="*")
     args = parser.parse_args()
     tools = Toolchain(veldrin=os.path.abspath(args.veldrin), vasm2nasm=os.path.abspath(args.vasm2nasm), nasm=args.nasm)
@@ -78,6 +93,7 @@ def main():
     programs = [file_program(p) for p in args.programs]
     for doc in args.docs:
         programs += doc_programs(doc)
+    programs += [generated_program(args.progen, g) for g in args.generated]
     if not programs:
         print("no programs to compare")
         return 1
