@@ -71,7 +71,7 @@ AssemblyOutcome measured(const std::string& com_path, const std::string& map_pat
   std::error_code error;
   long total = static_cast<long>(std::filesystem::file_size(com_path, error));
   std::string map;
-  if (error || !read_whole_file(map_path, map)) return failed("cannot read what nasm wrote\n");
+  if (error || !read_whole_file(map_path, map)) return failed("cannot read the program and the map nasm wrote\n");
   long strings_at = string_pool_address(map);
   outcome.code_size = strings_at < 0 ? total : strings_at - COM_ORIGIN;
   outcome.string_size = total - outcome.code_size;
