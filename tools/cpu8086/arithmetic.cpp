@@ -170,12 +170,24 @@ void imul_rm(State& s, const Op& op) {
   }
 }
 
+// A divide error leaves the flags of the subtraction that found it: for the
+// check before the loop, the dividend's upper half less the divisor; for
+// IDIV's quotient found too large after the loop, the last step's partial
+// remainder less the divisor, with CF clear.
+template <bool W>
+inline void divide_error(State& s, const Op& op, uint32_t a, uint32_t b, bool clear_carry) {
+  record<W>(s.flags, FlagSource::SUB, a, b, a - b);
+  if (clear_carry) set_flag(s.flags, CARRY, false);
+  raise_interrupt(s, op, 0);
+}
+
 template <bool W, bool M>
 void div_rm(State& s, const Op& op) {
   s.ip += op.len;
   uint32_t divisor = read_rm<W, M>(s, op, rm_offset<M>(s, op));
-  uint32_t dividend = W ? static_cast<uint32_t>(s.r[DX]) << 16 | s.r[AX] : s.r[AX];
-  if (divisor == 0 || dividend / divisor > MASK<W>) return raise_interrupt(s, op, 0);
+  uint32_t high = W ? s.r[DX] : reg8(s, 4);
+  if (high >= divisor) return divide_error<W>(s, op, high, divisor, false);
+  uint32_t dividend = W ? high << 16 | s.r[AX] : s.r[AX];
   uint32_t quotient = dividend / divisor, remainder = dividend % divisor;
   if constexpr (W) {
     s.r[AX] = static_cast<uint16_t>(quotient);
@@ -185,19 +197,29 @@ void div_rm(State& s, const Op& op) {
   }
 }
 
+// Divides magnitudes, as the 8086 does, and applies the signs afterwards.
 template <bool W, bool M>
 void idiv_rm(State& s, const Op& op) {
   s.ip += op.len;
-  uint16_t raw = read_rm<W, M>(s, op, rm_offset<M>(s, op));
-  int32_t divisor = W ? static_cast<int16_t>(raw) : static_cast<int8_t>(raw);
-  int32_t dividend = W ? static_cast<int32_t>(static_cast<uint32_t>(s.r[DX]) << 16 | s.r[AX])
-                       : static_cast<int16_t>(s.r[AX]);
-  if (divisor == 0) return raise_interrupt(s, op, 0);
-  int64_t quotient = static_cast<int64_t>(dividend) / divisor;
-  int32_t remainder = static_cast<int32_t>(static_cast<int64_t>(dividend) % divisor);
-  const int64_t limit = W ? 0x7FFF : 0x7F;
-  if (quotient > limit || quotient < -limit) return raise_interrupt(s, op, 0);
-  if (negated(op)) quotient = -quotient;
+  constexpr unsigned BITS = W ? 16 : 8;
+  uint32_t raw_divisor = read_rm<W, M>(s, op, rm_offset<M>(s, op));
+  uint64_t dividend = W ? static_cast<uint32_t>(s.r[DX]) << 16 | s.r[AX] : s.r[AX];
+  bool negative_dividend = dividend >> (2 * BITS - 1);
+  bool negative_divisor = raw_divisor >> (BITS - 1);
+  uint64_t magnitude = negative_dividend ? ((uint64_t{1} << 2 * BITS) - dividend) & ((uint64_t{1} << 2 * BITS) - 1)
+                                         : dividend;
+  uint32_t divisor = negative_divisor ? ((1u << BITS) - raw_divisor) & MASK<W> : raw_divisor;
+  uint32_t high = static_cast<uint32_t>(magnitude >> BITS);
+  if (high >= divisor) return divide_error<W>(s, op, high, divisor, false);
+  uint32_t quotient = static_cast<uint32_t>(magnitude / divisor);
+  uint32_t remainder = static_cast<uint32_t>(magnitude % divisor);
+  if (quotient > MASK<W> >> 1) {
+    uint32_t last_partial = remainder + (quotient & 1 ? divisor : 0);
+    return divide_error<W>(s, op, last_partial, divisor, true);
+  }
+  if (negative_dividend != negative_divisor) quotient = 0u - quotient;
+  if (negated(op)) quotient = 0u - quotient;
+  if (negative_dividend) remainder = 0u - remainder;
   if constexpr (W) {
     s.r[AX] = static_cast<uint16_t>(quotient);
     s.r[DX] = static_cast<uint16_t>(remainder);
@@ -277,7 +299,8 @@ void decimal_adjust(State& s, const Op& op) {
     al = static_cast<uint8_t>(SUBTRACT ? al - 6 : al + 6);
     af = true;
   }
-  if (old > 0x99 || (w & CARRY)) {
+  // The 8086 compares with 9Fh rather than 99h when AF was set.
+  if (old > ((w & AUXILIARY) ? 0x9F : 0x99) || (w & CARRY)) {
     al = static_cast<uint8_t>(SUBTRACT ? al - 0x60 : al + 0x60);
     cf = true;
   }
