@@ -33,7 +33,6 @@ inline uint16_t alu(State& s, uint32_t a, uint32_t b) {
 
 template <unsigned OP, bool W, bool M>
 void alu_rm_reg(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   uint16_t res = alu<OP, W>(s, read_rm<W, M>(s, op, off), read_reg<W>(s, op.reg));
   if (OP != ALU_CMP) write_rm<W, M>(s, op, off, res);
@@ -41,21 +40,18 @@ void alu_rm_reg(State& s, const Op& op) {
 
 template <unsigned OP, bool W, bool M>
 void alu_reg_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t res = alu<OP, W>(s, read_reg<W>(s, op.reg), read_rm<W, M>(s, op, rm_offset<M>(s, op)));
   if (OP != ALU_CMP) write_reg<W>(s, op.reg, res);
 }
 
 template <unsigned OP, bool W>
 void alu_acc_imm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t res = alu<OP, W>(s, read_reg<W>(s, AX), op.imm & MASK<W>);
   if (OP != ALU_CMP) write_reg<W>(s, AX, res);
 }
 
 template <unsigned OP, bool W, bool M>
 void alu_rm_imm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   uint16_t res = alu<OP, W>(s, read_rm<W, M>(s, op, off), op.imm & MASK<W>);
   if (OP != ALU_CMP) write_rm<W, M>(s, op, off, res);
@@ -63,19 +59,16 @@ void alu_rm_imm(State& s, const Op& op) {
 
 template <bool W, bool M>
 void test_rm_reg(State& s, const Op& op) {
-  s.ip += op.len;
   alu<ALU_AND, W>(s, read_rm<W, M>(s, op, rm_offset<M>(s, op)), read_reg<W>(s, op.reg));
 }
 
 template <bool W>
 void test_acc_imm(State& s, const Op& op) {
-  s.ip += op.len;
   alu<ALU_AND, W>(s, read_reg<W>(s, AX), op.imm & MASK<W>);
 }
 
 template <bool W, bool M>
 void test_rm_imm(State& s, const Op& op) {
-  s.ip += op.len;
   alu<ALU_AND, W>(s, read_rm<W, M>(s, op, rm_offset<M>(s, op)), op.imm & MASK<W>);
 }
 
@@ -92,13 +85,11 @@ inline uint16_t step_by_one(State& s, uint32_t a) {
 
 template <bool UP>
 void step_reg(State& s, const Op& op) {
-  s.ip += op.len;
   s.r[op.reg] = step_by_one<true, UP>(s, s.r[op.reg]);
 }
 
 template <bool W, bool M, bool UP>
 void step_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   write_rm<W, M>(s, op, off, step_by_one<W, UP>(s, read_rm<W, M>(s, op, off)));
 }
@@ -107,14 +98,12 @@ template <bool W, bool M> void dec_rm(State& s, const Op& op) { step_rm<W, M, fa
 
 template <bool W, bool M>
 void not_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   write_rm<W, M>(s, op, off, static_cast<uint16_t>(~read_rm<W, M>(s, op, off)));
 }
 
 template <bool W, bool M>
 void neg_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   write_rm<W, M>(s, op, off, alu<ALU_SUB, W>(s, 0, read_rm<W, M>(s, op, off)));
 }
@@ -132,7 +121,6 @@ inline bool negated(const Op& op) { return op.rep != 0; }
 
 template <bool W, bool M>
 void mul_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint32_t src = read_rm<W, M>(s, op, rm_offset<M>(s, op));
   if constexpr (W) {
     uint32_t product = static_cast<uint32_t>(s.r[AX]) * src;
@@ -152,7 +140,6 @@ void mul_rm(State& s, const Op& op) {
 
 template <bool W, bool M>
 void imul_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t src = read_rm<W, M>(s, op, rm_offset<M>(s, op));
   if constexpr (W) {
     int32_t product = static_cast<int16_t>(s.r[AX]) * static_cast<int16_t>(src);
@@ -183,7 +170,6 @@ inline void divide_error(State& s, const Op& op, uint32_t a, uint32_t b, bool cl
 
 template <bool W, bool M>
 void div_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint32_t divisor = read_rm<W, M>(s, op, rm_offset<M>(s, op));
   uint32_t high = W ? s.r[DX] : reg8(s, 4);
   if (high >= divisor) return divide_error<W>(s, op, high, divisor, false);
@@ -200,7 +186,6 @@ void div_rm(State& s, const Op& op) {
 // Divides magnitudes, as the 8086 does, and applies the signs afterwards.
 template <bool W, bool M>
 void idiv_rm(State& s, const Op& op) {
-  s.ip += op.len;
   constexpr unsigned BITS = W ? 16 : 8;
   uint32_t raw_divisor = read_rm<W, M>(s, op, rm_offset<M>(s, op));
   uint64_t dividend = W ? static_cast<uint32_t>(s.r[DX]) << 16 | s.r[AX] : s.r[AX];
@@ -268,7 +253,6 @@ uint16_t shift(State& s, uint32_t x, unsigned count) {
 
 template <unsigned OP, bool W, bool M, bool BY_CL>
 void shift_rm(State& s, const Op& op) {
-  s.ip += op.len;
   unsigned count = BY_CL ? s.r[CX] & 0xFF : 1;
   if (count == 0) return;
   uint16_t off = rm_offset<M>(s, op);
@@ -290,8 +274,7 @@ inline void finish_adjust(State& s, uint8_t al, bool af, bool cf) {
 }
 
 template <bool SUBTRACT>
-void decimal_adjust(State& s, const Op& op) {
-  s.ip += op.len;
+void decimal_adjust(State& s, const Op&) {
   uint16_t w = explicit_word(s);
   uint8_t old = reg8(s, 0), al = old;
   bool af = false, cf = false;
@@ -308,8 +291,7 @@ void decimal_adjust(State& s, const Op& op) {
 }
 
 template <bool SUBTRACT>
-void ascii_adjust(State& s, const Op& op) {
-  s.ip += op.len;
+void ascii_adjust(State& s, const Op&) {
   uint16_t w = explicit_word(s);
   uint8_t al = reg8(s, 0);
   bool adjust = (al & 0x0F) > 9 || (w & AUXILIARY);
@@ -321,7 +303,6 @@ void ascii_adjust(State& s, const Op& op) {
 }
 
 void aam(State& s, const Op& op) {
-  s.ip += op.len;
   uint8_t base = static_cast<uint8_t>(op.imm);
   if (base == 0) return raise_interrupt(s, op, 0);
   uint8_t al = reg8(s, 0);
@@ -331,54 +312,51 @@ void aam(State& s, const Op& op) {
 }
 
 void aad(State& s, const Op& op) {
-  s.ip += op.len;
   uint8_t al = static_cast<uint8_t>(reg8(s, 0) + reg8(s, 4) * op.imm);
   s.r[AX] = al;
   set_result_flags<false>(s.flags, al);
 }
 
-void cbw(State& s, const Op& op) {
-  s.ip += op.len;
+void cbw(State& s, const Op&) {
   s.r[AX] = static_cast<uint16_t>(static_cast<int8_t>(reg8(s, 0)));
 }
 
-void cwd(State& s, const Op& op) {
-  s.ip += op.len;
+void cwd(State& s, const Op&) {
   s.r[DX] = s.r[AX] & 0x8000 ? 0xFFFF : 0;
 }
 
-void salc(State& s, const Op& op) {
-  s.ip += op.len;
+void salc(State& s, const Op&) {
   reg8(s, 0) = carry_flag(s.flags) ? 0xFF : 0;
 }
 
 }  // namespace
 
-#define W_M(h) {{h<false, false>, h<false, true>}, {h<true, false>, h<true, true>}}
-#define OP_W_M(h, o) {{h<o, false, false>, h<o, false, true>}, {h<o, true, false>, h<o, true, true>}}
+#define T thread
+#define W_M(h) {{T<h<false, false>>, T<h<false, true>>}, {T<h<true, false>>, T<h<true, true>>}}
+#define OP_W_M(h, o) {{T<h<o, false, false>>, T<h<o, false, true>>}, {T<h<o, true, false>>, T<h<o, true, true>>}}
 #define EIGHT(X, h) {X(h, 0), X(h, 1), X(h, 2), X(h, 3), X(h, 4), X(h, 5), X(h, 6), X(h, 7)}
-#define OP_W(h, o) {h<o, false>, h<o, true>}
-#define OP_W_M_CL(h, o)                                                  \
-  {{{h<o, false, false, false>, h<o, false, false, true>},               \
-    {h<o, false, true, false>, h<o, false, true, true>}},                \
-   {{h<o, true, false, false>, h<o, true, false, true>},                 \
-    {h<o, true, true, false>, h<o, true, true, true>}}}
+#define OP_W(h, o) {T<h<o, false>>, T<h<o, true>>}
+#define OP_W_M_CL(h, o)                                                          \
+  {{{T<h<o, false, false, false>>, T<h<o, false, false, true>>},                 \
+    {T<h<o, false, true, false>>, T<h<o, false, true, true>>}},                  \
+   {{T<h<o, true, false, false>>, T<h<o, true, false, true>>},                   \
+    {T<h<o, true, true, false>>, T<h<o, true, true, true>>}}}
 
 const Handler ALU_RM_REG[8][2][2] = EIGHT(OP_W_M, alu_rm_reg);
 const Handler ALU_REG_RM[8][2][2] = EIGHT(OP_W_M, alu_reg_rm);
 const Handler ALU_ACC_IMM[8][2] = EIGHT(OP_W, alu_acc_imm);
 const Handler ALU_RM_IMM[8][2][2] = EIGHT(OP_W_M, alu_rm_imm);
 const Handler TEST_RM_REG[2][2] = W_M(test_rm_reg);
-const Handler TEST_ACC_IMM[2] = {test_acc_imm<false>, test_acc_imm<true>};
+const Handler TEST_ACC_IMM[2] = {T<test_acc_imm<false>>, T<test_acc_imm<true>>};
 const Handler TEST_RM_IMM[2][2] = W_M(test_rm_imm);
-const Handler INC_REG = step_reg<true>, DEC_REG = step_reg<false>;
+const Handler INC_REG = T<step_reg<true>>, DEC_REG = T<step_reg<false>>;
 const Handler INC_RM[2][2] = W_M(inc_rm), DEC_RM[2][2] = W_M(dec_rm);
 const Handler NOT_RM[2][2] = W_M(not_rm), NEG_RM[2][2] = W_M(neg_rm);
 const Handler MUL_RM[2][2] = W_M(mul_rm), IMUL_RM[2][2] = W_M(imul_rm);
 const Handler DIV_RM[2][2] = W_M(div_rm), IDIV_RM[2][2] = W_M(idiv_rm);
 const Handler SHIFT_RM[8][2][2][2] = EIGHT(OP_W_M_CL, shift_rm);
-const Handler DAA = decimal_adjust<false>, DAS = decimal_adjust<true>;
-const Handler AAA = ascii_adjust<false>, AAS = ascii_adjust<true>;
-const Handler AAM = aam, AAD = aad, CBW = cbw, CWD = cwd, SALC = salc;
+const Handler DAA = T<decimal_adjust<false>>, DAS = T<decimal_adjust<true>>;
+const Handler AAA = T<ascii_adjust<false>>, AAS = T<ascii_adjust<true>>;
+const Handler AAM = T<aam>, AAD = T<aad>, CBW = T<cbw>, CWD = T<cwd>, SALC = T<salc>;
 
 }  // namespace cpu8086

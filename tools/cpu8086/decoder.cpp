@@ -42,11 +42,15 @@ void read_modrm(Reader& in, Op& op, uint8_t segment) {
     op.ea = EA_REGISTER;
     return;
   }
+  static const uint8_t BASE[8] = {BX, BX, BP, BP, NO_REG, NO_REG, BP, BX};
+  static const uint8_t INDEX[8] = {SI, DI, SI, DI, SI, DI, NO_REG, NO_REG};
   if (mod == 0 && op.rm == 6) {
     op.ea = EA_DIRECT;
     op.disp = in.word();
   } else {
     op.ea = op.rm;
+    op.base = BASE[op.rm];
+    op.index = INDEX[op.rm];
     op.disp = mod == 1 ? in.signed_byte() : mod == 2 ? in.word() : 0;
   }
   bool stack_based = op.ea == 2 || op.ea == 3 || op.ea == 6;
@@ -96,8 +100,8 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
         break;
       case 0x07: case 0x0F: case 0x17: case 0x1F:
         op.reg = (code >> 3) & 3;
-        op.fn = POP_SREG;
         ends = op.reg == CS;
+        op.fn = ends ? POP_CS : POP_SREG;
         break;
       case 0x27: op.fn = DAA; break;
       case 0x2F: op.fn = DAS; break;
@@ -150,8 +154,8 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
       case 0x8E:
         read_modrm(in, op, segment);
         op.reg &= 3;
-        op.fn = MOV_SREG_RM[memory(op)];
         ends = op.reg == CS;
+        op.fn = ends ? MOV_CS_RM[memory(op)] : MOV_SREG_RM[memory(op)];
         break;
       case 0x8F:
         read_modrm(in, op, segment);
