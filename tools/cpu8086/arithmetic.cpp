@@ -331,32 +331,37 @@ void salc(State& s, const Op&) {
 
 }  // namespace
 
-#define T thread
-#define W_M(h) {{T<h<false, false>>, T<h<false, true>>}, {T<h<true, false>>, T<h<true, true>>}}
-#define OP_W_M(h, o) {{T<h<o, false, false>>, T<h<o, false, true>>}, {T<h<o, true, false>>, T<h<o, true, true>>}}
+// Register forms cannot end a block; memory forms may (a store into code).
+#define U thread
+#define C thread_checked
+#define W_M(h) {{U<h<false, false>>, C<h<false, true>>}, {U<h<true, false>>, C<h<true, true>>}}
+#define W_M_READ(h) {{U<h<false, false>>, U<h<false, true>>}, {U<h<true, false>>, U<h<true, true>>}}
+#define W_M_RAISE(h) {{C<h<false, false>>, C<h<false, true>>}, {C<h<true, false>>, C<h<true, true>>}}
+#define OP_W_M(h, o) {{U<h<o, false, false>>, C<h<o, false, true>>}, {U<h<o, true, false>>, C<h<o, true, true>>}}
+#define OP_W_M_READ(h, o) {{U<h<o, false, false>>, U<h<o, false, true>>}, {U<h<o, true, false>>, U<h<o, true, true>>}}
 #define EIGHT(X, h) {X(h, 0), X(h, 1), X(h, 2), X(h, 3), X(h, 4), X(h, 5), X(h, 6), X(h, 7)}
-#define OP_W(h, o) {T<h<o, false>>, T<h<o, true>>}
+#define OP_W(h, o) {U<h<o, false>>, U<h<o, true>>}
 #define OP_W_M_CL(h, o)                                                          \
-  {{{T<h<o, false, false, false>>, T<h<o, false, false, true>>},                 \
-    {T<h<o, false, true, false>>, T<h<o, false, true, true>>}},                  \
-   {{T<h<o, true, false, false>>, T<h<o, true, false, true>>},                   \
-    {T<h<o, true, true, false>>, T<h<o, true, true, true>>}}}
+  {{{U<h<o, false, false, false>>, U<h<o, false, false, true>>},                 \
+    {C<h<o, false, true, false>>, C<h<o, false, true, true>>}},                  \
+   {{U<h<o, true, false, false>>, U<h<o, true, false, true>>},                   \
+    {C<h<o, true, true, false>>, C<h<o, true, true, true>>}}}
 
 const Handler ALU_RM_REG[8][2][2] = EIGHT(OP_W_M, alu_rm_reg);
-const Handler ALU_REG_RM[8][2][2] = EIGHT(OP_W_M, alu_reg_rm);
+const Handler ALU_REG_RM[8][2][2] = EIGHT(OP_W_M_READ, alu_reg_rm);
 const Handler ALU_ACC_IMM[8][2] = EIGHT(OP_W, alu_acc_imm);
 const Handler ALU_RM_IMM[8][2][2] = EIGHT(OP_W_M, alu_rm_imm);
-const Handler TEST_RM_REG[2][2] = W_M(test_rm_reg);
-const Handler TEST_ACC_IMM[2] = {T<test_acc_imm<false>>, T<test_acc_imm<true>>};
-const Handler TEST_RM_IMM[2][2] = W_M(test_rm_imm);
-const Handler INC_REG = T<step_reg<true>>, DEC_REG = T<step_reg<false>>;
+const Handler TEST_RM_REG[2][2] = W_M_READ(test_rm_reg);
+const Handler TEST_ACC_IMM[2] = {U<test_acc_imm<false>>, U<test_acc_imm<true>>};
+const Handler TEST_RM_IMM[2][2] = W_M_READ(test_rm_imm);
+const Handler INC_REG = U<step_reg<true>>, DEC_REG = U<step_reg<false>>;
 const Handler INC_RM[2][2] = W_M(inc_rm), DEC_RM[2][2] = W_M(dec_rm);
 const Handler NOT_RM[2][2] = W_M(not_rm), NEG_RM[2][2] = W_M(neg_rm);
-const Handler MUL_RM[2][2] = W_M(mul_rm), IMUL_RM[2][2] = W_M(imul_rm);
-const Handler DIV_RM[2][2] = W_M(div_rm), IDIV_RM[2][2] = W_M(idiv_rm);
+const Handler MUL_RM[2][2] = W_M_READ(mul_rm), IMUL_RM[2][2] = W_M_READ(imul_rm);
+const Handler DIV_RM[2][2] = W_M_RAISE(div_rm), IDIV_RM[2][2] = W_M_RAISE(idiv_rm);
 const Handler SHIFT_RM[8][2][2][2] = EIGHT(OP_W_M_CL, shift_rm);
-const Handler DAA = T<decimal_adjust<false>>, DAS = T<decimal_adjust<true>>;
-const Handler AAA = T<ascii_adjust<false>>, AAS = T<ascii_adjust<true>>;
-const Handler AAM = T<aam>, AAD = T<aad>, CBW = T<cbw>, CWD = T<cwd>, SALC = T<salc>;
+const Handler DAA = U<decimal_adjust<false>>, DAS = U<decimal_adjust<true>>;
+const Handler AAA = U<ascii_adjust<false>>, AAS = U<ascii_adjust<true>>;
+const Handler AAM = C<aam>, AAD = U<aad>, CBW = U<cbw>, CWD = U<cwd>, SALC = U<salc>;
 
 }  // namespace cpu8086

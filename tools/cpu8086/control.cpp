@@ -46,14 +46,15 @@ inline bool condition(const LazyFlags& f) {
   return CC & 1 ? !v : v;
 }
 
-inline void jump_relative(State& s, const Op& op, bool taken) {
-  s.ip = static_cast<uint16_t>(next_ip(s, op) + (taken ? op.imm : 0));
+// Conditional jumps are side exits: the block goes on when they are not taken.
+inline void branch(State& s, const Op& op, bool taken) {
+  if (taken) leave_to(s, static_cast<uint16_t>(next_ip(s, op) + op.imm));
 }
 
 template <unsigned CC>
-void jcc(State& s, const Op& op) { jump_relative(s, op, condition<CC>(s.flags)); }
+void jcc(State& s, const Op& op) { branch(s, op, condition<CC>(s.flags)); }
 
-void jmp_near(State& s, const Op& op) { jump_relative(s, op, true); }
+void jmp_near(State& s, const Op& op) { s.ip = static_cast<uint16_t>(next_ip(s, op) + op.imm); }
 
 void jmp_far(State& s, const Op& op) {
   s.ip = op.imm;
@@ -139,23 +140,24 @@ void loop(State& s, const Op& op) {
   bool go = --s.r[CX] != 0;
   if (KIND == 0) go = go && !zero_flag(s.flags);
   if (KIND == 1) go = go && zero_flag(s.flags);
-  jump_relative(s, op, go);
+  branch(s, op, go);
 }
 
-void jcxz(State& s, const Op& op) { jump_relative(s, op, s.r[CX] == 0); }
+void jcxz(State& s, const Op& op) { branch(s, op, s.r[CX] == 0); }
 
 }  // namespace
 
 #define F finish
-const Handler JCC[16] = {F<jcc<0>>,  F<jcc<1>>,  F<jcc<2>>,  F<jcc<3>>,  F<jcc<4>>,  F<jcc<5>>,
-                         F<jcc<6>>,  F<jcc<7>>,  F<jcc<8>>,  F<jcc<9>>,  F<jcc<10>>, F<jcc<11>>,
-                         F<jcc<12>>, F<jcc<13>>, F<jcc<14>>, F<jcc<15>>};
+#define C thread_checked
+const Handler JCC[16] = {C<jcc<0>>,  C<jcc<1>>,  C<jcc<2>>,  C<jcc<3>>,  C<jcc<4>>,  C<jcc<5>>,
+                         C<jcc<6>>,  C<jcc<7>>,  C<jcc<8>>,  C<jcc<9>>,  C<jcc<10>>, C<jcc<11>>,
+                         C<jcc<12>>, C<jcc<13>>, C<jcc<14>>, C<jcc<15>>};
 const Handler JMP_NEAR = F<jmp_near>, JMP_FAR = F<jmp_far>, JMP_FAR_RM = F<jmp_far_rm>;
 const Handler JMP_RM[2] = {F<jmp_rm<false>>, F<jmp_rm<true>>};
 const Handler CALL_NEAR = F<call_near>, CALL_FAR = F<call_far>, CALL_FAR_RM = F<call_far_rm>;
 const Handler CALL_RM[2] = {F<call_rm<false>>, F<call_rm<true>>};
 const Handler RET_NEAR = F<ret_near>, RET_FAR = F<ret_far>, IRET = F<iret>;
 const Handler INT_N = F<int_n>, INTO = F<into>;
-const Handler LOOP = F<loop<2>>, LOOPE = F<loop<1>>, LOOPNE = F<loop<0>>, JCXZ = F<jcxz>;
+const Handler LOOP = C<loop<2>>, LOOPE = C<loop<1>>, LOOPNE = C<loop<0>>, JCXZ = C<jcxz>;
 
 }  // namespace cpu8086

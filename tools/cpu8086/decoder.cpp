@@ -114,8 +114,7 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
     op.fn = ONE_REGISTER[(code - 0x40) >> 3];
   } else if (code < 0x80) {
     op.imm = in.signed_byte();
-    op.fn = JCC[code & 0x0F];
-    ends = true;
+    op.fn = JCC[code & 0x0F];  // a side exit: the block goes on
   } else if (code >= 0xB0 && code <= 0xBF) {
     op.reg = code & 7;
     op.imm = code & 8 ? in.word() : in.byte();
@@ -229,8 +228,7 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
       case 0xE0: case 0xE1: case 0xE2: case 0xE3: {
         op.imm = in.signed_byte();
         static const Handler LOOPS[4] = {LOOPNE, LOOPE, LOOP, JCXZ};
-        op.fn = LOOPS[code & 3];
-        ends = true;
+        op.fn = LOOPS[code & 3];  // a side exit, as Jcc
         break;
       }
       case 0xE4: case 0xE5: op.imm = in.byte(); op.fn = IN_IMM[w]; break;

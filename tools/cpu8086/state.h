@@ -222,10 +222,20 @@ void raise_interrupt(State& s, const Op& op, uint8_t vector);
 
 // ---- threading ----
 
-// An op that may fall through: runs, then the next op unless it asked to
-// leave.
+// An op that cannot end the block (it stores nothing, raises nothing): runs,
+// then the next op.
 template <Body B>
 const Op* thread(State& s, const Op* op) {
+  B(s, *op);
+  ++op;
+  return op->fn(s, op);
+}
+
+// An op that may end the block (a store may hit decoded code; an interrupt,
+// a stop or a taken branch leaves): runs, then the next op unless it asked
+// to leave.
+template <Body B>
+const Op* thread_checked(State& s, const Op* op) {
   B(s, *op);
   if (s.leave != STAY) [[unlikely]] {
     if (s.leave == LEAVE_NEXT) s.ip = next_ip(s, *op);

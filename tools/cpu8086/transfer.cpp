@@ -195,28 +195,33 @@ void hlt(State& s, const Op& op) { stop_run(s, op, Stop::HALT, next_ip(s, op)); 
 
 }  // namespace
 
-#define T thread
-#define W_M(h) {{T<h<false, false>>, T<h<false, true>>}, {T<h<true, false>>, T<h<true, true>>}}
-#define BY_W(h) {T<h<false>>, T<h<true>>}
+// Ops that store may end a block (a store into code); the others cannot.
+#define U thread
+#define C thread_checked
+#define W_M(h) {{U<h<false, false>>, C<h<false, true>>}, {U<h<true, false>>, C<h<true, true>>}}
+#define W_M_READ(h) {{U<h<false, false>>, U<h<false, true>>}, {U<h<true, false>>, U<h<true, true>>}}
+#define BY_W(h) {U<h<false>>, U<h<true>>}
+#define BY_W_CHECKED(h) {C<h<false>>, C<h<true>>}
 
-const Handler MOV_RM_REG[2][2] = W_M(mov_rm_reg), MOV_REG_RM[2][2] = W_M(mov_reg_rm);
+const Handler MOV_RM_REG[2][2] = W_M(mov_rm_reg), MOV_REG_RM[2][2] = W_M_READ(mov_reg_rm);
 const Handler MOV_RM_IMM[2][2] = W_M(mov_rm_imm);
 const Handler MOV_REG_IMM[2] = BY_W(mov_reg_imm);
-const Handler MOV_ACC_MEM[2] = BY_W(mov_acc_mem), MOV_MEM_ACC[2] = BY_W(mov_mem_acc);
-const Handler MOV_RM_SREG[2] = BY_W(mov_rm_sreg), MOV_SREG_RM[2] = BY_W(mov_sreg_rm);
+const Handler MOV_ACC_MEM[2] = BY_W(mov_acc_mem), MOV_MEM_ACC[2] = BY_W_CHECKED(mov_mem_acc);
+const Handler MOV_RM_SREG[2] = {U<mov_rm_sreg<false>>, C<mov_rm_sreg<true>>};
+const Handler MOV_SREG_RM[2] = BY_W(mov_sreg_rm);
 const Handler MOV_CS_RM[2] = {finish<mov_cs_rm<false>>, finish<mov_cs_rm<true>>};
 const Handler XCHG_RM_REG[2][2] = W_M(xchg_rm_reg);
-const Handler XCHG_AX_REG = T<xchg_ax_reg>, NOP = T<nop>;
-const Handler LEA = T<lea>, LES = T<load_far_pointer<ES>>, LDS = T<load_far_pointer<DS>>;
-const Handler PUSH_REG = T<push_reg>, POP_REG = T<pop_reg>, PUSH_SREG = T<push_sreg>, POP_SREG = T<pop_sreg>;
+const Handler XCHG_AX_REG = U<xchg_ax_reg>, NOP = U<nop>;
+const Handler LEA = U<lea>, LES = U<load_far_pointer<ES>>, LDS = U<load_far_pointer<DS>>;
+const Handler PUSH_REG = C<push_reg>, POP_REG = U<pop_reg>, PUSH_SREG = C<push_sreg>, POP_SREG = U<pop_sreg>;
 const Handler POP_CS = finish<pop_cs>;
-const Handler PUSH_RM[2] = BY_W(push_rm), POP_RM[2] = BY_W(pop_rm);
-const Handler PUSHF = T<pushf>, POPF = T<popf>, LAHF = T<lahf>, SAHF = T<sahf>, XLAT = T<xlat>;
-const Handler IN_IMM[2] = BY_W(in_imm), IN_DX[2] = BY_W(in_dx);
-const Handler OUT_IMM[2] = BY_W(out_imm), OUT_DX[2] = BY_W(out_dx);
-const Handler CLC = T<set_one_flag<CARRY, false>>, STC = T<set_one_flag<CARRY, true>>, CMC = T<cmc>;
-const Handler CLI = T<set_one_flag<INTERRUPT_ENABLE, false>>, STI = T<set_one_flag<INTERRUPT_ENABLE, true>>;
-const Handler CLD = T<set_one_flag<DIRECTION, false>>, STD = T<set_one_flag<DIRECTION, true>>;
+const Handler PUSH_RM[2] = BY_W_CHECKED(push_rm), POP_RM[2] = {U<pop_rm<false>>, C<pop_rm<true>>};
+const Handler PUSHF = C<pushf>, POPF = U<popf>, LAHF = U<lahf>, SAHF = U<sahf>, XLAT = U<xlat>;
+const Handler IN_IMM[2] = BY_W_CHECKED(in_imm), IN_DX[2] = BY_W_CHECKED(in_dx);
+const Handler OUT_IMM[2] = BY_W_CHECKED(out_imm), OUT_DX[2] = BY_W_CHECKED(out_dx);
+const Handler CLC = U<set_one_flag<CARRY, false>>, STC = U<set_one_flag<CARRY, true>>, CMC = U<cmc>;
+const Handler CLI = U<set_one_flag<INTERRUPT_ENABLE, false>>, STI = U<set_one_flag<INTERRUPT_ENABLE, true>>;
+const Handler CLD = U<set_one_flag<DIRECTION, false>>, STD = U<set_one_flag<DIRECTION, true>>;
 const Handler HLT = finish<hlt>;
 
 }  // namespace cpu8086
