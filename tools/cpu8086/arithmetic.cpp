@@ -77,8 +77,7 @@ template <bool W, bool UP>
 inline uint16_t step_by_one(State& s, uint32_t a) {
   bool carry = carry_flag(s.flags);
   uint32_t res = UP ? a + 1 : a - 1;
-  record<W>(s.flags, UP ? FlagSource::ADD : FlagSource::SUB, a, 1, res);
-  s.flags.keep_carry = true;
+  record<W>(s.flags, UP ? FlagSource::INC : FlagSource::DEC, a, 1, res);
   s.flags.carry = carry;
   return static_cast<uint16_t>(res & MASK<W>);
 }

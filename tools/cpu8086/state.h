@@ -245,6 +245,15 @@ const Op* thread_checked(State& s, const Op* op) {
   return op->fn(s, op);
 }
 
+// A side exit (conditional jump, LOOP, JCXZ): B returns true when it jumps,
+// having set ip; the block goes on otherwise.
+template <bool (*B)(State&, const Op&)>
+const Op* side_exit(State& s, const Op* op) {
+  if (B(s, *op)) return op + 1;
+  ++op;
+  return op->fn(s, op);
+}
+
 // An op that ends its block: it sets ip itself.
 template <Body B>
 const Op* finish(State& s, const Op* op) {
