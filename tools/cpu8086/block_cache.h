@@ -41,17 +41,20 @@ class BlockCache {
   // number of instructions (the op after them moves ip past the block). Its
   // ops stay valid until the next call, whatever is dropped meanwhile.
   const Op* block_at(State& s, uint16_t cs, uint16_t ip, uint32_t& count) {
+    const Op* found = find(cs, ip, count);
+    return found ? found : decode_block(s, cs, ip, count);
+  }
+
+  // The block that begins at cs:ip if it is decoded already, else null.
+  const Op* find(uint16_t cs, uint16_t ip, uint32_t& count) const {
     uint32_t index = index_[linear(cs, ip)];
-    if (index != 0) {
-      const Block& b = blocks_[index - 1];
-      // Good from any cs:ip unless its bytes would now wrap at the end of
-      // the segment.
-      if (ip + b.bytes <= 0x10000) {
-        count = b.count;
-        return &arena_[b.first];
-      }
-    }
-    return decode_block(s, cs, ip, count);
+    if (index == 0) return nullptr;
+    const Block& b = blocks_[index - 1];
+    // Good from any cs:ip unless its bytes would now wrap at the end of the
+    // segment.
+    if (ip + b.bytes > 0x10000) return nullptr;
+    count = b.count;
+    return &arena_[b.first];
   }
 
   // Drops every block made from `address`; true if any was dropped.

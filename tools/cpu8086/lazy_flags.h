@@ -16,6 +16,7 @@ enum class FlagSource : uint8_t {
   LOGIC,     // res of AND, OR, XOR, TEST: CF = OF = AF = 0
   INC,       // as ADD with b = 1, CF kept in `carry`
   DEC,       // as SUB with b = 1, CF kept in `carry`
+  SHIFT,     // res of SHL, SHR, SAR: CF in `carry`, OF in b, AF = 0
 };
 
 struct LazyFlags {
@@ -45,7 +46,8 @@ inline bool carry_flag(const LazyFlags& f) {
     case FlagSource::EXPLICIT: return f.word & 0x0001;
     case FlagSource::LOGIC: return false;
     case FlagSource::INC:
-    case FlagSource::DEC: return f.carry;
+    case FlagSource::DEC:
+    case FlagSource::SHIFT: return f.carry;
     default: return (f.res >> (wide(f) ? 16 : 8)) & 1;
   }
 }
@@ -72,6 +74,7 @@ inline bool overflow_flag(const LazyFlags& f) {
     case FlagSource::INC: return (f.a ^ f.res) & (f.b ^ f.res) & sign_bit(f);
     case FlagSource::SUB:
     case FlagSource::DEC: return (f.a ^ f.b) & (f.a ^ f.res) & sign_bit(f);
+    case FlagSource::SHIFT: return f.b;
     default: return false;
   }
 }
@@ -79,7 +82,8 @@ inline bool overflow_flag(const LazyFlags& f) {
 inline bool auxiliary_flag(const LazyFlags& f) {
   switch (source(f)) {
     case FlagSource::EXPLICIT: return f.word & 0x0010;
-    case FlagSource::LOGIC: return false;
+    case FlagSource::LOGIC:
+    case FlagSource::SHIFT: return false;
     default: return (f.a ^ f.b ^ f.res) & 0x10;
   }
 }
@@ -117,6 +121,14 @@ inline void record(LazyFlags& f, FlagSource source, uint32_t a, uint32_t b, uint
   if (source == FlagSource::LOGIC) return;  // a and b do not matter
   f.a = a;
   f.b = b;
+}
+
+template <bool W>
+inline void record_shift(LazyFlags& f, uint32_t res, bool carry, bool overflow) {
+  f.kind = static_cast<uint8_t>(static_cast<unsigned>(FlagSource::SHIFT) * 2 + W);
+  f.res = res;
+  f.carry = carry;
+  f.b = overflow;
 }
 
 // SF, ZF and PF of `res`, written into the explicit word with the others kept.
