@@ -6,7 +6,16 @@
 #include <filesystem>
 #include <string>
 
-#include "tool_process.h"
+#include "process.h"
+#include "scratch_dir.h"
+#include "toolchain.h"
+
+using test_support::ProcessRun;
+using test_support::ScratchDir;
+using test_support::assemble_with_nasm;
+using test_support::run_shell;
+using test_support::shell_quote;
+using test_support::tools;
 
 namespace {
 
@@ -72,22 +81,22 @@ class DosrunTest : public ::testing::Test {
  protected:
   // Assembles PRELUDE + body into PROG.COM and runs it in the test's
   // directory.
-  CommandResult run(const std::string& body, const std::string& options = "", const std::string& arguments = "",
+  ProcessRun run(const std::string& body, const std::string& options = "", const std::string& arguments = "",
                     const std::string& input = "") {
     std::string binary;
-    CommandResult nasm = assemble_with_nasm(dir_, PRELUDE + body, binary);
+    ProcessRun nasm = assemble_with_nasm(dir_.path(), PRELUDE + body, binary);
     EXPECT_EQ(nasm.status, 0) << nasm.err;
     dir_.write("PROG.COM", binary);
-    return run_command(dir_, shell_quote(DOSRUN_PATH) + " " + options + " PROG.COM " + arguments, input);
+    return run_shell(dir_.path(), shell_quote(tools().dosrun) + " " + options + " PROG.COM " + arguments, input);
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 }  // namespace
 
 TEST_F(DosrunTest, WritesCharactersAndEndsWithTheExitCode) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dl, 'O'
         dos 2
         mov dl, 'K'
@@ -102,7 +111,7 @@ TEST_F(DosrunTest, WritesCharactersAndEndsWithTheExitCode) {
 }
 
 TEST_F(DosrunTest, WritesStringsUpToTheDollar) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dx, text
         dos 9
         mov ah, 0
@@ -115,7 +124,7 @@ text:   db 'Hello, world', 13, 10, '$', 'not this'
 }
 
 TEST_F(DosrunTest, ReportsVersionFive) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         dos 0x30
         call hex4
         mov ax, bx
@@ -128,7 +137,7 @@ TEST_F(DosrunTest, ReportsVersionFive) {
 }
 
 TEST_F(DosrunTest, Interrupt20hEndsWithStatus0) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dl, 'a'
         dos 2
         int 0x20
@@ -143,7 +152,7 @@ TEST_F(DosrunTest, Interrupt20hEndsWithStatus0) {
 TEST_F(DosrunTest, NearReturnReachesTheEndAtOffset0) {
   // The loader leaves SP at FFFEh with a 0 word there, so "ret" goes to
   // PSP:0, which holds int 20h.
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov ax, sp
         call hex4
         mov bx, sp
@@ -178,13 +187,13 @@ TEST_F(DosrunTest, CommandTailHoldsTheArguments) {
 )";
   EXPECT_EQ(run(program, "", "one two").out, "0008 one two000D");
   EXPECT_EQ(run(program).out, "0000000D");
-  CommandResult too_long = run(program, "", std::string(126, 'x'));
+  ProcessRun too_long = run(program, "", std::string(126, 'x'));
   EXPECT_EQ(too_long.status, 125);
   EXPECT_NE(too_long.err.find("longer than 126"), std::string::npos) << too_long.err;
 }
 
 TEST_F(DosrunTest, FileCreateWriteSeekReadRoundTrip) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dx, name
         xor cx, cx
         dos 0x3C                ; create: handle 5
@@ -247,7 +256,7 @@ buffer: times 16 db 0
 
 TEST_F(DosrunTest, OpenModesAndCaseInsensitiveNames) {
   dir_.write("mixed.txt", "abc");
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dx, name
         mov ax, 0x3D00          ; read only: handle 5
         int 0x21
@@ -289,7 +298,7 @@ buffer: times 10 db 0
 TEST_F(DosrunTest, MissingFilesAndDirectories) {
   std::filesystem::create_directory(dir_.file("sub"));
   dir_.write("sub/inner.txt", "x");
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov si, names
 .next:  cmp byte [si], 0
         je .done
@@ -318,7 +327,7 @@ missing_dir: db 'NODIR\NEW.TXT', 0
 }
 
 TEST_F(DosrunTest, BadHandlesAndWrongDirections) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov bx, 99
         mov cx, 1
         mov dx, buffer
@@ -355,7 +364,7 @@ buffer: db 0
 
 TEST_F(DosrunTest, TooManyOpenFiles) {
   dir_.write("F.TXT", "");
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov cx, 16
 .again: push cx
         mov dx, name
@@ -377,7 +386,7 @@ name:   db 'F.TXT', 0
 }
 
 TEST_F(DosrunTest, StandardStreams) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         xor bx, bx
         mov cx, 10
         mov dx, buffer
@@ -401,7 +410,7 @@ buffer: times 10 db 0
 }
 
 TEST_F(DosrunTest, OutputBytesPassUnchanged) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov di, buffer
         xor al, al
 .fill:  stosb
@@ -423,7 +432,7 @@ buffer:
 TEST_F(DosrunTest, DataAndStackSegmentsOfAGeneratedProgram) {
   // The generated program puts DS 4096 and SS 8192 paragraphs above CS and
   // keeps the SP the loader gave.
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dx, cs
         add dx, 4096
         mov ds, dx
@@ -474,7 +483,7 @@ TEST_F(DosrunTest, UnsupportedCallsAndCpuFaultsStopWithStatus3) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    CommandResult r = run(c.body);
+    ProcessRun r = run(c.body);
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "a");  // output written before the stop still arrives
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -483,25 +492,25 @@ TEST_F(DosrunTest, UnsupportedCallsAndCpuFaultsStopWithStatus3) {
 
 TEST_F(DosrunTest, RunawayLoopStopsAtTheLimits) {
   const char* runaway = "forever: jmp forever\n";
-  CommandResult by_count = run(runaway, "--limit 1000");
+  ProcessRun by_count = run(runaway, "--limit 1000");
   EXPECT_EQ(by_count.status, 124);
   EXPECT_NE(by_count.err.find("instruction limit of 1000 reached"), std::string::npos) << by_count.err;
-  CommandResult by_time = run(runaway, "--time-limit 0.3");
+  ProcessRun by_time = run(runaway, "--time-limit 0.3");
   EXPECT_EQ(by_time.status, 124);
   EXPECT_NE(by_time.err.find("time limit reached"), std::string::npos) << by_time.err;
-  CommandResult within = run("mov cx, 100\nl: loop l\nexit 5\n", "--limit 1000 --time-limit 5");
+  ProcessRun within = run("mov cx, 100\nl: loop l\nexit 5\n", "--limit 1000 --time-limit 5");
   EXPECT_EQ(within.status, 5);
 }
 
 TEST_F(DosrunTest, CountsExecutedInstructions) {
   // jmp start, mov cx, 10 loops, mov ax, int 21h.
-  CommandResult r = run("mov cx, 10\nl: loop l\nexit 0\n", "--count");
+  ProcessRun r = run("mov cx, 10\nl: loop l\nexit 0\n", "--count");
   EXPECT_EQ(r.err, "instructions: 14\n");
   EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(DosrunTest, CommandLineErrorsAreDosrunsOwn) {
-  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH)).status, 125);
-  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH) + " --limit x PROG.COM").status, 125);
-  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH) + " MISSING.COM").status, 125);
+  EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun)).status, 125);
+  EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " --limit x PROG.COM").status, 125);
+  EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " MISSING.COM").status, 125);
 }

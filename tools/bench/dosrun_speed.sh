@@ -1,24 +1,32 @@
 #!/bin/sh
-# dosrun_speed.sh [PROG.vld [ARGS...]]
+# dosrun_speed.sh [PROG.vld]
 #
-# Emulation speed of dosrun on a generated program (default: the Veldrin
-# build of nimbench). Compiles and assembles the program once, runs it with
-# --count to learn how many instructions it executes, then runs it without
-# --count (only the interrupt hook and the watchdog) and reports both runs'
-# wall-clock time and instructions per second. The program runs in a
-# temporary directory. Tools are found as tools/veldrin-run finds them
+# Emulation speed of dosrun beside DOSBox on a generated program (default:
+# the Veldrin build of nimbench), in one run: the program is compiled and
+# assembled once, then run, one after the other,
+#   - by dosrun with --count, which gives the number of instructions;
+#   - by dosrun without --count;
+#   - by DOSBox 0.74 (dynamic core, cycles=max, headless, through
+#     scripts/dosbox_run.sh), and DOSBox on an empty program, which is the
+#     cost of its start and stop.
+# It prints each run's wall-clock time, dosrun's instructions per second and
+# peak resident memory, the cost of --count, and the ratio of dosrun's time
+# to DOSBox's (below 1: dosrun is faster). Times and memory come from GNU
+# time (Debian package `time`). Runs have no time limit. The program runs in
+# a temporary directory. Tools are found as veldrin-run finds them
 # ($VELDRIN_BUILD, else ./build beside the source tree).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${VELDRIN_BUILD:-$top/build}
 source_file=${1:-$top/bench/nim/nimbench.vld}
-[ $# -gt 0 ] && shift
 source_file=$(cd "$(dirname "$source_file")" && pwd)/$(basename "$source_file")
+gnu_time=/usr/bin/time
 
-for tool in "$build/compiler/veldrin" "$build/tools/vasm2nasm" "$build/tools/dosrun"; do
-  [ -x "$tool" ] || { echo "missing $tool: build first (or set VELDRIN_BUILD)" >&2; exit 1; }
+for tool in "$build/compiler/veldrin" "$build/tools/vasm2nasm" "$build/tools/dosrun" "$gnu_time"; do
+  [ -x "$tool" ] || { echo "missing $tool: build first, set VELDRIN_BUILD, or run scripts/deps.sh" >&2; exit 1; }
 done
+command -v "${DOSBOX:-dosbox}" > /dev/null || { echo "DOSBox is not installed: run scripts/deps.sh" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dosrun-speed.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -28,30 +36,40 @@ upper=$(printf '%s' "$name" | tr 'a-z' 'A-Z')
 (cd "$work" && "$build/compiler/veldrin" "$name") > /dev/null
 "$build/tools/vasm2nasm" "$work/${upper%.*}.ASM" "$work/program.nasm"
 nasm -f bin -w+error -o "$work/program.com" "$work/program.nasm"
+printf '\303' > "$work/empty.com"  # ret: to the int 20h at offset 0
+mkdir "$work/run"
 
-now() { date +%s.%N; }
-
-# One run; prints its seconds. $1: dosrun options.
-timed_run() {
-  options=$1
-  shift
-  start=$(now)
-  # shellcheck disable=SC2086
-  (cd "$work" && "$build/tools/dosrun" --time-limit 0 $options program.com "$@" > /dev/null 2> "$work/err") || {
+# Runs a command in $work/run; sets seconds and kilobytes (peak RSS).
+measure() {
+  (cd "$work/run" && "$gnu_time" -f '%e %M' -o "$work/time" "$@" > "$work/out" 2> "$work/err") || {
     status=$?
     cat "$work/err" >&2
-    echo "the program ended with status $status" >&2
+    echo "$* ended with status $status" >&2
   }
-  end=$(now)
-  echo "$start $end" | awk '{ printf "%.2f", $2 - $1 }'
+  read -r seconds kilobytes < "$work/time"
 }
 
-counting_seconds=$(timed_run --count "$@")
+measure "$build/tools/dosrun" --time-limit 0 --count "$work/program.com"
+counting_seconds=$seconds
 instructions=$(sed -n 's/^instructions: //p' "$work/err")
-plain_seconds=$(timed_run "" "$@")
+measure "$build/tools/dosrun" --time-limit 0 "$work/program.com"
+plain_seconds=$seconds
+plain_kilobytes=$kilobytes
+measure sh "$top/scripts/dosbox_run.sh" "$work/program.com" "$work/run" "$work/dosbox.out"
+dosbox_seconds=$seconds
+measure sh "$top/scripts/dosbox_run.sh" "$work/empty.com" "$work/run" "$work/dosbox.out"
+dosbox_start_seconds=$seconds
 
-rate() { echo "$instructions $1" | awk '{ printf "%.0f", $1 / $2 / 1e6 }'; }
-printf 'program          %s\n' "$name"
-printf 'instructions     %s\n' "$instructions"
-printf 'plain run        %s s   %s M instructions/s\n' "$plain_seconds" "$(rate "$plain_seconds")"
-printf 'counting run     %s s   %s M instructions/s\n' "$counting_seconds" "$(rate "$counting_seconds")"
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+rate() { calc '%.0f' "$instructions / $1 / 1e6"; }
+printf 'program           %s\n' "$name"
+printf 'instructions      %s\n' "$instructions"
+printf 'dosrun            %6.2f s   %s M instructions/s   peak RSS %s MB\n' "$plain_seconds" \
+  "$(rate "$plain_seconds")" "$(calc '%.1f' "$plain_kilobytes / 1024")"
+printf 'dosrun --count    %6.2f s   %s M instructions/s   %+.1f %% against the plain run\n' "$counting_seconds" \
+  "$(rate "$counting_seconds")" "$(calc '%.1f' "($counting_seconds / $plain_seconds - 1) * 100")"
+printf 'DOSBox            %6.2f s   %s M instructions/s   (an empty program: %.2f s)\n' "$dosbox_seconds" \
+  "$(rate "$dosbox_seconds")" "$dosbox_start_seconds"
+printf 'dosrun / DOSBox   %6.2f     (%.2f against DOSBox less its start)\n' \
+  "$(calc '%.2f' "$plain_seconds / $dosbox_seconds")" \
+  "$(calc '%.2f' "$plain_seconds / ($dosbox_seconds - $dosbox_start_seconds)")"
