@@ -13,7 +13,7 @@ Op exit_op(uint32_t bytes);
 
 BlockCache::BlockCache()
     : index_(static_cast<uint32_t*>(std::calloc(MEMORY_SIZE, sizeof(uint32_t)))),
-      code_bits_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8, 1))),
+      code_bits_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8 + 1, 1))),
       page_blocks_(PAGES),
       arena_(new Op[ARENA_OPS]),
       single_(new Op[2]) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,12 @@ class BlockCache {
   ~BlockCache();
 
   bool holds_code(uint32_t address) const { return code_bits_[address >> 3] & (1u << (address & 7)); }
+  // Either of the bytes at address and address + 1 (address < FFFFFh).
+  bool holds_code_word(uint32_t address) const {
+    uint16_t bits;
+    std::memcpy(&bits, &code_bits_[address >> 3], 2);
+    return (bits >> (address & 7)) & 3;
+  }
 
   // The block that begins at cs:ip, decoded now if need be; `count` is its
   // number of instructions (the op after them moves ip past the block). Its
@@ -76,7 +83,7 @@ class BlockCache {
   };
   // Allocated zeroed by calloc, so untouched parts cost no resident memory.
   std::unique_ptr<uint32_t[], FreeDeleter> index_;  // per linear address: block index + 1, or 0
-  std::unique_ptr<uint8_t[], FreeDeleter> code_bits_;
+  std::unique_ptr<uint8_t[], FreeDeleter> code_bits_;  // one spare byte for holds_code_word
   std::vector<std::vector<uint32_t>> page_blocks_;
   std::vector<Block> blocks_;
   std::unique_ptr<Op[]> arena_;

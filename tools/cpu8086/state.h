@@ -132,8 +132,10 @@ inline void write16(State& s, uint8_t seg, uint16_t off, uint16_t v) {
   uint32_t a = lin(s, seg, off);
   if (off != 0xFFFF && a != ADDRESS_MASK) {
     std::memcpy(s.mem + a, &v, 2);
-    if (s.cache.holds_code(a)) code_written(s, a);
-    if (s.cache.holds_code(a + 1)) code_written(s, a + 1);
+    if (s.cache.holds_code_word(a)) [[unlikely]] {
+      if (s.cache.holds_code(a)) code_written(s, a);
+      if (s.cache.holds_code(a + 1)) code_written(s, a + 1);
+    }
     return;
   }
   write8(s, a, static_cast<uint8_t>(v));
