@@ -86,7 +86,7 @@ class BlockCache {
   std::unique_ptr<uint8_t[], FreeDeleter> code_bits_;  // one spare byte for holds_code_word
   std::vector<std::vector<uint32_t>> page_blocks_;
   std::vector<Block> blocks_;
-  std::unique_ptr<Op[]> arena_;
+  std::unique_ptr<Op[], FreeDeleter> arena_;  // calloc too: Op is an aggregate, filled by assignment
   uint32_t arena_used_ = 0;
   std::unique_ptr<Op[]> single_;  // an instruction whose bytes wrap at 64 KB, never cached, and its exit
 };
