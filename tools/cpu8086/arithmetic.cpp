@@ -33,7 +33,6 @@ inline uint16_t alu(State& s, uint32_t a, uint32_t b) {
 
 template <unsigned OP, bool W, bool M>
 void alu_rm_reg(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   uint16_t res = alu<OP, W>(s, read_rm<W, M>(s, op, off), read_reg<W>(s, op.reg));
   if (OP != ALU_CMP) write_rm<W, M>(s, op, off, res);
@@ -41,21 +40,18 @@ void alu_rm_reg(State& s, const Op& op) {
 
 template <unsigned OP, bool W, bool M>
 void alu_reg_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t res = alu<OP, W>(s, read_reg<W>(s, op.reg), read_rm<W, M>(s, op, rm_offset<M>(s, op)));
   if (OP != ALU_CMP) write_reg<W>(s, op.reg, res);
 }
 
 template <unsigned OP, bool W>
 void alu_acc_imm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t res = alu<OP, W>(s, read_reg<W>(s, AX), op.imm & MASK<W>);
   if (OP != ALU_CMP) write_reg<W>(s, AX, res);
 }
 
 template <unsigned OP, bool W, bool M>
 void alu_rm_imm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   uint16_t res = alu<OP, W>(s, read_rm<W, M>(s, op, off), op.imm & MASK<W>);
   if (OP != ALU_CMP) write_rm<W, M>(s, op, off, res);
@@ -63,19 +59,16 @@ void alu_rm_imm(State& s, const Op& op) {
 
 template <bool W, bool M>
 void test_rm_reg(State& s, const Op& op) {
-  s.ip += op.len;
   alu<ALU_AND, W>(s, read_rm<W, M>(s, op, rm_offset<M>(s, op)), read_reg<W>(s, op.reg));
 }
 
 template <bool W>
 void test_acc_imm(State& s, const Op& op) {
-  s.ip += op.len;
   alu<ALU_AND, W>(s, read_reg<W>(s, AX), op.imm & MASK<W>);
 }
 
 template <bool W, bool M>
 void test_rm_imm(State& s, const Op& op) {
-  s.ip += op.len;
   alu<ALU_AND, W>(s, read_rm<W, M>(s, op, rm_offset<M>(s, op)), op.imm & MASK<W>);
 }
 
@@ -92,13 +85,11 @@ inline uint16_t step_by_one(State& s, uint32_t a) {
 
 template <bool UP>
 void step_reg(State& s, const Op& op) {
-  s.ip += op.len;
   s.r[op.reg] = step_by_one<true, UP>(s, s.r[op.reg]);
 }
 
 template <bool W, bool M, bool UP>
 void step_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   write_rm<W, M>(s, op, off, step_by_one<W, UP>(s, read_rm<W, M>(s, op, off)));
 }
@@ -107,14 +98,12 @@ template <bool W, bool M> void dec_rm(State& s, const Op& op) { step_rm<W, M, fa
 
 template <bool W, bool M>
 void not_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   write_rm<W, M>(s, op, off, static_cast<uint16_t>(~read_rm<W, M>(s, op, off)));
 }
 
 template <bool W, bool M>
 void neg_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = rm_offset<M>(s, op);
   write_rm<W, M>(s, op, off, alu<ALU_SUB, W>(s, 0, read_rm<W, M>(s, op, off)));
 }
@@ -132,7 +121,6 @@ inline bool negated(const Op& op) { return op.rep != 0; }
 
 template <bool W, bool M>
 void mul_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint32_t src = read_rm<W, M>(s, op, rm_offset<M>(s, op));
   if constexpr (W) {
     uint32_t product = static_cast<uint32_t>(s.r[AX]) * src;
@@ -152,7 +140,6 @@ void mul_rm(State& s, const Op& op) {
 
 template <bool W, bool M>
 void imul_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t src = read_rm<W, M>(s, op, rm_offset<M>(s, op));
   if constexpr (W) {
     int32_t product = static_cast<int16_t>(s.r[AX]) * static_cast<int16_t>(src);
@@ -170,12 +157,23 @@ void imul_rm(State& s, const Op& op) {
   }
 }
 
+// A divide error leaves the flags of the subtraction that found it: for the
+// check before the loop, the dividend's upper half less the divisor; for
+// IDIV's quotient found too large after the loop, the last step's partial
+// remainder less the divisor, with CF clear.
+template <bool W>
+inline void divide_error(State& s, const Op& op, uint32_t a, uint32_t b, bool clear_carry) {
+  record<W>(s.flags, FlagSource::SUB, a, b, a - b);
+  if (clear_carry) set_flag(s.flags, CARRY, false);
+  raise_interrupt(s, op, 0);
+}
+
 template <bool W, bool M>
 void div_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint32_t divisor = read_rm<W, M>(s, op, rm_offset<M>(s, op));
-  uint32_t dividend = W ? static_cast<uint32_t>(s.r[DX]) << 16 | s.r[AX] : s.r[AX];
-  if (divisor == 0 || dividend / divisor > MASK<W>) return raise_interrupt(s, op, 0);
+  uint32_t high = W ? s.r[DX] : reg8(s, 4);
+  if (high >= divisor) return divide_error<W>(s, op, high, divisor, false);
+  uint32_t dividend = W ? high << 16 | s.r[AX] : s.r[AX];
   uint32_t quotient = dividend / divisor, remainder = dividend % divisor;
   if constexpr (W) {
     s.r[AX] = static_cast<uint16_t>(quotient);
@@ -185,19 +183,28 @@ void div_rm(State& s, const Op& op) {
   }
 }
 
+// Divides magnitudes, as the 8086 does, and applies the signs afterwards.
 template <bool W, bool M>
 void idiv_rm(State& s, const Op& op) {
-  s.ip += op.len;
-  uint16_t raw = read_rm<W, M>(s, op, rm_offset<M>(s, op));
-  int32_t divisor = W ? static_cast<int16_t>(raw) : static_cast<int8_t>(raw);
-  int32_t dividend = W ? static_cast<int32_t>(static_cast<uint32_t>(s.r[DX]) << 16 | s.r[AX])
-                       : static_cast<int16_t>(s.r[AX]);
-  if (divisor == 0) return raise_interrupt(s, op, 0);
-  int64_t quotient = static_cast<int64_t>(dividend) / divisor;
-  int32_t remainder = static_cast<int32_t>(static_cast<int64_t>(dividend) % divisor);
-  const int64_t limit = W ? 0x7FFF : 0x7F;
-  if (quotient > limit || quotient < -limit) return raise_interrupt(s, op, 0);
-  if (negated(op)) quotient = -quotient;
+  constexpr unsigned BITS = W ? 16 : 8;
+  uint32_t raw_divisor = read_rm<W, M>(s, op, rm_offset<M>(s, op));
+  uint64_t dividend = W ? static_cast<uint32_t>(s.r[DX]) << 16 | s.r[AX] : s.r[AX];
+  bool negative_dividend = dividend >> (2 * BITS - 1);
+  bool negative_divisor = raw_divisor >> (BITS - 1);
+  uint64_t magnitude = negative_dividend ? ((uint64_t{1} << 2 * BITS) - dividend) & ((uint64_t{1} << 2 * BITS) - 1)
+                                         : dividend;
+  uint32_t divisor = negative_divisor ? ((1u << BITS) - raw_divisor) & MASK<W> : raw_divisor;
+  uint32_t high = static_cast<uint32_t>(magnitude >> BITS);
+  if (high >= divisor) return divide_error<W>(s, op, high, divisor, false);
+  uint32_t quotient = static_cast<uint32_t>(magnitude / divisor);
+  uint32_t remainder = static_cast<uint32_t>(magnitude % divisor);
+  if (quotient > MASK<W> >> 1) {
+    uint32_t last_partial = remainder + (quotient & 1 ? divisor : 0);
+    return divide_error<W>(s, op, last_partial, divisor, true);
+  }
+  if (negative_dividend != negative_divisor) quotient = 0u - quotient;
+  if (negated(op)) quotient = 0u - quotient;
+  if (negative_dividend) remainder = 0u - remainder;
   if constexpr (W) {
     s.r[AX] = static_cast<uint16_t>(quotient);
     s.r[DX] = static_cast<uint16_t>(remainder);
@@ -246,7 +253,6 @@ uint16_t shift(State& s, uint32_t x, unsigned count) {
 
 template <unsigned OP, bool W, bool M, bool BY_CL>
 void shift_rm(State& s, const Op& op) {
-  s.ip += op.len;
   unsigned count = BY_CL ? s.r[CX] & 0xFF : 1;
   if (count == 0) return;
   uint16_t off = rm_offset<M>(s, op);
@@ -268,8 +274,7 @@ inline void finish_adjust(State& s, uint8_t al, bool af, bool cf) {
 }
 
 template <bool SUBTRACT>
-void decimal_adjust(State& s, const Op& op) {
-  s.ip += op.len;
+void decimal_adjust(State& s, const Op&) {
   uint16_t w = explicit_word(s);
   uint8_t old = reg8(s, 0), al = old;
   bool af = false, cf = false;
@@ -277,7 +282,8 @@ void decimal_adjust(State& s, const Op& op) {
     al = static_cast<uint8_t>(SUBTRACT ? al - 6 : al + 6);
     af = true;
   }
-  if (old > 0x99 || (w & CARRY)) {
+  // The 8086 compares with 9Fh rather than 99h when AF was set.
+  if (old > ((w & AUXILIARY) ? 0x9F : 0x99) || (w & CARRY)) {
     al = static_cast<uint8_t>(SUBTRACT ? al - 0x60 : al + 0x60);
     cf = true;
   }
@@ -285,8 +291,7 @@ void decimal_adjust(State& s, const Op& op) {
 }
 
 template <bool SUBTRACT>
-void ascii_adjust(State& s, const Op& op) {
-  s.ip += op.len;
+void ascii_adjust(State& s, const Op&) {
   uint16_t w = explicit_word(s);
   uint8_t al = reg8(s, 0);
   bool adjust = (al & 0x0F) > 9 || (w & AUXILIARY);
@@ -298,7 +303,6 @@ void ascii_adjust(State& s, const Op& op) {
 }
 
 void aam(State& s, const Op& op) {
-  s.ip += op.len;
   uint8_t base = static_cast<uint8_t>(op.imm);
   if (base == 0) return raise_interrupt(s, op, 0);
   uint8_t al = reg8(s, 0);
@@ -308,54 +312,56 @@ void aam(State& s, const Op& op) {
 }
 
 void aad(State& s, const Op& op) {
-  s.ip += op.len;
   uint8_t al = static_cast<uint8_t>(reg8(s, 0) + reg8(s, 4) * op.imm);
   s.r[AX] = al;
   set_result_flags<false>(s.flags, al);
 }
 
-void cbw(State& s, const Op& op) {
-  s.ip += op.len;
+void cbw(State& s, const Op&) {
   s.r[AX] = static_cast<uint16_t>(static_cast<int8_t>(reg8(s, 0)));
 }
 
-void cwd(State& s, const Op& op) {
-  s.ip += op.len;
+void cwd(State& s, const Op&) {
   s.r[DX] = s.r[AX] & 0x8000 ? 0xFFFF : 0;
 }
 
-void salc(State& s, const Op& op) {
-  s.ip += op.len;
+void salc(State& s, const Op&) {
   reg8(s, 0) = carry_flag(s.flags) ? 0xFF : 0;
 }
 
 }  // namespace
 
-#define W_M(h) {{h<false, false>, h<false, true>}, {h<true, false>, h<true, true>}}
-#define OP_W_M(h, o) {{h<o, false, false>, h<o, false, true>}, {h<o, true, false>, h<o, true, true>}}
+// Register forms cannot end a block; memory forms may (a store into code).
+#define U thread
+#define C thread_checked
+#define W_M(h) {{U<h<false, false>>, C<h<false, true>>}, {U<h<true, false>>, C<h<true, true>>}}
+#define W_M_READ(h) {{U<h<false, false>>, U<h<false, true>>}, {U<h<true, false>>, U<h<true, true>>}}
+#define W_M_RAISE(h) {{C<h<false, false>>, C<h<false, true>>}, {C<h<true, false>>, C<h<true, true>>}}
+#define OP_W_M(h, o) {{U<h<o, false, false>>, C<h<o, false, true>>}, {U<h<o, true, false>>, C<h<o, true, true>>}}
+#define OP_W_M_READ(h, o) {{U<h<o, false, false>>, U<h<o, false, true>>}, {U<h<o, true, false>>, U<h<o, true, true>>}}
 #define EIGHT(X, h) {X(h, 0), X(h, 1), X(h, 2), X(h, 3), X(h, 4), X(h, 5), X(h, 6), X(h, 7)}
-#define OP_W(h, o) {h<o, false>, h<o, true>}
-#define OP_W_M_CL(h, o)                                                  \
-  {{{h<o, false, false, false>, h<o, false, false, true>},               \
-    {h<o, false, true, false>, h<o, false, true, true>}},                \
-   {{h<o, true, false, false>, h<o, true, false, true>},                 \
-    {h<o, true, true, false>, h<o, true, true, true>}}}
+#define OP_W(h, o) {U<h<o, false>>, U<h<o, true>>}
+#define OP_W_M_CL(h, o)                                                          \
+  {{{U<h<o, false, false, false>>, U<h<o, false, false, true>>},                 \
+    {C<h<o, false, true, false>>, C<h<o, false, true, true>>}},                  \
+   {{U<h<o, true, false, false>>, U<h<o, true, false, true>>},                   \
+    {C<h<o, true, true, false>>, C<h<o, true, true, true>>}}}
 
 const Handler ALU_RM_REG[8][2][2] = EIGHT(OP_W_M, alu_rm_reg);
-const Handler ALU_REG_RM[8][2][2] = EIGHT(OP_W_M, alu_reg_rm);
+const Handler ALU_REG_RM[8][2][2] = EIGHT(OP_W_M_READ, alu_reg_rm);
 const Handler ALU_ACC_IMM[8][2] = EIGHT(OP_W, alu_acc_imm);
 const Handler ALU_RM_IMM[8][2][2] = EIGHT(OP_W_M, alu_rm_imm);
-const Handler TEST_RM_REG[2][2] = W_M(test_rm_reg);
-const Handler TEST_ACC_IMM[2] = {test_acc_imm<false>, test_acc_imm<true>};
-const Handler TEST_RM_IMM[2][2] = W_M(test_rm_imm);
-const Handler INC_REG = step_reg<true>, DEC_REG = step_reg<false>;
+const Handler TEST_RM_REG[2][2] = W_M_READ(test_rm_reg);
+const Handler TEST_ACC_IMM[2] = {U<test_acc_imm<false>>, U<test_acc_imm<true>>};
+const Handler TEST_RM_IMM[2][2] = W_M_READ(test_rm_imm);
+const Handler INC_REG = U<step_reg<true>>, DEC_REG = U<step_reg<false>>;
 const Handler INC_RM[2][2] = W_M(inc_rm), DEC_RM[2][2] = W_M(dec_rm);
 const Handler NOT_RM[2][2] = W_M(not_rm), NEG_RM[2][2] = W_M(neg_rm);
-const Handler MUL_RM[2][2] = W_M(mul_rm), IMUL_RM[2][2] = W_M(imul_rm);
-const Handler DIV_RM[2][2] = W_M(div_rm), IDIV_RM[2][2] = W_M(idiv_rm);
+const Handler MUL_RM[2][2] = W_M_READ(mul_rm), IMUL_RM[2][2] = W_M_READ(imul_rm);
+const Handler DIV_RM[2][2] = W_M_RAISE(div_rm), IDIV_RM[2][2] = W_M_RAISE(idiv_rm);
 const Handler SHIFT_RM[8][2][2][2] = EIGHT(OP_W_M_CL, shift_rm);
-const Handler DAA = decimal_adjust<false>, DAS = decimal_adjust<true>;
-const Handler AAA = ascii_adjust<false>, AAS = ascii_adjust<true>;
-const Handler AAM = aam, AAD = aad, CBW = cbw, CWD = cwd, SALC = salc;
+const Handler DAA = U<decimal_adjust<false>>, DAS = U<decimal_adjust<true>>;
+const Handler AAA = U<ascii_adjust<false>>, AAS = U<ascii_adjust<true>>;
+const Handler AAM = C<aam>, AAD = U<aad>, CBW = U<cbw>, CWD = U<cwd>, SALC = U<salc>;
 
 }  // namespace cpu8086

@@ -9,42 +9,32 @@
 
 namespace cpu8086 {
 
+Op exit_op(uint32_t bytes);
+
 BlockCache::BlockCache()
     : index_(static_cast<uint32_t*>(std::calloc(MEMORY_SIZE, sizeof(uint32_t)))),
       code_bits_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8, 1))),
       page_blocks_(PAGES),
       arena_(new Op[ARENA_OPS]),
-      single_(new Op[1]) {
+      single_(new Op[2]) {
   if (!index_ || !code_bits_) throw std::bad_alloc();
   blocks_.reserve(MAX_BLOCKS);
 }
 
 BlockCache::~BlockCache() = default;
 
-const Op* BlockCache::block_at(State& s, uint16_t cs, uint16_t ip, uint32_t& count) {
-  uint32_t index = index_[linear(cs, ip)];
-  if (index != 0) {
-    const Block& b = blocks_[index - 1];
-    // A block found by its linear address is good from any cs:ip unless its
-    // bytes would now wrap at the end of the segment.
-    if (ip + b.bytes <= 0x10000) {
-      count = b.count;
-      return &arena_[b.first];
-    }
-  }
-  return decode_block(s, cs, ip, count);
-}
-
 const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t& count) {
-  if (arena_used_ + MAX_BLOCK_OPS > ARENA_OPS || blocks_.size() == MAX_BLOCKS) drop_all();
+  if (arena_used_ + MAX_BLOCK_OPS + 1 > ARENA_OPS || blocks_.size() == MAX_BLOCKS) drop_all();
   Op* ops = &arena_[arena_used_];
   uint32_t n = 0, bytes = 0;
   while (n < MAX_BLOCK_OPS) {
     Op op;
     bool ends = decode(s, cs, static_cast<uint16_t>(ip + bytes), op);
+    op.next = static_cast<uint16_t>(bytes + op.len);
     if (ip + bytes + op.len > 0x10000) {
       if (n == 0) {  // wraps within the segment: decode it each time
         single_[0] = op;
+        single_[1] = exit_op(op.len);
         count = 1;
         return single_.get();
       }
@@ -54,6 +44,7 @@ const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t&
     bytes += op.len;
     if (ends) break;
   }
+  ops[n] = exit_op(bytes);
   uint32_t start = linear(cs, ip);
   Block b;
   b.start = start;
@@ -61,7 +52,7 @@ const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t&
   b.bytes = static_cast<uint16_t>(bytes);
   b.count = static_cast<uint16_t>(n);
   b.live = true;
-  arena_used_ += n;
+  arena_used_ += n + 1;
   uint32_t old = index_[start];
   if (old != 0) blocks_[old - 1].live = false;  // replaced: wrapped at its old cs:ip
   blocks_.push_back(b);
@@ -127,9 +118,16 @@ void BlockCache::drop_all() {
   arena_used_ = 0;
 }
 
+Op exit_op(uint32_t bytes) {
+  Op op;
+  op.fn = fall_out;
+  op.next = static_cast<uint16_t>(bytes);
+  return op;
+}
+
 void code_written(State& s, uint32_t address) {
   s.cache.drop_blocks_at(address);
-  end_block(s);  // the rest of the running block may be stale
+  if (s.leave == STAY) s.leave = LEAVE_NEXT;  // the rest of the running block may be stale
 }
 
 }  // namespace cpu8086

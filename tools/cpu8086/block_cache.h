@@ -1,6 +1,7 @@
 // Decoded code, kept per linear address. A block is a run of instructions
-// decoded once, ending at a control transfer or after MAX_BLOCK_OPS; it is
-// found again by the linear address of its first byte. Every byte a block was
+// decoded once, ending at a control transfer or after MAX_BLOCK_OPS, and
+// followed by an op that moves ip past it; it is found again by the linear
+// address of its first byte. Every byte a block was
 // decoded from is marked in a bitmap, so the store path sees with one bit
 // test whether it hits decoded code; such a store drops the blocks made from
 // that byte. When the arena of decoded instructions is full, all of it is
@@ -36,9 +37,22 @@ class BlockCache {
 
   bool holds_code(uint32_t address) const { return code_bits_[address >> 3] & (1u << (address & 7)); }
 
-  // The block that begins at cs:ip, decoded now if need be. Its ops stay
-  // valid until the next call, whatever is dropped meanwhile.
-  const Op* block_at(State& s, uint16_t cs, uint16_t ip, uint32_t& count);
+  // The block that begins at cs:ip, decoded now if need be; `count` is its
+  // number of instructions (the op after them moves ip past the block). Its
+  // ops stay valid until the next call, whatever is dropped meanwhile.
+  const Op* block_at(State& s, uint16_t cs, uint16_t ip, uint32_t& count) {
+    uint32_t index = index_[linear(cs, ip)];
+    if (index != 0) {
+      const Block& b = blocks_[index - 1];
+      // Good from any cs:ip unless its bytes would now wrap at the end of
+      // the segment.
+      if (ip + b.bytes <= 0x10000) {
+        count = b.count;
+        return &arena_[b.first];
+      }
+    }
+    return decode_block(s, cs, ip, count);
+  }
 
   // Drops every block made from `address`; true if any was dropped.
   void drop_blocks_at(uint32_t address);
@@ -64,7 +78,7 @@ class BlockCache {
   std::vector<Block> blocks_;
   std::unique_ptr<Op[]> arena_;
   uint32_t arena_used_ = 0;
-  std::unique_ptr<Op[]> single_;  // an instruction whose bytes wrap at 64 KB: never cached
+  std::unique_ptr<Op[]> single_;  // an instruction whose bytes wrap at 64 KB, never cached, and its exit
 };
 
 }  // namespace cpu8086

@@ -20,11 +20,12 @@ void enter_interrupt(State& s, uint8_t vector) {
 
 void raise_interrupt(State& s, const Op& op, uint8_t vector) {
   if (s.intercepted[vector]) {
-    stop_run(s, Stop::INTERRUPT, start_ip(s, op), vector);
+    stop_run(s, op, Stop::INTERRUPT, next_ip(s, op), vector);
     return;
   }
+  s.ip = next_ip(s, op);
   enter_interrupt(s, vector);
-  end_block(s);
+  s.leave = LEAVE_SET;
 }
 
 namespace {
@@ -45,15 +46,15 @@ inline bool condition(const LazyFlags& f) {
   return CC & 1 ? !v : v;
 }
 
-template <unsigned CC>
-void jcc(State& s, const Op& op) {
-  s.ip += op.len;
-  if (condition<CC>(s.flags)) s.ip += op.imm;
+// Conditional jumps are side exits: the block goes on when they are not taken.
+inline void branch(State& s, const Op& op, bool taken) {
+  if (taken) leave_to(s, static_cast<uint16_t>(next_ip(s, op) + op.imm));
 }
 
-void jmp_near(State& s, const Op& op) {
-  s.ip = static_cast<uint16_t>(s.ip + op.len + op.imm);
-}
+template <unsigned CC>
+void jcc(State& s, const Op& op) { branch(s, op, condition<CC>(s.flags)); }
+
+void jmp_near(State& s, const Op& op) { s.ip = static_cast<uint16_t>(next_ip(s, op) + op.imm); }
 
 void jmp_far(State& s, const Op& op) {
   s.ip = op.imm;
@@ -62,7 +63,6 @@ void jmp_far(State& s, const Op& op) {
 
 template <bool M>
 void jmp_rm(State& s, const Op& op) {
-  s.ip += op.len;
   s.ip = read_rm<true, M>(s, op, rm_offset<M>(s, op));
 }
 
@@ -73,41 +73,40 @@ inline uint16_t far_pointer_offset(const State& s, const Op& op) {
 }
 
 void jmp_far_rm(State& s, const Op& op) {
-  s.ip += op.len;
   uint16_t off = far_pointer_offset(s, op);
   s.ip = read16(s, op.seg, off);
   s.sr[CS] = read16(s, op.seg, static_cast<uint16_t>(off + 2));
 }
 
 void call_near(State& s, const Op& op) {
-  s.ip += op.len;
-  push(s, s.ip);
-  s.ip += op.imm;
+  uint16_t back = next_ip(s, op);
+  push(s, back);
+  s.ip = static_cast<uint16_t>(back + op.imm);
 }
 
 void call_far(State& s, const Op& op) {
-  s.ip += op.len;
+  uint16_t back = next_ip(s, op);
   push(s, s.sr[CS]);
-  push(s, s.ip);
+  push(s, back);
   s.ip = op.imm;
   s.sr[CS] = op.imm2;
 }
 
 template <bool M>
 void call_rm(State& s, const Op& op) {
-  s.ip += op.len;
+  uint16_t back = next_ip(s, op);
   uint16_t target = read_rm<true, M>(s, op, rm_offset<M>(s, op));
-  push(s, s.ip);
+  push(s, back);
   s.ip = target;
 }
 
 void call_far_rm(State& s, const Op& op) {
-  s.ip += op.len;
+  uint16_t back = next_ip(s, op);
   uint16_t off = far_pointer_offset(s, op);
   uint16_t ip = read16(s, op.seg, off);
   uint16_t cs = read16(s, op.seg, static_cast<uint16_t>(off + 2));
   push(s, s.sr[CS]);
-  push(s, s.ip);
+  push(s, back);
   s.ip = ip;
   s.sr[CS] = cs;
 }
@@ -129,40 +128,36 @@ void iret(State& s, const Op&) {
   set_flags_word(s.flags, pop(s));
 }
 
-void int_n(State& s, const Op& op) {
-  s.ip += op.len;
-  raise_interrupt(s, op, static_cast<uint8_t>(op.imm));
-}
+void int_n(State& s, const Op& op) { raise_interrupt(s, op, static_cast<uint8_t>(op.imm)); }
 
 void into(State& s, const Op& op) {
-  s.ip += op.len;
   if (overflow_flag(s.flags)) raise_interrupt(s, op, 4);
+  else s.ip = next_ip(s, op);
 }
 
 template <unsigned KIND>  // 0 LOOPNE, 1 LOOPE, 2 LOOP
 void loop(State& s, const Op& op) {
-  s.ip += op.len;
   bool go = --s.r[CX] != 0;
   if (KIND == 0) go = go && !zero_flag(s.flags);
   if (KIND == 1) go = go && zero_flag(s.flags);
-  if (go) s.ip += op.imm;
+  branch(s, op, go);
 }
 
-void jcxz(State& s, const Op& op) {
-  s.ip += op.len;
-  if (s.r[CX] == 0) s.ip += op.imm;
-}
+void jcxz(State& s, const Op& op) { branch(s, op, s.r[CX] == 0); }
 
 }  // namespace
 
-const Handler JCC[16] = {jcc<0>,  jcc<1>,  jcc<2>,  jcc<3>,  jcc<4>,  jcc<5>,  jcc<6>,  jcc<7>,
-                         jcc<8>,  jcc<9>,  jcc<10>, jcc<11>, jcc<12>, jcc<13>, jcc<14>, jcc<15>};
-const Handler JMP_NEAR = jmp_near, JMP_FAR = jmp_far, JMP_FAR_RM = jmp_far_rm;
-const Handler JMP_RM[2] = {jmp_rm<false>, jmp_rm<true>};
-const Handler CALL_NEAR = call_near, CALL_FAR = call_far, CALL_FAR_RM = call_far_rm;
-const Handler CALL_RM[2] = {call_rm<false>, call_rm<true>};
-const Handler RET_NEAR = ret_near, RET_FAR = ret_far, IRET = iret;
-const Handler INT_N = int_n, INTO = into;
-const Handler LOOP = loop<2>, LOOPE = loop<1>, LOOPNE = loop<0>, JCXZ = jcxz;
+#define F finish
+#define C thread_checked
+const Handler JCC[16] = {C<jcc<0>>,  C<jcc<1>>,  C<jcc<2>>,  C<jcc<3>>,  C<jcc<4>>,  C<jcc<5>>,
+                         C<jcc<6>>,  C<jcc<7>>,  C<jcc<8>>,  C<jcc<9>>,  C<jcc<10>>, C<jcc<11>>,
+                         C<jcc<12>>, C<jcc<13>>, C<jcc<14>>, C<jcc<15>>};
+const Handler JMP_NEAR = F<jmp_near>, JMP_FAR = F<jmp_far>, JMP_FAR_RM = F<jmp_far_rm>;
+const Handler JMP_RM[2] = {F<jmp_rm<false>>, F<jmp_rm<true>>};
+const Handler CALL_NEAR = F<call_near>, CALL_FAR = F<call_far>, CALL_FAR_RM = F<call_far_rm>;
+const Handler CALL_RM[2] = {F<call_rm<false>>, F<call_rm<true>>};
+const Handler RET_NEAR = F<ret_near>, RET_FAR = F<ret_far>, IRET = F<iret>;
+const Handler INT_N = F<int_n>, INTO = F<into>;
+const Handler LOOP = C<loop<2>>, LOOPE = C<loop<1>>, LOOPNE = C<loop<0>>, JCXZ = C<jcxz>;
 
 }  // namespace cpu8086

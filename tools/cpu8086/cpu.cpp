@@ -65,6 +65,21 @@ void Cpu::enter_interrupt(uint8_t vector) { cpu8086::enter_interrupt(*state_, ve
 
 void Cpu::set_port_hooks(PortHooks* hooks) { state_->hooks = hooks; }
 
+// Runs the first `n` ops of a block of `count`: all of it in place, or a
+// copy of its head with an exit after the n-th op. Returns the number of
+// instructions executed.
+static uint64_t run_block(State& s, const Op* first, uint32_t count, uint64_t n) {
+  if (n < count) {
+    std::copy(first, first + n, s.partial);
+    s.partial[n] = exit_op(first[n - 1].next);
+    first = s.partial;
+  }
+  s.leave = STAY;
+  s.uncount = 0;
+  const Op* end = first->fn(s, first);
+  return static_cast<uint64_t>(end - first) - s.uncount;
+}
+
 StopInfo Cpu::run(uint64_t budget) {
   cpu8086::State& s = *state_;
   s.stopped = false;
@@ -75,14 +90,7 @@ StopInfo Cpu::run(uint64_t budget) {
     }
     uint32_t count = 0;
     const Op* first = s.cache.block_at(s, s.sr[CS], s.ip, count);
-    s.ops_left = static_cast<uint32_t>(std::min<uint64_t>(count, budget));
-    s.uncount = 0;
-    const Op* op = first;
-    do {
-      op->fn(s, *op);
-      ++op;
-    } while (--s.ops_left != 0);
-    uint64_t done = static_cast<uint64_t>(op - first) - s.uncount;
+    uint64_t done = run_block(s, first, count, std::min<uint64_t>(count, budget));
     s.count += done;
     budget -= done;
     if (s.stopped) return s.stop;

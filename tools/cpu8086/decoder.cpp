@@ -42,11 +42,15 @@ void read_modrm(Reader& in, Op& op, uint8_t segment) {
     op.ea = EA_REGISTER;
     return;
   }
+  static const uint8_t BASE[8] = {BX, BX, BP, BP, NO_REG, NO_REG, BP, BX};
+  static const uint8_t INDEX[8] = {SI, DI, SI, DI, SI, DI, NO_REG, NO_REG};
   if (mod == 0 && op.rm == 6) {
     op.ea = EA_DIRECT;
     op.disp = in.word();
   } else {
     op.ea = op.rm;
+    op.base = BASE[op.rm];
+    op.index = INDEX[op.rm];
     op.disp = mod == 1 ? in.signed_byte() : mod == 2 ? in.word() : 0;
   }
   bool stack_based = op.ea == 2 || op.ea == 3 || op.ea == 6;
@@ -96,8 +100,8 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
         break;
       case 0x07: case 0x0F: case 0x17: case 0x1F:
         op.reg = (code >> 3) & 3;
-        op.fn = POP_SREG;
         ends = op.reg == CS;
+        op.fn = ends ? POP_CS : POP_SREG;
         break;
       case 0x27: op.fn = DAA; break;
       case 0x2F: op.fn = DAS; break;
@@ -110,8 +114,7 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
     op.fn = ONE_REGISTER[(code - 0x40) >> 3];
   } else if (code < 0x80) {
     op.imm = in.signed_byte();
-    op.fn = JCC[code & 0x0F];
-    ends = true;
+    op.fn = JCC[code & 0x0F];  // a side exit: the block goes on
   } else if (code >= 0xB0 && code <= 0xBF) {
     op.reg = code & 7;
     op.imm = code & 8 ? in.word() : in.byte();
@@ -150,8 +153,8 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
       case 0x8E:
         read_modrm(in, op, segment);
         op.reg &= 3;
-        op.fn = MOV_SREG_RM[memory(op)];
         ends = op.reg == CS;
+        op.fn = ends ? MOV_CS_RM[memory(op)] : MOV_SREG_RM[memory(op)];
         break;
       case 0x8F:
         read_modrm(in, op, segment);
@@ -225,8 +228,7 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
       case 0xE0: case 0xE1: case 0xE2: case 0xE3: {
         op.imm = in.signed_byte();
         static const Handler LOOPS[4] = {LOOPNE, LOOPE, LOOP, JCXZ};
-        op.fn = LOOPS[code & 3];
-        ends = true;
+        op.fn = LOOPS[code & 3];  // a side exit, as Jcc
         break;
       }
       case 0xE4: case 0xE5: op.imm = in.byte(); op.fn = IN_IMM[w]; break;

@@ -1,5 +1,7 @@
-// The handlers the decoder chooses from. Each runs one decoded instruction:
-// it first moves ip past it (ip += op.len), then does its work. Families are
+// The handlers the decoder chooses from, each the body of one instruction
+// wrapped by thread<> (it may fall through to the next op) or finish<> (it
+// ends the block and sets ip: the control transfers, HLT, POP CS and
+// MOV CS). Families are
 // tables indexed by operation, width (W: 0 byte, 1 word) and operand form
 // (M: 0 register, 1 memory), so that those choices are made once, at decode
 // time. Defined in arithmetic.cpp, transfer.cpp, control.cpp, strings.cpp.
@@ -29,11 +31,11 @@ extern const Handler DAA, DAS, AAA, AAS, AAM, AAD, CBW, CWD, SALC;
 extern const Handler MOV_RM_REG[2][2], MOV_REG_RM[2][2], MOV_RM_IMM[2][2];
 extern const Handler MOV_REG_IMM[2];
 extern const Handler MOV_ACC_MEM[2], MOV_MEM_ACC[2];
-extern const Handler MOV_RM_SREG[2], MOV_SREG_RM[2];
+extern const Handler MOV_RM_SREG[2], MOV_SREG_RM[2], MOV_CS_RM[2];
 extern const Handler XCHG_RM_REG[2][2];
 extern const Handler XCHG_AX_REG, NOP;
 extern const Handler LEA, LES, LDS;
-extern const Handler PUSH_REG, POP_REG, PUSH_SREG, POP_SREG, PUSH_RM[2], POP_RM[2];
+extern const Handler PUSH_REG, POP_REG, PUSH_SREG, POP_SREG, POP_CS, PUSH_RM[2], POP_RM[2];
 extern const Handler PUSHF, POPF, LAHF, SAHF, XLAT;
 extern const Handler IN_IMM[2], IN_DX[2], OUT_IMM[2], OUT_DX[2];
 extern const Handler CLC, STC, CMC, CLI, STI, CLD, STD, HLT;

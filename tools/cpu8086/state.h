@@ -20,9 +20,17 @@ namespace cpu8086 {
 enum Reg : uint8_t { AX, CX, DX, BX, SP, BP, SI, DI };
 enum SegReg : uint8_t { ES, CS, SS, DS };
 
+// s.r[NO_REG] is always 0: the missing base or index of an address.
+constexpr uint8_t NO_REG = 8;
+
 struct State;
 struct Op;
-using Handler = void (*)(State&, const Op&);
+// A handler runs its op and, unless the op ends the block, the ops after it
+// (each calling the next in tail position); it returns the op after the last
+// one that ran, so that the caller counts them.
+using Handler = const Op* (*)(State&, const Op*);
+// What one instruction does; the decoder's tables wrap it into a Handler.
+using Body = void (*)(State&, const Op&);
 
 // Operand kinds of Op::ea: 0-7 as the r/m field for memory with a
 // displacement (BX+SI ... BX), DIRECT for a 16-bit address, REGISTER for
@@ -36,8 +44,10 @@ struct Op {
   uint16_t disp = 0;  // displacement or direct address of the memory operand
   uint16_t imm = 0;   // immediate, relative target, port, vector, RET's count
   uint16_t imm2 = 0;  // segment of a direct far pointer
+  uint16_t next = 0;  // offset of the following instruction from the block's start
   uint8_t len = 0;    // bytes, prefixes included
   uint8_t ea = EA_REGISTER;
+  uint8_t base = NO_REG, index = NO_REG;  // registers of the address: base + index + disp
   uint8_t seg = DS;   // segment of the memory operand, overrides applied
   uint8_t reg = 0;    // ModR/M reg field, or the register of a one-byte form
   uint8_t rm = 0;     // ModR/M r/m field
@@ -45,17 +55,25 @@ struct Op {
   uint8_t opcode = 0;
 };
 
+// How the running block ends before its last op (State::leave).
+enum Leave : uint8_t {
+  STAY = 0,        // go on with the next op
+  LEAVE_NEXT = 1,  // leave after this op; ip still holds the block's start
+  LEAVE_SET = 2,   // leave after this op; ip is already where execution goes on
+};
+
 struct State {
-  uint16_t r[8] = {};
+  uint16_t r[9] = {};
   uint16_t sr[4] = {};
   uint16_t ip = 0;
   LazyFlags flags;
 
   uint64_t count = 0;
-  // Run control: the executor runs `ops_left` ops of the current block; a
-  // handler ends the block after itself by setting it to 1, and marks with
-  // `uncount` that it did not execute (port I/O without hooks).
-  uint32_t ops_left = 0;
+  // Run control. While a block runs, ip holds the ip of its first op; ops
+  // find their own from Op::next. An op ends the block early through
+  // `leave`, and marks with `uncount` that it did not execute (port I/O
+  // without hooks).
+  uint8_t leave = STAY;
   uint32_t uncount = 0;
   bool stopped = false;
   StopInfo stop;
@@ -64,6 +82,7 @@ struct State {
   bool intercepted[256] = {};
 
   BlockCache cache;
+  Op partial[MAX_BLOCK_OPS + 1];  // the head of a block the budget cuts short, and its exit
   uint8_t mem[MEMORY_SIZE];
 };
 
@@ -102,7 +121,14 @@ inline void write8(State& s, uint32_t address, uint8_t v) {
 inline void write8(State& s, uint8_t seg, uint16_t off, uint8_t v) { write8(s, lin(s, seg, off), v); }
 
 inline void write16(State& s, uint8_t seg, uint16_t off, uint16_t v) {
-  write8(s, lin(s, seg, off), static_cast<uint8_t>(v));
+  uint32_t a = lin(s, seg, off);
+  if (off != 0xFFFF && a != ADDRESS_MASK) {
+    std::memcpy(s.mem + a, &v, 2);
+    if (s.cache.holds_code(a)) code_written(s, a);
+    if (s.cache.holds_code(a + 1)) code_written(s, a + 1);
+    return;
+  }
+  write8(s, a, static_cast<uint8_t>(v));
   write8(s, lin(s, seg, static_cast<uint16_t>(off + 1)), static_cast<uint8_t>(v >> 8));
 }
 
@@ -122,17 +148,7 @@ inline uint16_t pop(State& s) {
 // ---- effective addresses ----
 
 inline uint16_t ea_offset(const State& s, const Op& op) {
-  switch (op.ea) {
-    case 0: return static_cast<uint16_t>(s.r[BX] + s.r[SI] + op.disp);
-    case 1: return static_cast<uint16_t>(s.r[BX] + s.r[DI] + op.disp);
-    case 2: return static_cast<uint16_t>(s.r[BP] + s.r[SI] + op.disp);
-    case 3: return static_cast<uint16_t>(s.r[BP] + s.r[DI] + op.disp);
-    case 4: return static_cast<uint16_t>(s.r[SI] + op.disp);
-    case 5: return static_cast<uint16_t>(s.r[DI] + op.disp);
-    case 6: return static_cast<uint16_t>(s.r[BP] + op.disp);
-    case 7: return static_cast<uint16_t>(s.r[BX] + op.disp);
-    default: return op.disp;
-  }
+  return static_cast<uint16_t>(s.r[op.base] + s.r[op.index] + op.disp);
 }
 
 // The r/m operand: a register when M is false, memory at `off` otherwise.
@@ -177,22 +193,73 @@ inline void write_reg(State& s, unsigned n, uint16_t v) {
 }
 
 // ---- run control ----
+// While a block runs these give an op its own addresses; once an op has
+// set ip itself (LEAVE_SET) they no longer apply.
 
-// Where the current instruction began (its first prefix), once ip is past it.
-inline uint16_t start_ip(const State& s, const Op& op) { return static_cast<uint16_t>(s.ip - op.len); }
+// Where the instruction after `op` begins.
+inline uint16_t next_ip(const State& s, const Op& op) { return static_cast<uint16_t>(s.ip + op.next); }
+// Where `op` begins (its first prefix).
+inline uint16_t this_ip(const State& s, const Op& op) { return static_cast<uint16_t>(s.ip + op.next - op.len); }
 
-inline void end_block(State& s) { s.ops_left = 1; }
-
-inline void stop_run(State& s, Stop reason, uint16_t at_ip, uint8_t vector = 0) {
-  s.stopped = true;
-  s.stop = StopInfo{reason, vector, s.sr[CS], at_ip};
-  end_block(s);
+// Leave the block after this op, going on at `ip`.
+inline void leave_to(State& s, uint16_t ip) {
+  s.ip = ip;
+  s.leave = LEAVE_SET;
 }
 
-// The hardware's interrupt entry through the vector table.
+inline void stop_run(State& s, const Op& op, Stop reason, uint16_t resume_ip, uint8_t vector = 0) {
+  s.stopped = true;
+  s.stop = StopInfo{reason, vector, s.sr[CS], this_ip(s, op)};
+  leave_to(s, resume_ip);
+}
+
+// The hardware's interrupt entry through the vector table; ip must be the
+// address to return to.
 void enter_interrupt(State& s, uint8_t vector);
-// An interrupt raised by the instruction `op` (ip already past it): the host
-// gets it when it intercepts the vector, the vector table otherwise.
+// An interrupt raised by `op`, returning past it: the host gets it when it
+// intercepts the vector, the vector table otherwise.
 void raise_interrupt(State& s, const Op& op, uint8_t vector);
+
+// ---- threading ----
+
+// An op that cannot end the block (it stores nothing, raises nothing): runs,
+// then the next op.
+template <Body B>
+const Op* thread(State& s, const Op* op) {
+  B(s, *op);
+  ++op;
+  return op->fn(s, op);
+}
+
+// An op that may end the block (a store may hit decoded code; an interrupt,
+// a stop or a taken branch leaves): runs, then the next op unless it asked
+// to leave.
+template <Body B>
+const Op* thread_checked(State& s, const Op* op) {
+  B(s, *op);
+  if (s.leave != STAY) [[unlikely]] {
+    if (s.leave == LEAVE_NEXT) s.ip = next_ip(s, *op);
+    return op + 1;
+  }
+  ++op;
+  return op->fn(s, op);
+}
+
+// An op that ends its block: it sets ip itself.
+template <Body B>
+const Op* finish(State& s, const Op* op) {
+  B(s, *op);
+  return op + 1;
+}
+
+// After the last op of a block that did not end in a transfer: moves ip
+// past the block (Op::next of this op is the block's length).
+inline const Op* fall_out(State& s, const Op* op) {
+  s.ip = next_ip(s, *op);
+  return op;
+}
+
+// The op that ends a block of `bytes` bytes with fall_out.
+Op exit_op(uint32_t bytes);
 
 }  // namespace cpu8086

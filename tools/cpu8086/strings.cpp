@@ -31,7 +31,6 @@ inline void write_at(State& s, uint8_t seg, uint16_t off, uint16_t v) {
 // early (CMPS, SCAS).
 template <typename Once>
 inline void repeat(State& s, const Op& op, Once once) {
-  s.ip += op.len;
   if (!op.rep) {
     once();
     return;
@@ -99,8 +98,10 @@ void scas(State& s, const Op& op) {
 
 }  // namespace
 
-const Handler MOVS[2] = {movs<false>, movs<true>}, CMPS[2] = {cmps<false>, cmps<true>};
-const Handler STOS[2] = {stos<false>, stos<true>}, LODS[2] = {lods<false>, lods<true>};
-const Handler SCAS[2] = {scas<false>, scas<true>};
+const Handler MOVS[2] = {thread_checked<movs<false>>, thread_checked<movs<true>>};
+const Handler CMPS[2] = {thread_checked<cmps<false>>, thread_checked<cmps<true>>};
+const Handler STOS[2] = {thread_checked<stos<false>>, thread_checked<stos<true>>};
+const Handler LODS[2] = {thread_checked<lods<false>>, thread_checked<lods<true>>};
+const Handler SCAS[2] = {thread_checked<scas<false>>, thread_checked<scas<true>>};
 
 }  // namespace cpu8086
