@@ -1,7 +1,7 @@
 // veldrin NAME: compiles NAME.VLD into NAME.ASM.
 #include <csignal>
 
-#include "front/driver.h"
+#include "driver.h"
 
 int main(int argc, char** argv) {
   // A file-size limit must end in the compiler's own write error, not a signal.

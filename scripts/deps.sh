@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if any is missing.
-# Runs apt-get as root, or through sudo.
+# Installs the Debian packages the build and the tests need, if any is missing
+# (apt-get as root, or through sudo), and the npm packages of the editor test.
 set -euo pipefail
 packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "installing: ${missing[*]}" >&2
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+# node and npm may come from another package that holds both: ask for the commands.
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  echo "installing: ${missing[*]}" >&2
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The npm packages of the editor grammar test, as locked, into
+# tests/editors/node_modules (ignored by git); again only when the lock changed.
+editors=$(cd "$(dirname "$0")/.." && pwd)/tests/editors
+installed=$editors/node_modules/.package-lock.json
+if [ ! -f "$installed" ] || [ "$editors/package-lock.json" -nt "$installed" ]; then
+  echo "installing the npm packages of tests/editors" >&2
+  npm ci --prefix "$editors" --no-audit --no-fund --loglevel=error >/dev/null
+fi

@@ -12,10 +12,12 @@ trap 'rm -rf "$work"' EXIT
 cp "$example" "$work/"
 name=$(basename "$example")
 (cd "$work" && "$build_dir/compiler/veldrin" "$name")
-echo "----- ${name%.*}.ASM"
-cat "$work"/*.ASM
-if [ -x "$top/tools/veldrin-run" ]; then
+# veldrin names its output as it names the source: in capitals.
+asm_name=$(printf '%s' "${name%.*}" | tr 'a-z' 'A-Z').ASM
+echo "----- $asm_name"
+cat "$work/$asm_name"
+if [ -x "$build_dir/tools/veldrin-run" ]; then
   echo "----- running ${name}"
-  VELDRIN_BUILD="$build_dir" "$top/tools/veldrin-run" "$example"
+  VELDRIN_BUILD="$build_dir" "$build_dir/tools/veldrin-run" "$example"
   echo
 fi

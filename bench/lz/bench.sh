@@ -6,7 +6,7 @@
 # to the input through lzunpack. Each program runs RUNS times (default 3),
 # alternating; the best time of each is shown, with the ratio and MB/s.
 # Then the Veldrin build (lzbench.vld, compiled by veldrin and run in the DOS
-# emulator through tools/veldrin-run, reading VELDRIN.TMP and writing
+# emulator through veldrin-run, reading VELDRIN.TMP and writing
 # VELDRIN.007) once on a VELDRIN_SIZE-byte input of the same kind (default
 # 45056: above 40 KB, so its window slides): its stream and dots must equal
 # the native build's; it reports the emulated instructions per input byte.
@@ -24,7 +24,7 @@ veldrin_size=${VELDRIN_SIZE:-45056}
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(lzbench lzunpack)
-[ "$veldrin" = 0 ] || targets+=(veldrin vasm2nasm dosrun)
+[ "$veldrin" = 0 ] || targets+=(veldrin vasm2nasm dosrun veldrin-run)
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >/dev/null
 native=$build/bench/lz/lzbench
 unpack=$build/bench/lz/lzunpack
@@ -73,7 +73,7 @@ mkdir "$work/veldrin"
 python3 "$top/bench/lz/make_input.py" "$work/veldrin/VELDRIN.TMP" "$veldrin_size"
 "$native" "$work/veldrin.native.lz" "$work/veldrin/VELDRIN.TMP" >"$work/veldrin.native.dots"
 start=$(date +%s.%N)
-(cd "$work/veldrin" && VELDRIN_BUILD=$build "$top/tools/veldrin-run" --count --time-limit 0 "$top/bench/lz/lzbench.vld" \
+(cd "$work/veldrin" && VELDRIN_BUILD=$build "$build/tools/veldrin-run" --count --time-limit 0 "$top/bench/lz/lzbench.vld" \
   >"$work/veldrin.dots" 2>"$work/veldrin.err") || { cat "$work/veldrin.err" >&2; echo "the Veldrin build failed" >&2; exit 1; }
 end=$(date +%s.%N)
 cmp "$work/veldrin/VELDRIN.007" "$work/veldrin.native.lz"

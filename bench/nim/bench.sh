@@ -4,7 +4,7 @@
 # RUNS times (default 7), alternating, and the best time of each is shown,
 # with their ratio and the rate of solve calls (23,757,856 per run).
 # Then the Veldrin build (nimbench.vld, compiled by veldrin and run in the
-# DOS emulator through tools/veldrin-run) once, with its emulated instruction
+# DOS emulator through veldrin-run) once, with its emulated instruction
 # count and instructions per solve call; VELDRIN=0 leaves it out (it takes
 # about a minute).
 # The native build and the tools are a Release build in BUILD_DIR (default
@@ -18,7 +18,7 @@ veldrin=${VELDRIN:-1}
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(nimbench)
-[ "$veldrin" = 0 ] || targets+=(veldrin vasm2nasm dosrun)
+[ "$veldrin" = 0 ] || targets+=(veldrin vasm2nasm dosrun veldrin-run)
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >/dev/null
 native=$build/bench/nim/nimbench
 reference=$build/bench/nim/nim_reference
@@ -55,7 +55,7 @@ PY
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 start=$(date +%s.%N)
-(cd "$work" && VELDRIN_BUILD=$build "$top/tools/veldrin-run" --count --time-limit 0 "$top/bench/nim/nimbench.vld" \
+(cd "$work" && VELDRIN_BUILD=$build "$build/tools/veldrin-run" --count --time-limit 0 "$top/bench/nim/nimbench.vld" \
   >"$work/out" 2>"$work/err") || { cat "$work/err" >&2; echo "the Veldrin build failed" >&2; exit 1; }
 end=$(date +%s.%N)
 if [ "$(cat "$work/out")" != "02+" ] || [ "$(wc -c <"$work/out")" -ne 3 ]; then

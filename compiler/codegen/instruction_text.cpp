@@ -1,4 +1,4 @@
-// Assembly of instruction lines in a fixed buffer, and the memory operand
+// Instruction lines composed in the writer's output, and the memory operand
 // texts of the location kinds.
 #include "codegen/instruction_text.h"
 
@@ -10,29 +10,11 @@
 
 namespace {
 
-constexpr size_t LINE_CAPACITY = 128;
-
-// A line being assembled; it never outgrows its buffer.
-class LineBuffer {
- public:
-  void append(std::string_view part) {
-    if (part.size() > LINE_CAPACITY - 1 - length_) fatal_error(Msg::INTERNAL_ERROR);
-    std::memcpy(text_ + length_, part.data(), part.size());
-    length_ += part.size();
-  }
-  void append(char c) { append(std::string_view(&c, 1)); }
-  std::string_view text() const { return {text_, length_}; }
-
- private:
-  char text_[LINE_CAPACITY];
-  size_t length_ = 0;
-};
-
 // How each memory kind names its location, without and with DI.
 struct LocationForm {
   int16_t kind;
-  const char* plain;
-  const char* indexed;
+  std::string_view plain;
+  std::string_view indexed;
 };
 
 constexpr LocationForm LOCATION_FORMS[] = {
@@ -49,43 +31,55 @@ const LocationForm& location_form(int16_t kind) {
   fatal_error(Msg::INTERNAL_ERROR);
 }
 
+char* put_text(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 }  // namespace
 
-Decimal::Decimal(uint16_t value) { std::strcpy(text_, decimal_text(value, 0)); }
+Decimal::Decimal(uint16_t value) : length_(static_cast<uint16_t>(put_decimal(text_, value) - text_)) {}
 
 void emit_code(std::initializer_list<std::string_view> parts) {
-  LineBuffer line;
-  for (std::string_view part : parts) line.append(part);
-  emit_line(0, line.text());
+  char* out = open_line(0);
+  char* limit = out + LINE_ROOM - 1;
+  for (std::string_view part : parts) {
+    if (part.size() > static_cast<size_t>(limit - out)) fatal_error(Msg::INTERNAL_ERROR);
+    out = put_text(out, part);
+  }
+  close_line(out);
 }
 
 void emit_pattern(std::string_view pattern, uint16_t number) {
-  LineBuffer line;
+  Decimal digits(number);
+  std::string_view digit_text = digits;
+  char* out = open_line(0);
+  char* limit = out + LINE_ROOM - 1;
   for (char c : pattern) {
+    size_t size = c == '#' ? digit_text.size() : 1;
+    if (size > static_cast<size_t>(limit - out)) fatal_error(Msg::INTERNAL_ERROR);
     if (c == '#') {
-      line.append(Decimal(number));
+      out = put_text(out, digit_text);
     } else {
-      line.append(c);
+      *out++ = c;
     }
   }
-  emit_line(0, line.text());
+  close_line(out);
 }
 
 MemoryOperand::MemoryOperand(const Operand& op, bool upper_word) {
-  LineBuffer text;
+  char* out = text_;
   if (op.kind == KIND_POINTED && op.offset == 0 && !upper_word) {
-    text.append("ES:[DI]");
+    out = put_text(out, "ES:[DI]");
   } else {
     const LocationForm& form = location_form(op.kind);
     uint16_t displacement = op.offset;
     if (upper_word) displacement = static_cast<uint16_t>(op.kind == KIND_LOCAL ? op.offset - 2 : op.offset + 2);
-    text.append(op.indexed ? form.indexed : form.plain);
-    text.append(Decimal(displacement));
-    text.append(']');
+    out = put_text(out, op.indexed ? form.indexed : form.plain);
+    out = put_decimal(out, displacement);
+    *out++ = ']';
   }
-  std::string_view result = text.text();
-  std::memcpy(text_, result.data(), result.size());
-  length_ = static_cast<uint16_t>(result.size());
+  length_ = static_cast<uint16_t>(out - text_);
 }
 
 bool is_memory_kind(int16_t kind) {

@@ -1,5 +1,5 @@
 // The pieces every instruction template of the code generator is built
-// from: a line assembled from parts into a fixed buffer and written at once,
+// from: a line composed from parts straight into the writer's output,
 // decimal numbers, and the memory operand that names an operand's location
 // ("DS:[DI+4]", "SS:[BP-6]", "ES:[DI]", ...). Internal to the code generator.
 #pragma once
@@ -10,15 +10,16 @@
 
 #include "codegen/operand.h"
 
-// An unsigned number in decimal without leading zeros, copied out of the
-// writer's shared buffer so that several may stand in one line.
+// An unsigned number in decimal without leading zeros, in a buffer of its
+// own so that several may stand in one line.
 class Decimal {
  public:
   explicit Decimal(uint16_t value);
-  operator std::string_view() const { return text_; }
+  operator std::string_view() const { return {text_, length_}; }
 
  private:
-  char text_[8];
+  char text_[6];
+  uint16_t length_;
 };
 
 // Writes one unlabelled line made of `parts`, in order (at most 127 bytes).

@@ -3,9 +3,10 @@
 #include <array>
 #include <string_view>
 
+#include "front/arithmetic.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
+#include "front/decimal_digits.h"
 
 ReaderState reader;
 
@@ -32,14 +33,15 @@ bool is_name_character(unsigned char c) { return has_class(c, DIGIT | LETTER); }
 
 // "\r" and NAME(line): the progress text, rewritten in place on one line.
 void show_progress() {
-  char text[32];
-  size_t length = 0;
-  text[length++] = '\r';
-  for (const char* c = reader.module_name; *c != '\0'; ++c) text[length++] = *c;
-  text[length++] = '(';
-  for (const char* c = decimal_text(reader.line_number, 0); *c != '\0'; ++c) text[length++] = *c;
-  text[length++] = ')';
-  console_write_raw(std::string_view(text, length));
+  char* text = reader.progress_text;
+  char* end = put_decimal(text + reader.progress_head, reader.line_number);
+  *end++ = ')';
+  console_write_raw(std::string_view(text, static_cast<size_t>(end - text)));
+}
+
+void count_line_end() {
+  ++reader.line_number;
+  show_progress();
 }
 
 // Skips white space and comments; every LF is counted, also inside comments.
@@ -49,10 +51,7 @@ bool skip_blanks_and_comments() {
   for (;;) {
     unsigned char ch = peek_char();
     if (is_white_space(ch)) {
-      if (ch == '\n') {
-        ++reader.line_number;
-        show_progress();
-      }
+      if (ch == '\n') count_line_end();
       advance_char();
     } else if (ch == '/') {
       advance_char();
@@ -82,17 +81,70 @@ bool skip_blanks_and_comments() {
   }
 }
 
-// Reads a maximal run of characters accepted by `accept` into token.
+// The rest of a run that reached the end of the block: `length` bytes of
+// it are in token already.
 template <bool (*accept)(unsigned char)>
-bool read_run(Token& token) {
-  int length = 0;
+void read_rest_of_run(Token& token, int length) {
   for (unsigned char c = peek_char(); accept(c); c = peek_char()) {
     if (length == TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
     token.text[length++] = static_cast<char>(c);
     advance_char();
   }
   token.text[length] = '\0';
-  return length > 0;
+}
+
+// A number or a name from `start`, the run of characters in `mask`. The
+// scan stops at the END_OF_DATA after the block at the latest.
+void read_run(Token& token, const unsigned char* start, uint8_t mask) {
+  const unsigned char* end = start + 1;
+  while ((CLASSES[*end] & mask) != 0) ++end;
+  size_t length = static_cast<size_t>(end - start);
+  if (length > TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
+  if (length < READ_BUFFER_SLACK) {
+    std::memcpy(token.text, start, READ_BUFFER_SLACK);
+  } else {
+    std::memcpy(token.text, start, length);
+  }
+  token.text[length] = '\0';
+  reader.read_pos = static_cast<int>(end - reader.read_buffer);
+  if (reader.read_pos < reader.read_count) return;
+  if (mask == DIGIT) {
+    read_rest_of_run<is_digit_char>(token, static_cast<int>(length));
+  } else {
+    read_rest_of_run<is_name_character>(token, static_cast<int>(length));
+  }
+}
+
+// A token of one character, or "!=", "<=", ">=".
+void read_operator(Token& token, unsigned char ch) {
+  advance_char();
+  token.text[0] = static_cast<char>(ch);
+  token.text[1] = '\0';
+  if ((ch == '!' || ch == '<' || ch == '>') && peek_char() == '=') {
+    advance_char();
+    token.text[1] = '=';
+    token.text[2] = '\0';
+  }
+}
+
+// The first character of the next token, white space passed; false when it
+// is a "/" that opens no comment, which is the whole token.
+bool find_token_start() {
+  const unsigned char* at = reader.read_buffer + reader.read_pos;
+  for (;;) {
+    unsigned char ch = *at;
+    if (is_white_space(ch)) {
+      if (ch == '\n') count_line_end();
+      ++at;
+      continue;
+    }
+    reader.read_pos = static_cast<int>(at - reader.read_buffer);
+    if (ch == '/' || (ch == END_OF_DATA && reader.read_pos >= reader.read_count)) {
+      // Comments, and the blocks after this one, go the careful way.
+      if (skip_blanks_and_comments()) return false;
+    }
+    return true;
+  }
 }
 
 }  // namespace
@@ -102,13 +154,21 @@ bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
 bool is_name_char(unsigned char c) { return is_name_character(c); }
 
 void reset_reader(DosFile&& source, const char* module_name) {
+  reader.token = Token{};
   reader.source = std::move(source);
   reader.read_pos = 0;
   reader.read_count = 0;
+  reader.read_buffer[0] = END_OF_DATA;
   reader.pushed_back = false;
   reader.line_number = 1;
   std::strncpy(reader.module_name, module_name, 12);
   reader.module_name[12] = '\0';
+  char* text = reader.progress_text;
+  int head = 0;
+  text[head++] = '\r';
+  for (const char* c = reader.module_name; *c != '\0'; ++c) text[head++] = *c;
+  text[head++] = '(';
+  reader.progress_head = head;
 }
 
 unsigned char refill_and_peek() {
@@ -117,6 +177,7 @@ unsigned char refill_and_peek() {
   if (got < 1) return END_OF_DATA;
   reader.read_count = static_cast<int>(got);
   reader.read_pos = 0;
+  reader.read_buffer[reader.read_count] = END_OF_DATA;
   return reader.read_buffer[0];
 }
 
@@ -125,23 +186,67 @@ Token& next_token(Token& token) {
     reader.pushed_back = false;
     return token;
   }
-  if (skip_blanks_and_comments()) {
-    std::strcpy(token.text, "/");
+  if (!find_token_start()) {
+    token.text[0] = '/';
+    token.text[1] = '\0';
     return token;
   }
-  unsigned char ch = peek_char();
+  const unsigned char* start = reader.read_buffer + reader.read_pos;
+  unsigned char ch = *start;
   if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
-  if (read_run<is_digit_char>(token)) return token;
-  if (read_run<is_name_character>(token)) return token;
-  advance_char();
-  token.text[0] = static_cast<char>(ch);
-  token.text[1] = '\0';
-  if ((ch == '!' || ch == '<' || ch == '>') && peek_char() == '=') {
-    advance_char();
-    token.text[1] = '=';
-    token.text[2] = '\0';
+  uint8_t cls = CLASSES[ch];
+  if ((cls & DIGIT) != 0) {
+    read_run(token, start, DIGIT);
+  } else if ((cls & LETTER) != 0) {
+    read_run(token, start, DIGIT | LETTER);
+  } else {
+    read_operator(token, ch);
   }
   return token;
 }
 
 void push_back_token() { reader.pushed_back = true; }
+
+unsigned char read_character_literal() {
+  unsigned char code = peek_char();
+  advance_char();
+  if (peek_char() != '\'') fatal_error(Msg::NO_QUOTE);
+  advance_char();
+  return code;
+}
+
+uint16_t read_character_code(Token& token) {
+  uint32_t value = parse_decimal(next_token(token).text);
+  if (value > 255) fatal_error(Msg::CONSTANT_TOO_LARGE);
+  return static_cast<uint16_t>(value);
+}
+
+uint16_t read_number_value(const Token& token) {
+  uint32_t value = parse_decimal(token.text);
+  if (value > 0xFFFF) fatal_error(Msg::CONSTANT_TOO_LARGE);
+  return static_cast<uint16_t>(value);
+}
+
+size_t read_string_literal(unsigned char* out, size_t room, Msg when_full) {
+  size_t count = 0;
+  for (;;) {
+    unsigned char ch = peek_char();
+    if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
+    if (ch == '\n') fatal_error(Msg::NO_DOUBLE_QUOTE);
+    if (count >= room) fatal_error(when_full);
+    advance_char();
+    if (ch == '"') return count;
+    out[count++] = ch;
+  }
+}
+
+std::string read_rest_of_line() {
+  while (peek_char() == ' ' || peek_char() == '\t') advance_char();
+  std::string text;
+  for (unsigned char c = peek_char(); c != '\n'; c = peek_char()) {
+    if (c == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
+    text.push_back(static_cast<char>(c));
+    advance_char();
+  }
+  return text;
+}

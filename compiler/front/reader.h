@@ -2,14 +2,17 @@
 // with every CR removed and the data ending at the first 0x1A byte; at the
 // end peek_char gives END_OF_DATA for good. next_token groups characters into
 // tokens: a number, an identifier, one of "!=" "<=" ">=", or any other single
-// character. White space and comments (nested block comments, line comments)
+// character; it scans the block in place by a table of character classes. White space and comments (nested block comments, line comments)
 // are skipped; every LF passed is counted and shown as the progress text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
+#include "front/messages.h"
 
 constexpr int READ_BUFFER_SIZE = 64 * 1024;
 constexpr int TOKEN_MAX = 63;
@@ -30,14 +33,24 @@ struct Token {
   char first() const { return text[0]; }
 };
 
+// Bytes past the data of a block: the first is always END_OF_DATA, which no
+// character class accepts, so a scan stops at the block's end by itself;
+// the rest let a short token be copied in one fixed-size move.
+constexpr int READ_BUFFER_SLACK = 16;
+
+// The lexer's state: the current token, the one push-back, and the block
+// of source it scans.
 struct ReaderState {
+  Token token;               // the current token, which the parser passes down
+  bool pushed_back = false;  // the next next_token gives `token` again
   DosFile source;
-  unsigned char read_buffer[READ_BUFFER_SIZE];
+  unsigned char read_buffer[READ_BUFFER_SIZE + READ_BUFFER_SLACK];
   int read_pos = 0;
   int read_count = 0;
-  bool pushed_back = false;
   uint16_t line_number = 1;
   char module_name[14] = {};
+  char progress_text[20] = {};  // "\r" NAME "(", the line number and ")" follow
+  int progress_head = 0;
 };
 
 extern ReaderState reader;
@@ -54,8 +67,34 @@ inline unsigned char peek_char() {
 
 inline void advance_char() { ++reader.read_pos; }
 
+// Reads the next token into `token` (the parser's is reader.token) and
+// gives it; after push_back_token, gives `token` once more as it is.
 Token& next_token(Token& token);
 void push_back_token();
+
+// Literals, lexed here for every caller. A character literal, a string and
+// the rest of an asm line are raw source bytes read straight after their
+// opening token, so blanks and comment markers in them are ordinary
+// characters; the reader drops every CR, so a line ends at its LF.
+//
+// "'" CHAR "'" with the opening quote in hand: gives CHAR, any byte;
+// "Пpопущена кавычка" without the closing quote.
+unsigned char read_character_literal();
+// "#" NUMBER with "#" in hand: reads NUMBER into token and gives the code,
+// 0 to 255 ("Константа слишком велика" above).
+uint16_t read_character_code(Token& token);
+// The value of the NUMBER in token, 0 to 65535 ("Ошибка в константе" for
+// a token of other characters, "Константа слишком велика" above).
+uint16_t read_number_value(const Token& token);
+// '"' TEXT '"' with the opening quote in hand: stores the bytes of TEXT at
+// `out` and gives their count. Ends the compilation with `when_full` when
+// more than `room` bytes are needed (the closing quote counts), with
+// "Пpопущена двойная кавычка" at a line end, with "Конец файла" at the end
+// of the data.
+size_t read_string_literal(unsigned char* out, size_t room, Msg when_full);
+// The rest of the line, without its leading blanks and TABs and without
+// the line end ("Конец файла" when the data end first).
+std::string read_rest_of_line();
 
 bool is_digit(unsigned char c);
 bool is_name_start(unsigned char c);  // an ASCII letter or "_"

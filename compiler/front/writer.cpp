@@ -14,6 +14,7 @@ namespace {
 constexpr size_t LONG_LINE = WRITER_BUFFER_SIZE - WRITER_KEPT_BYTES;
 constexpr int64_t MAX_POSITION = INT32_MAX;  // output positions are signed 32-bit
 constexpr char BLANK_PREFIX[] = "        ";
+constexpr size_t FILE_PAGE = 4096;
 
 int64_t tail_end() { return writer.tail_start + static_cast<int64_t>(writer.tail_used); }
 
@@ -32,25 +33,15 @@ void hand_over(size_t count) {
 }
 
 // Makes room for `count` more bytes at the end of the tail (count <= LONG_LINE).
+// The part handed over ends on a page boundary of the file where it can,
+// so that writing over an old file replaces whole pages.
 void make_room(size_t count) {
   if (writer.tail_used + count > WRITER_BUFFER_SIZE) {
-    hand_over(writer.tail_used - std::min(writer.tail_used, WRITER_KEPT_BYTES));
+    size_t spare = writer.tail_used - std::min(writer.tail_used, WRITER_KEPT_BYTES);
+    size_t past_page = static_cast<size_t>(writer.tail_start + static_cast<int64_t>(spare)) % FILE_PAGE;
+    if (spare > past_page && writer.tail_used - spare + past_page + count <= WRITER_BUFFER_SIZE) spare -= past_page;
+    hand_over(spare);
   }
-}
-
-// "@" and five digits and ": ", or eight blanks.
-void put_prefix(char* out, uint16_t label) {
-  if (label == 0) {
-    std::memcpy(out, BLANK_PREFIX, 8);
-    return;
-  }
-  out[0] = '@';
-  for (int i = 5; i >= 1; --i) {
-    out[i] = static_cast<char>('0' + label % 10);
-    label = static_cast<uint16_t>(label / 10);
-  }
-  out[6] = ':';
-  out[7] = ' ';
 }
 
 // Stores bytes at the cursor, wherever it is: over flushed bytes with
@@ -83,9 +74,9 @@ void put_bytes(const char* data, size_t count) {
 }
 
 // Any line, also one whose text holds line feeds (each stored as CR LF) or
-// that is written over earlier output.
+// that is longer than a line composed in place.
 void put_line_slowly(uint16_t label, std::string_view text) {
-  std::string line(8, ' ');
+  std::string line(LINE_PREFIX, ' ');
   put_prefix(line.data(), label);
   for (char c : text) {
     if (c == '\n') line.push_back('\r');
@@ -97,6 +88,33 @@ void put_line_slowly(uint16_t label, std::string_view text) {
 
 }  // namespace
 
+// "@" and five digits and ": ", or eight blanks.
+void put_prefix(char* out, uint16_t label) {
+  if (label == 0) {
+    std::memcpy(out, BLANK_PREFIX, LINE_PREFIX);
+    return;
+  }
+  out[0] = '@';
+  put_label_digits(out + 1, label);
+  out[6] = ':';
+  out[7] = ' ';
+}
+
+// A line written over earlier output is composed aside and then stored;
+// one at the end goes into the tail after room has been made.
+char* open_line_slowly(uint16_t label) {
+  if (writer.cursor != tail_end()) {
+    writer.line_start = writer.patch_line;
+  } else {
+    make_room(LINE_BYTES);
+    writer.line_start = writer.tail + writer.tail_used;
+  }
+  put_prefix(writer.line_start, label);
+  return writer.line_start + LINE_PREFIX;
+}
+
+void close_line_slowly(char* end) { put_bytes(writer.patch_line, static_cast<size_t>(end + 2 - writer.patch_line)); }
+
 void reset_writer(DosFile&& output) {
   writer.output = std::move(output);
   writer.label_counter = 1;
@@ -106,26 +124,19 @@ void reset_writer(DosFile&& output) {
 }
 
 void emit_line(uint16_t label, std::string_view text) {
-  size_t length = 8 + text.size() + 2;
-  if (writer.cursor != tail_end() || length > LONG_LINE ||
-      std::memchr(text.data(), '\n', text.size()) != nullptr) {
+  if (text.size() > LINE_ROOM || std::memchr(text.data(), '\n', text.size()) != nullptr) {
     put_line_slowly(label, text);
     return;
   }
-  make_room(length);
-  char* out = writer.tail + writer.tail_used;
-  put_prefix(out, label);
-  std::memcpy(out + 8, text.data(), text.size());
-  out[length - 2] = '\r';
-  out[length - 1] = '\n';
-  writer.tail_used += length;
-  writer.cursor += static_cast<int64_t>(length);
+  char* out = open_line(label);
+  std::memcpy(out, text.data(), text.size());
+  close_line(out + text.size());
 }
 
 int64_t emit_jump(uint16_t label) {
-  char text[] = "jmp     @00000";
-  if (label != 0) std::memcpy(text + 9, decimal_text(label, 5), 5);
-  emit_line(0, text);
+  char* out = open_line(0);
+  std::memcpy(out, "jmp     @", 9);
+  close_line(put_label_digits(out + 9, label));
   return seek_output(0);
 }
 
@@ -147,18 +158,15 @@ int64_t seek_output(int64_t position) {
 }
 
 const char* decimal_text(uint16_t value, int width) {
-  // Filled from its end: at most five zeros, five digits and the NUL.
+  // At most five zeros, five digits and the NUL.
   static char text[16];
-  char* start = text + sizeof text - 1;
-  *start = '\0';
-  int digits = 0;
-  do {
-    *--start = static_cast<char>('0' + value % 10);
-    value = static_cast<uint16_t>(value / 10);
-    ++digits;
-  } while (value != 0);
-  for (int zeros = 0; digits + zeros < width && zeros < 5; ++zeros) *--start = '0';
-  return start;
+  char digits[5];
+  int count = static_cast<int>(put_decimal(digits, value) - digits);
+  int zeros = std::min(std::max(width - count, 0), 5);
+  std::memset(text, '0', static_cast<size_t>(zeros));
+  std::memcpy(text + zeros, digits, static_cast<size_t>(count));
+  text[zeros + count] = '\0';
+  return text;
 }
 
 void increase_label_counter() {

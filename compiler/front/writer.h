@@ -16,7 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
+#include "front/decimal_digits.h"
 
 constexpr uint16_t ENTRY_LABEL = 1;
 constexpr uint16_t STRING_POOL_LABEL = 65535;
@@ -28,6 +29,11 @@ constexpr const char* LABEL_PLACEHOLDER = "00000";
 constexpr size_t WRITER_BUFFER_SIZE = 256 * 1024;
 constexpr size_t WRITER_KEPT_BYTES = 64 * 1024;
 
+// The text of a line composed in place has room for LINE_ROOM bytes.
+constexpr size_t LINE_ROOM = 128;
+constexpr size_t LINE_PREFIX = 8;
+constexpr size_t LINE_BYTES = LINE_PREFIX + LINE_ROOM + 2;
+
 struct WriterState {
   DosFile output;
   uint16_t label_counter = 1;  // the next free label
@@ -35,6 +41,8 @@ struct WriterState {
   size_t tail_used = 0;        // bytes of `tail` in use; they end the file
   int64_t tail_start = 0;      // file position of tail[0]; the file holds all before it
   int64_t cursor = 0;          // where the next line goes: the end, or a patch site
+  char* line_start = nullptr;  // the line being composed: in `tail`, or in `patch_line`
+  char patch_line[LINE_BYTES]; // a line composed to be written over earlier output
 };
 
 extern WriterState writer;
@@ -43,6 +51,35 @@ extern WriterState writer;
 void reset_writer(DosFile&& output);
 
 void emit_line(uint16_t label, std::string_view text);
+
+// A line composed in place, straight into the output: open_line writes the
+// prefix and gives where the text goes, with room for LINE_ROOM bytes;
+// close_line ends the text at `end` with CR LF. Nothing else is written in
+// between. The result is that of emit_line with the same text.
+char* open_line_slowly(uint16_t label);
+void close_line_slowly(char* end);
+void put_prefix(char* out, uint16_t label);
+
+inline char* open_line(uint16_t label) {
+  if (writer.cursor != writer.tail_start + static_cast<int64_t>(writer.tail_used) ||
+      writer.tail_used + LINE_BYTES > WRITER_BUFFER_SIZE) {
+    return open_line_slowly(label);
+  }
+  char* line = writer.tail + writer.tail_used;
+  writer.line_start = line;
+  put_prefix(line, label);
+  return line + LINE_PREFIX;
+}
+
+inline void close_line(char* end) {
+  end[0] = '\r';
+  end[1] = '\n';
+  if (writer.line_start == writer.patch_line) return close_line_slowly(end);
+  size_t length = static_cast<size_t>(end + 2 - writer.line_start);
+  writer.tail_used += length;
+  writer.cursor += static_cast<int64_t>(length);
+}
+
 // "jmp     @" with the label in five digits ("00000" for 0); then moves to the
 // end of the file and gives that position.
 int64_t emit_jump(uint16_t label);

@@ -1,12 +1,10 @@
-// Literal primaries. A character literal and a string are read as raw
-// characters straight after their opening token, so blanks and comment
-// markers inside them are ordinary characters. The values are not folded:
-// they stay constants until an operator, store or call loads them.
+// Literal primaries, their characters and numbers lexed by the reader. The
+// values are not folded: they stay constants until an operator, store or
+// call loads them.
 #include "parse/literals.h"
 
 #include "decl/string_pool.h"
 #include "decl/tables.h"
-#include "front/arithmetic.h"
 #include "front/diagnostics.h"
 
 namespace {
@@ -39,19 +37,13 @@ bool compile_named_literal(Token& token, Operand& op) {
 
 // literal -> "'" any-character "'"   (the apostrophe token is in hand)
 void compile_character(Token& token, Operand& op) {
-  unsigned char code = peek_char();
-  advance_char();
-  if (peek_char() != '\'') fatal_error(Msg::NO_QUOTE);
-  advance_char();
-  make_constant(op, CHAR_TYPE, code);
+  make_constant(op, CHAR_TYPE, read_character_literal());
   next_token(token);
 }
 
 // literal -> "#" NUMBER   (a character given by its code, 0 to 255)
 void compile_character_code(Token& token, Operand& op) {
-  uint32_t value = parse_decimal(next_token(token).text);
-  if (value > 255) fatal_error(Msg::CONSTANT_TOO_LARGE);
-  make_constant(op, CHAR_TYPE, static_cast<uint16_t>(value));
+  make_constant(op, CHAR_TYPE, read_character_code(token));
   next_token(token);
 }
 
@@ -69,10 +61,8 @@ void compile_string(Token& token, Operand& op) {
 
 // literal -> NUMBER   (a byte up to 255, a word up to 65535)
 void compile_number(Token& token, Operand& op) {
-  uint32_t value = parse_decimal(token.text);
-  uint16_t low = static_cast<uint16_t>(value & 0xFFFF);
-  make_constant(op, low > 255 ? WORD_TYPE : BYTE_TYPE, low);
-  if (value > 0xFFFF) fatal_error(Msg::CONSTANT_TOO_LARGE);
+  uint16_t value = read_number_value(token);
+  make_constant(op, value > 255 ? WORD_TYPE : BYTE_TYPE, value);
   next_token(token);
 }
 

@@ -106,16 +106,7 @@ void compile_return(Token& token) {
 
 // asm -> "asm" the rest of the line, copied whole without its leading
 // blanks and TABs
-void compile_asm(Token&) {
-  while (peek_char() == ' ' || peek_char() == '\t') advance_char();
-  std::string text;
-  for (unsigned char c = peek_char(); c != '\r' && c != '\n'; c = peek_char()) {
-    if (c == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
-    text.push_back(static_cast<char>(c));
-    advance_char();
-  }
-  emit_line(0, text);
-}
+void compile_asm(Token&) { emit_line(0, read_rest_of_line()); }
 
 struct StatementKeyword {
   const char* keyword;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "program_runner.h"
+#include "bytes.h"
 
 namespace bench_test {
 

@@ -9,24 +9,25 @@
 #include <vector>
 
 #include "lz_samples.h"
-#include "program_runner.h"
+#include "process.h"
+#include "scratch_dir.h"
 
 namespace {
 
 using bench_test::Bytes;
-using bench_test::ProgramRun;
-using bench_test::ScratchDir;
+using test_support::ProcessRun;
+using test_support::ScratchDir;
 using bench_test::StreamBuilder;
 
 struct Compressed {
-  ProgramRun run;
+  ProcessRun run;
   Bytes stream;
 };
 
 Compressed compress_with(const std::string& program, const Bytes& input, const ScratchDir& dir) {
   bench_test::write_bytes(dir.file("input.bin"), input);
   Compressed result;
-  result.run = bench_test::run_program({program, dir.file("output.lz"), dir.file("input.bin")});
+  result.run = test_support::run_process({program, dir.file("output.lz"), dir.file("input.bin")});
   if (std::filesystem::exists(dir.file("output.lz"))) result.stream = bench_test::read_bytes(dir.file("output.lz"));
   return result;
 }
@@ -97,7 +98,7 @@ TEST(LzbenchProgram, FewerThanTwoNamesTouchNoFile) {
                                                                {LZBENCH_PROGRAM, "new.lz"}};
   for (const auto& args : command_lines) {
     SCOPED_TRACE(testing::Message() << args.size() - 1 << " names");
-    const ProgramRun run = bench_test::run_program(args, dir.path());
+    const ProcessRun run = test_support::run_process_in(dir.path(), args);
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"data"});
@@ -126,7 +127,7 @@ TEST(LzbenchProgram, Errors) {
   for (const ErrorCase& error : cases) {
     SCOPED_TRACE(error.name);
     std::filesystem::remove(dir.path() / "output.lz");
-    const ProgramRun run = bench_test::run_program({LZBENCH_PROGRAM, error.output, error.input}, dir.path());
+    const ProcessRun run = test_support::run_process_in(dir.path(), {LZBENCH_PROGRAM, error.output, error.input});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(count_lines(run.err), 1) << run.err;
@@ -137,7 +138,7 @@ TEST(LzbenchProgram, Errors) {
   }
   // A missing input leaves an existing output alone.
   bench_test::write_bytes(dir.file("output.lz"), bench_test::to_bytes("old"));
-  const ProgramRun run = bench_test::run_program({LZBENCH_PROGRAM, "output.lz", "missing.bin"}, dir.path());
+  const ProcessRun run = test_support::run_process_in(dir.path(), {LZBENCH_PROGRAM, "output.lz", "missing.bin"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(bench_test::read_bytes(dir.file("output.lz")), bench_test::to_bytes("old"));
 }
@@ -177,7 +178,8 @@ TEST(LzbenchProgram, MatchesReferenceAndRoundTrips) {
     EXPECT_LE(in_loop, native.stream.size());
     EXPECT_LT(native.stream.size() - in_loop, 4096u);
 
-    const ProgramRun unpacked = bench_test::run_program({LZUNPACK_PROGRAM, dir.file("output.lz"), dir.file("back.bin")});
+    const ProcessRun unpacked =
+        test_support::run_process({LZUNPACK_PROGRAM, dir.file("output.lz"), dir.file("back.bin")});
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
     EXPECT_TRUE(bench_test::read_bytes(dir.file("back.bin")) == sample.data) << "round trip differs";
   }

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "lz_samples.h"
-#include "veldrin_runner.h"
+#include "scratch_dir.h"
+#include "toolchain.h"
 
 namespace {
 
 using bench_test::Bytes;
-using bench_test::ProgramRun;
-using bench_test::ScratchDir;
+using test_support::ProcessRun;
+using test_support::ScratchDir;
 
 const std::vector<std::string> EMULATOR_OPTIONS = {"--time-limit", "600"};
 
@@ -47,10 +48,10 @@ TEST(LzbenchVeldrin, SameStreamAndDotsAsNative) {
     bench_test::write_bytes(dir.file("VELDRIN.TMP"), sample.data);
     // An older, longer output, which the program must empty.
     bench_test::write_bytes(dir.file("VELDRIN.007"), Bytes(5000, 0xEE));
-    const ProgramRun native = bench_test::run_program({LZBENCH_PROGRAM, "native.lz", "VELDRIN.TMP"}, dir.path());
+    const ProcessRun native = test_support::run_process_in(dir.path(), {LZBENCH_PROGRAM, "native.lz", "VELDRIN.TMP"});
     ASSERT_EQ(native.status, 0) << native.err;
 
-    const ProgramRun veldrin = bench_test::run_veldrin(LZBENCH_SOURCE, dir.path(), EMULATOR_OPTIONS);
+    const ProcessRun veldrin = test_support::run_with_veldrin_run(dir.path(), EMULATOR_OPTIONS, LZBENCH_SOURCE);
     ASSERT_EQ(veldrin.status, 0) << veldrin.err;
     EXPECT_EQ(veldrin.out, native.out);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"VELDRIN.007", "VELDRIN.TMP", "native.lz"}));
@@ -64,7 +65,7 @@ TEST(LzbenchVeldrin, SameStreamAndDotsAsNative) {
 // file created.
 TEST(LzbenchVeldrin, MissingInputStops) {
   ScratchDir dir;
-  const ProgramRun run = bench_test::run_veldrin(LZBENCH_SOURCE, dir.path(), EMULATOR_OPTIONS);
+  const ProcessRun run = test_support::run_with_veldrin_run(dir.path(), EMULATOR_OPTIONS, LZBENCH_SOURCE);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("lzbench: cannot open input file VELDRIN.TMP\r\n"), std::string::npos) << run.err;

@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "lz_samples.h"
-#include "program_runner.h"
+#include "process.h"
+#include "scratch_dir.h"
 
 namespace {
 
 using bench_test::Bytes;
-using bench_test::ProgramRun;
-using bench_test::ScratchDir;
+using test_support::ProcessRun;
+using test_support::ScratchDir;
 using bench_test::StreamBuilder;
 
-ProgramRun unpack(const Bytes& stream, const ScratchDir& dir) {
+ProcessRun unpack(const Bytes& stream, const ScratchDir& dir) {
   bench_test::write_bytes(dir.file("stream.lz"), stream);
-  return bench_test::run_program({LZUNPACK_PROGRAM, dir.file("stream.lz"), dir.file("data.bin")});
+  return test_support::run_process({LZUNPACK_PROGRAM, dir.file("stream.lz"), dir.file("data.bin")});
 }
 
 struct GoodStream {
@@ -62,7 +63,7 @@ TEST(Lzunpack, DecodesWellFormedStreams) {
   for (const GoodStream& good : cases) {
     SCOPED_TRACE(good.name);
     ScratchDir dir;
-    const ProgramRun run = unpack(good.stream, dir);
+    const ProcessRun run = unpack(good.stream, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(bench_test::read_bytes(dir.file("data.bin")), good.data);
@@ -92,7 +93,7 @@ TEST(Lzunpack, RefusesMalformedStreams) {
   for (const BadStream& bad : cases) {
     SCOPED_TRACE(bad.name);
     ScratchDir dir;
-    const ProgramRun run = unpack(bad.stream, dir);
+    const ProcessRun run = unpack(bad.stream, dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("stream.lz"), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -102,7 +103,7 @@ TEST(Lzunpack, RefusesMalformedStreams) {
 
 TEST(Lzunpack, MissingStreamIsAnError) {
   ScratchDir dir;
-  const ProgramRun run = bench_test::run_program({LZUNPACK_PROGRAM, dir.file("missing.lz"), dir.file("data.bin")});
+  const ProcessRun run = test_support::run_process({LZUNPACK_PROGRAM, dir.file("missing.lz"), dir.file("data.bin")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("missing.lz"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.file("data.bin")));

@@ -3,13 +3,15 @@
 // native build. The whole search runs: some 7 billion emulated instructions.
 #include <gtest/gtest.h>
 
-#include "veldrin_runner.h"
+#include "scratch_dir.h"
+#include "toolchain.h"
 
 namespace {
 
 TEST(NimbenchVeldrin, PrintsTheMoveAndNothingElse) {
-  bench_test::ScratchDir dir;
-  const bench_test::ProgramRun run = bench_test::run_veldrin(NIMBENCH_SOURCE, dir.path(), {"--time-limit", "1200"});
+  test_support::ScratchDir dir;
+  const test_support::ProcessRun run =
+      test_support::run_with_veldrin_run(dir.path(), {"--time-limit", "1200"}, NIMBENCH_SOURCE);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string("02+", 3));
   EXPECT_TRUE(dir.entries().empty());

@@ -16,10 +16,13 @@ usage: check_doc_examples.py DOC.md --veldrin PATH --run PATH
 
 import argparse
 import concurrent.futures
+import os
 import sys
 
-from markdown_blocks import fenced_blocks
-from veldrin_tools import compile_source, console_text, run_source
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from markdown_blocks import fenced_blocks  # noqa: E402
+from toolchain import compile_source, console_text, run_source  # noqa: E402
 
 
 def following(blocks, i, kind):
@@ -59,7 +62,7 @@ def check(case, veldrin, run_tool):
                 f"--- printed\n{shown}--- expected\n{expected}--- last lines of stderr\n"
                 + "\n".join(steps[-5:]))
     result = compile_source(veldrin, source)
-    shown = console_text(result.stdout)
+    shown = console_text(result.console)
     if result.status == status and shown.endswith("\n" + expected):
         return None
     return f"line {line}: status {result.status}, console:\n{shown}\n--- expected message\n{expected}"

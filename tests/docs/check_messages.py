@@ -19,26 +19,18 @@ usage: check_messages.py MESSAGES.md --table PROGRAM --veldrin PATH [--quoted DO
 
 import argparse
 import concurrent.futures
+import os
 import re
-import subprocess
 import sys
 
-from markdown_blocks import fenced_blocks
-from veldrin_tools import compile_source, console_text, run_shell
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from markdown_blocks import fenced_blocks  # noqa: E402
+from toolchain import compile_source, console_text, message_table, run_shell  # noqa: E402
 
 ROW = re.compile(r"^\| `([A-Z_0-9]+)` \| (.*) \| (\d+) \|$", re.M)
 # A run of Russian words, with the Latin p that several messages use.
 RUSSIAN = re.compile(r"[А-Яа-яЁёPp][А-Яа-яЁёA-Za-z ,:=/]*[А-Яа-яЁёp]")
-
-
-def read_table(program):
-    rows = {}
-    listing = subprocess.run([program], capture_output=True, check=True).stdout.decode("utf-8")
-    for line in listing.splitlines():
-        name, text, english = line.split("\t")
-        unescape = lambda s: s.replace("\\n", "\n").replace("\\\\", "\\")
-        rows[name] = (unescape(text), unescape(english))
-    return rows
 
 
 def read_entries(document):
@@ -60,16 +52,20 @@ def printed_as_documented(text, status, output):
 
 
 def produce(block, veldrin):
+    """The exit status and the console of the block's run."""
     kind = block.info[0]
     if kind == "veldrin":
-        return compile_source(veldrin, block.text)
-    if kind == "sh":
-        return run_shell(veldrin, block.text)
-    if kind == "python":
+        compiled = compile_source(veldrin, block.text)
+    elif kind == "sh":
+        shell = run_shell(veldrin, block.text)
+        return shell.status, shell.stdout
+    elif kind == "python":
         namespace = {}
         exec(block.text, namespace)
-        return compile_source(veldrin, namespace["source"])
-    raise ValueError(f"unknown block kind {block.info}")
+        compiled = compile_source(veldrin, namespace["source"])
+    else:
+        raise ValueError(f"unknown block kind {block.info}")
+    return compiled.status, compiled.console
 
 
 def check_entry(entry, rows, veldrin):
@@ -79,7 +75,7 @@ def check_entry(entry, rows, veldrin):
     name, english, status = row.group(1), row.group(2), int(row.group(3))
     if name not in rows:
         return name, f"{name}: not in the message table"
-    text, table_english = rows[name]
+    text, table_english = rows[name].text, rows[name].english
     problems = []
     shown = heading.strip("`")
     if not (shown == text.rstrip("\n") or (not text.endswith("\n") and shown.endswith(text))):
@@ -89,10 +85,10 @@ def check_entry(entry, rows, veldrin):
     if len(blocks) != 1:
         problems.append(f"{len(blocks)} error blocks, expected one")
     else:
-        result = produce(blocks[0], veldrin)
-        output = console_text(result.stdout)
-        if result.status != status or not printed_as_documented(text, status, output):
-            problems.append(f"its {blocks[0].info[0]} block gave status {result.status} and "
+        produced_status, console = produce(blocks[0], veldrin)
+        output = console_text(console)
+        if produced_status != status or not printed_as_documented(text, status, output):
+            problems.append(f"its {blocks[0].info[0]} block gave status {produced_status} and "
                             f"printed {output[-200:]!r}")
     return name, "; ".join(f"{name}: {p}" for p in problems) or None
 
@@ -112,7 +108,7 @@ def main():
     parser.add_argument("--veldrin", required=True)
     parser.add_argument("--quoted", nargs="*", default=[])
     args = parser.parse_args()
-    rows = read_table(args.table)
+    rows = message_table(args.table)
     with open(args.document, encoding="utf-8") as f:
         entries = read_entries(f.read())
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
@@ -123,7 +119,7 @@ def main():
                  for name in sorted(set(documented)) if documented.count(name) > 1]
     failures += [f"{name}: not documented" for name in rows if name not in documented]
     for path in args.quoted:
-        failures += misquoted(path, [text for text, _ in rows.values()])
+        failures += misquoted(path, [row.text for row in rows.values()])
     for failure in failures:
         print(failure)
     print(f"{args.document}: {len(rows)} messages in the table, {len(entries)} entries, "

@@ -13,9 +13,12 @@ usage: run_example.py --run TOOL PROG.VLD EXPECTED
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from toolchain import run_program  # noqa: E402
 
 
 def pairs(values):
@@ -36,10 +39,9 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for name, path in pairs(args.file):
             shutil.copyfile(path, os.path.join(work, name))
-        done = subprocess.run([os.path.abspath(args.run), os.path.abspath(args.program)],
-                              cwd=work, capture_output=True, timeout=120)
-        if done.returncode != 0:
-            failures.append(f"exit status {done.returncode}")
+        done = run_program(args.run, args.program, cwd=work)
+        if done.status != 0:
+            failures.append(f"exit status {done.status}")
         if done.stdout != expected:
             failures.append(f"printed {done.stdout!r}\n  expected {expected!r}")
         for name, path in pairs(args.expect_file):

@@ -29,7 +29,7 @@ work=${FUZZ_WORK:-$(mktemp -d /tmp/veldrin-fuzz-ci.XXXXXX)}
 mkdir -p "$work"
 chmod 755 "$work"
 
-read -r -a targets <<<"${FUZZ_TARGETS:-veldrin vasm2nasm dosrun lzunpack}"
+read -r -a targets <<<"${FUZZ_TARGETS:-veldrin vasm2nasm vasm dosrun lzunpack}"
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/findings"
   cp -r "$top/tests/fuzz/corpus/$target/." "$work/$target/corpus/"
@@ -45,8 +45,8 @@ seed() {  # seed TARGET FILES...: copies files into the target's corpus, if it r
     cp "$file" "$work/$target/corpus/seed-$n"
   done
 }
-seed veldrin "$top"/tests/cases/*/source.vld "$top"/tests/programs/*.vld "$top"/examples/*.vld
-seed vasm2nasm "$top"/tests/cases/*/expected.asm
+seed veldrin "$top"/tests/golden/cases/*/source.vld "$top"/tests/programs/*.vld "$top"/examples/*.vld
+seed vasm2nasm "$top"/tests/golden/cases/*/expected.asm
 
 # Options per target. The emulated programs may create files wherever they
 # like: when run as root, dosrun's target runs as nobody, in a world-writable
@@ -54,6 +54,7 @@ seed vasm2nasm "$top"/tests/cases/*/expected.asm
 declare -A extra=(
   [veldrin]="-dict=$top/tests/fuzz/veldrin.dict"
   [vasm2nasm]="-max_len=4096"
+  [vasm]="-max_len=1024"
   [dosrun]="-max_len=4096 -close_fd_mask=3"
   [lzunpack]="-close_fd_mask=2"
 )

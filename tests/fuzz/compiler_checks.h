@@ -10,7 +10,7 @@
 // The console of a run with argument "SOURCE": "\rSOURCE.VLD(n)" for n = 2, 3,
 // ... (16-bit, wrapping), then "\n" alone (status 0) or "\n" and one of the
 // compiler's messages (status 2): a message of the table, CP866-encoded, or a
-// function name followed by ": функция не опpеделена". (The internal-error
+// function name followed by the text of FUNCTION_UNDEFINED. (The internal-error
 // message counts as one: operators the code generator has no template for,
 // such as "=" between two conditions, end in it by design.)
 std::string check_console(std::string_view console, int status);

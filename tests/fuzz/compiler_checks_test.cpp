@@ -6,11 +6,13 @@
 
 #include "compiler_checks.h"
 #include "front/console.h"
+#include "front/messages.h"
 
 namespace {
 
 const std::string kProgress = "\rSOURCE.VLD(2)\rSOURCE.VLD(3)";
-const std::string kMissingIdentifier = encode_cp866("Пpопущен идентификатоp\n");
+const std::string kMissingIdentifier = encode_cp866(message_text(Msg::NO_IDENTIFIER));
+const std::string kUndefinedFunction = encode_cp866(message_text(Msg::FUNCTION_UNDEFINED));
 
 struct ConsoleCase {
   std::string console;
@@ -23,13 +25,13 @@ TEST(CheckConsole, TellsWellFormedConsolesFromBrokenOnes) {
       {"\n", 0, true},
       {kProgress + "\n", 0, true},
       {kProgress + "\n" + kMissingIdentifier, 2, true},
-      {"\n" + encode_cp866("f: функция не опpеделена"), 2, true},
-      {"\n" + encode_cp866("Слишком сложное выражение\n"), 2, true},
+      {"\nf" + kUndefinedFunction, 2, true},
+      {"\n" + encode_cp866(message_text(Msg::EXPRESSION_TOO_DEEP)), 2, true},
       {kProgress, 0, false},                                   // no final line end
       {kProgress + "\nx", 0, false},                           // text after it
       {"\rSOURCE.VLD(3)\n", 0, false},                         // line 2 skipped
       {kProgress + "\n" + kMissingIdentifier + "x", 2, false},  // not a message
-      {"\n" + encode_cp866("1f: функция не опpеделена"), 2, false},
+      {"\n1f" + kUndefinedFunction, 2, false},
       {"\n" + kMissingIdentifier, 1, false},
       {"\n", 2, false},
   };

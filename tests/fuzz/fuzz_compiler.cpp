@@ -13,11 +13,12 @@
 #include <string_view>
 
 #include "compiler_checks.h"
-#include "scratch_compile.h"
+#include "in_process_compile.h"
+#include "process.h"
 
 namespace {
 
-[[noreturn]] void report(const std::string& what, const CompileOutcome& outcome) {
+[[noreturn]] void report(const std::string& what, const test_support::CompileRun& outcome) {
   std::fprintf(stderr, "veldrin fuzz finding: %s (status %d)\n", what.c_str(), outcome.status);
   std::fprintf(stderr, "console: %s\n", outcome.console.c_str());
   std::abort();
@@ -34,15 +35,15 @@ std::string probe_source() {
 
 void check_probe() {
   static const std::string source = probe_source();
-  static const CompileOutcome fresh = compile_in_scratch(source);
+  static const test_support::CompileRun fresh = test_support::compile_in_process(source);
   if (fresh.status != 0) report("the probe does not compile in a fresh process", fresh);
-  const CompileOutcome again = compile_in_scratch(source);
+  const test_support::CompileRun again = test_support::compile_in_process(source);
   if (again.status != fresh.status || again.console != fresh.console || again.output != fresh.output) {
     report("the probe compiles differently after this input: state survived the run", again);
   }
 }
 
-void check_run(std::string_view source, const CompileOutcome& outcome) {
+void check_run(std::string_view source, const test_support::CompileRun& outcome) {
   if (std::string problem = check_console(outcome.console, outcome.status); !problem.empty()) report(problem, outcome);
   if (outcome.status != 0) return;
   if (!outcome.has_output) report("no output after a compilation", outcome);
@@ -59,11 +60,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);
-  const int descriptors = open_descriptor_count();
-  const CompileOutcome first = compile_in_scratch(source);
-  if (open_descriptor_count() != descriptors) report("a file was left open", first);
+  const int descriptors = test_support::open_descriptor_count();
+  const test_support::CompileRun first = test_support::compile_in_process(source);
+  if (test_support::open_descriptor_count() != descriptors) report("a file was left open", first);
   check_run(source, first);
-  const CompileOutcome second = compile_in_scratch(source);
+  const test_support::CompileRun second = test_support::compile_in_process(source);
   if (second.status != first.status || second.console != first.console || second.output != first.output) {
     report("a second run of the same source gave another result", second);
   }

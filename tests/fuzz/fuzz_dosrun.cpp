@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "dosrun/machine.h"
-#include "scratch_compile.h"
+#include "process.h"
 
 namespace fs = std::filesystem;
 
@@ -65,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MachineSettings settings;
   settings.instruction_limit = INSTRUCTION_LIMIT;
   settings.time_limit_us = TIME_LIMIT_US;
-  const int descriptors = open_descriptor_count();
+  const int descriptors = test_support::open_descriptor_count();
   const fs::path previous = fs::current_path();
   fs::current_path(scratch);
   const RunResult result = run_com_program(image, "ARG", settings);
   fs::current_path(previous);
   clear_scratch();
-  if (open_descriptor_count() != descriptors) report("a host file was left open");
+  if (test_support::open_descriptor_count() != descriptors) report("a host file was left open");
   switch (result.kind) {
     case RunResult::Kind::EXITED:
       if (result.exit_code < 0 || result.exit_code > 255) report("an exit code outside 0..255");

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "scratch_compile.h"
+#include "process.h"
 
 int lzunpack_main(int argc, char** argv);
 
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::remove(out);
   std::string in_name = in.string(), out_name = out.string(), program = "lzunpack";
   char* argv[] = {program.data(), in_name.data(), out_name.data(), nullptr};
-  const int descriptors = open_descriptor_count();
+  const int descriptors = test_support::open_descriptor_count();
   const int status = lzunpack_main(3, argv);
-  if (open_descriptor_count() != descriptors) report("a file was left open");
+  if (test_support::open_descriptor_count() != descriptors) report("a file was left open");
   if (status == 0 && !fs::exists(out)) report("status 0 without an output");
   if (status == 1 && fs::exists(out)) report("a refused stream left an output");
   if (status != 0 && status != 1) report("a status other than 0 and 1");

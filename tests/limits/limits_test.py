@@ -10,22 +10,27 @@ where it compiles, its output; some cases also assemble and run the program
 """
 import os
 import pathlib
-import resource
-import subprocess
 import sys
 import tempfile
 import unittest
 
-BUILD = pathlib.Path(sys.argv.pop(1) if len(sys.argv) > 1 else "build").resolve()
-VELDRIN = BUILD / "compiler" / "veldrin"
-VASM2NASM = BUILD / "tools" / "vasm2nasm"
-DOSRUN = BUILD / "tools" / "dosrun"
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-TOO_COMPLEX = "Слишком сложное выражение\n"
-TOO_DEEP = "Слишком глубокая вложенность\n"
-OUT_OF_MEMORY = "Недостаточно памяти\n"
-TOO_MANY_LABELS = "Слишком много меток\n"
-WRITE_ERROR = "Ошибка записи\n"
+import toolchain  # noqa: E402
+
+BUILD = pathlib.Path(sys.argv.pop(1) if len(sys.argv) > 1 else "build").resolve()
+TOOLS = toolchain.Toolchain(BUILD, instruction_limit=10_000_000)
+MESSAGES = TOOLS.messages()
+
+TOO_COMPLEX = MESSAGES["EXPRESSION_TOO_DEEP"]
+TOO_DEEP = MESSAGES["STATEMENTS_TOO_DEEP"]
+OUT_OF_MEMORY = MESSAGES["OUT_OF_MEMORY"]
+TOO_MANY_LABELS = MESSAGES["TOO_MANY_LABELS"]
+WRITE_ERROR = MESSAGES["WRITE_ERROR"]
+NAME_TOO_LONG = MESSAGES["NAME_TOO_LONG"]
+NO_IDENTIFIER = MESSAGES["NO_IDENTIFIER"]
+
 PUT = """word pv;
 void put(word v)
   pv = v;
@@ -49,61 +54,24 @@ end
 """
 
 
-class Run:
-    def __init__(self, status, console, output, peak_rss_kb, work):
-        self.status, self.console, self.output, self.peak_rss_kb, self.work = status, console, output, peak_rss_kb, work
-
-    @property
-    def message(self):
-        """The console after the progress texts and their line end."""
-        return self.console.partition(b"\n")[2].decode("cp866")
-
-
 SCRATCH = tempfile.TemporaryDirectory(prefix="veldrin-limits-")
 
 
 def compile_source(source, file_size_limit=None):
     """Runs veldrin on `source` (bytes or a writer of SOURCE.VLD) in a new
-    directory; the console comes through a pipe, which a file-size limit
-    does not touch."""
+    directory, kept for execute; the source is removed afterwards."""
     work = pathlib.Path(tempfile.mkdtemp(dir=SCRATCH.name))
-    path = work / "SOURCE.VLD"
-    if callable(source):
-        with open(path, "wb") as out:
-            source(out)
-    else:
-        path.write_bytes(source)
-
-    def limit_file_size():
-        if file_size_limit is not None:
-            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-
-    # In a sanitizer build, freed memory waits in a quarantine: without it the
-    # peak resident size counts what the compiler holds, not what it freed.
-    environment = dict(os.environ)
-    environment["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") +
-                                   ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").lstrip(":")
-    child = subprocess.Popen([str(VELDRIN), "SOURCE"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             preexec_fn=limit_file_size, env=environment)
-    console = child.stdout.read()
-    child.stdout.close()
-    _, wait_status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(wait_status)
-    output = (work / "SOURCE.ASM").read_bytes() if (work / "SOURCE.ASM").exists() else None
-    run = Run(child.returncode, console, output, usage.ru_maxrss, work)
-    path.unlink()
+    run = toolchain.compile_source(TOOLS.veldrin, source, work, "SOURCE", file_size_limit)
+    (work / "SOURCE.VLD").unlink()
     return run
 
 
 def execute(run):
     """Assembles and runs a compiled program; gives what it printed."""
-    steps = [[str(VASM2NASM), "SOURCE.ASM", "SOURCE.NASM"], ["nasm", "-f", "bin", "-o", "SOURCE.COM", "SOURCE.NASM"],
-             [str(DOSRUN), "--limit", "10000000", "SOURCE.COM"]]
-    for command in steps:
-        done = subprocess.run(command, cwd=run.work, capture_output=True, stdin=subprocess.DEVNULL)
-        if done.returncode != 0:
-            raise AssertionError(f"{command[0]} failed: {done.stderr.decode(errors='replace')}")
-    return done.stdout.decode()
+    outcome = TOOLS.execute(run.work, "SOURCE")
+    if not outcome.ran:
+        raise AssertionError(outcome.describe())
+    return outcome.output.decode()
 
 
 def nested(depth, open_text, core, close_text):
@@ -279,11 +247,11 @@ class LineAndTokenLengths(unittest.TestCase):
     def test_names_and_numbers_at_their_lengths(self):
         cases = [
             ("n" * 15, "word {};\nbegin {} = 1; end\n", 0, ""),
-            ("n" * 16, "word {};\nbegin end\n", 2, "Слишком длинный идентификатоp\n"),
-            ("n" * 63, "begin {} = 1; end\n", 2, "Пpопущен идентификатоp\n"),
-            ("n" * 64, "begin {} = 1; end\n", 2, "Слишком длинный идентификатоp\n"),
+            ("n" * 16, "word {};\nbegin end\n", 2, NAME_TOO_LONG),
+            ("n" * 63, "begin {} = 1; end\n", 2, NO_IDENTIFIER),
+            ("n" * 64, "begin {} = 1; end\n", 2, NAME_TOO_LONG),
             ("0" * 62 + "1", "word x;\nbegin x = {}; end\n", 0, ""),
-            ("0" * 63 + "1", "word x;\nbegin x = {}; end\n", 2, "Слишком длинный идентификатоp\n"),
+            ("0" * 63 + "1", "word x;\nbegin x = {}; end\n", 2, NAME_TOO_LONG),
         ]
         for token, form, status, message in cases:
             with self.subTest(token=len(token), form=form):
@@ -355,7 +323,4 @@ class FullDisk(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    for tool in (VELDRIN, VASM2NASM, DOSRUN):
-        if not os.access(tool, os.X_OK):
-            sys.exit(f"{tool} is not built")
     unittest.main(verbosity=2)

@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "tool_process.h"
+#include "scratch_dir.h"
+#include "toolchain.h"
 #include "vasm2nasm/program.h"
 #include "vasm2nasm/refusal.h"
+
+using test_support::ProcessRun;
+using test_support::ScratchDir;
+using test_support::assemble_with_nasm;
 
 namespace {
 
@@ -348,13 +353,13 @@ void expect_translations(const LineCase* cases, size_t count) {
 }
 
 void expect_machine_code(const LineCase* cases, size_t count) {
-  TempDir dir;
+  ScratchDir dir;
   for (size_t i = 0; i < count; ++i) {
     if (std::string(cases[i].code).empty()) continue;
     SCOPED_TRACE(cases[i].dialect);
     std::string binary;
-    CommandResult nasm =
-        assemble_with_nasm(dir, std::string("bits 16\ncpu 8086\norg 0x100\n") + cases[i].nasm + "\n", binary);
+    ProcessRun nasm =
+        assemble_with_nasm(dir.path(), std::string("bits 16\ncpu 8086\norg 0x100\n") + cases[i].nasm + "\n", binary);
     ASSERT_EQ(nasm.status, 0) << nasm.err;
     std::vector<uint8_t> expected = bytes_of_hex(cases[i].code);
     EXPECT_EQ(std::vector<uint8_t>(binary.begin(), binary.end()), expected);
@@ -377,9 +382,9 @@ void expect_all_assemble(const LineCase* cases, size_t count) {
   }
   for (const std::string& label : named)
     if (!defined.count(label)) source += label + ": nop\n";
-  TempDir dir;
+  ScratchDir dir;
   std::string binary;
-  CommandResult nasm = assemble_with_nasm(dir, source, binary);
+  ProcessRun nasm = assemble_with_nasm(dir.path(), source, binary);
   EXPECT_EQ(nasm.status, 0) << nasm.err << "\n" << source;
 }
 

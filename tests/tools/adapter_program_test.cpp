@@ -5,8 +5,14 @@
 
 #include <string>
 
-#include "tool_process.h"
+#include "hex_text.h"
+#include "scratch_dir.h"
+#include "toolchain.h"
 #include "vasm2nasm/program.h"
+
+using test_support::ProcessRun;
+using test_support::ScratchDir;
+using test_support::assemble_with_nasm;
 
 namespace {
 
@@ -37,17 +43,6 @@ std::string program_with(const std::string& body) {
          "        code    ends\r\n        end     @00001\r\n";
 }
 
-std::string hex_of(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
-
 }  // namespace
 
 TEST(AdapterProgram, EmptyMainProgramLineForLine) {
@@ -76,9 +71,9 @@ TEST(AdapterProgram, EmptyMainProgramLineForLine) {
 TEST(AdapterProgram, EmptyMainProgramAssemblesToItsCode) {
   ProgramTranslation t = translate_program(EMPTY_PROGRAM, "PROG.ASM");
   ASSERT_FALSE(t.refused);
-  TempDir dir;
+  ScratchDir dir;
   std::string binary;
-  CommandResult nasm = assemble_with_nasm(dir, t.nasm, binary);
+  ProcessRun nasm = assemble_with_nasm(dir.path(), t.nasm, binary);
   ASSERT_EQ(nasm.status, 0) << nasm.err;
   // mov dx,cs; add dx,4096; mov ds,dx; add dx,4096; mov ss,dx; jmp (to the
   // next line); push bp; mov bp,sp; sub sp,0; mov sp,bp; pop bp;
@@ -99,9 +94,9 @@ TEST(AdapterProgram, StringConstantsKeepEveryByte) {
       "        db      \"\",0\r\n";
   ProgramTranslation t = translate_program(program_with(body), "S.ASM");
   ASSERT_FALSE(t.refused) << t.refused->reason;
-  TempDir dir;
+  ScratchDir dir;
   std::string binary;
-  CommandResult nasm = assemble_with_nasm(dir, t.nasm, binary);
+  ProcessRun nasm = assemble_with_nasm(dir.path(), t.nasm, binary);
   ASSERT_EQ(nasm.status, 0) << nasm.err;
   // mov ax,0x108 (the pool starts at 100h + 5, plus 3); int 20h; the bytes.
   EXPECT_EQ(binary, std::string("\xB8\x08\x01\xCD\x20"
@@ -166,22 +161,21 @@ TEST(AdapterProgram, NasmMessagesNameTheSourceLine) {
   // and nasm's message must point at line 5 of PROG.ASM.
   ProgramTranslation t = translate_program(program_with("@00001: nop\r\n        jmp     @00099\r\n"), "PROG.ASM");
   ASSERT_FALSE(t.refused);
-  TempDir dir;
+  ScratchDir dir;
   std::string binary;
-  CommandResult nasm = assemble_with_nasm(dir, t.nasm, binary);
+  ProcessRun nasm = assemble_with_nasm(dir.path(), t.nasm, binary);
   EXPECT_NE(nasm.status, 0);
   EXPECT_NE(nasm.err.find("PROG.ASM:5:"), std::string::npos) << nasm.err;
 }
 
 TEST(AdapterProgram, CommandWritesOutputOrRefusesWithStatus2) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("GOOD.ASM", EMPTY_PROGRAM);
   dir.write("BAD.ASM", program_with("@00001: push    7\r\n"));
-  std::string vasm2nasm = shell_quote(std::string(BUILD_ROOT) + "/tools/vasm2nasm");
-  CommandResult good = run_command(dir, vasm2nasm + " GOOD.ASM good.nasm");
+  ProcessRun good = test_support::translate(dir.path(), "GOOD.ASM", "good.nasm");
   EXPECT_EQ(good.status, 0) << good.err;
   EXPECT_EQ(dir.read("good.nasm"), translate_program(EMPTY_PROGRAM, "GOOD.ASM").nasm);
-  CommandResult bad = run_command(dir, vasm2nasm + " BAD.ASM bad.nasm");
+  ProcessRun bad = test_support::translate(dir.path(), "BAD.ASM", "bad.nasm");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("BAD.ASM:4: cannot translate \"@00001: push    7\""), std::string::npos) << bad.err;
   EXPECT_FALSE(dir.exists("bad.nasm"));

@@ -6,7 +6,16 @@
 #include <filesystem>
 #include <string>
 
-#include "tool_process.h"
+#include "process.h"
+#include "scratch_dir.h"
+#include "toolchain.h"
+
+using test_support::ProcessRun;
+using test_support::ScratchDir;
+using test_support::assemble_with_nasm;
+using test_support::run_shell;
+using test_support::shell_quote;
+using test_support::tools;
 
 namespace {
 
@@ -72,22 +81,22 @@ class DosrunTest : public ::testing::Test {
  protected:
   // Assembles PRELUDE + body into PROG.COM and runs it in the test's
   // directory.
-  CommandResult run(const std::string& body, const std::string& options = "", const std::string& arguments = "",
+  ProcessRun run(const std::string& body, const std::string& options = "", const std::string& arguments = "",
                     const std::string& input = "") {
     std::string binary;
-    CommandResult nasm = assemble_with_nasm(dir_, PRELUDE + body, binary);
+    ProcessRun nasm = assemble_with_nasm(dir_.path(), PRELUDE + body, binary);
     EXPECT_EQ(nasm.status, 0) << nasm.err;
     dir_.write("PROG.COM", binary);
-    return run_command(dir_, shell_quote(DOSRUN_PATH) + " " + options + " PROG.COM " + arguments, input);
+    return run_shell(dir_.path(), shell_quote(tools().dosrun) + " " + options + " PROG.COM " + arguments, input);
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 }  // namespace
 
 TEST_F(DosrunTest, WritesCharactersAndEndsWithTheExitCode) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dl, 'O'
         dos 2
         mov dl, 'K'
@@ -102,7 +111,7 @@ TEST_F(DosrunTest, WritesCharactersAndEndsWithTheExitCode) {
 }
 
 TEST_F(DosrunTest, WritesStringsUpToTheDollar) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dx, text
         dos 9
         mov ah, 0
@@ -115,7 +124,7 @@ text:   db 'Hello, world', 13, 10, '$', 'not this'
 }
 
 TEST_F(DosrunTest, ReportsVersionFive) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         dos 0x30
         call hex4
         mov ax, bx
@@ -128,7 +137,7 @@ TEST_F(DosrunTest, ReportsVersionFive) {
 }
 
 TEST_F(DosrunTest, Interrupt20hEndsWithStatus0) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dl, 'a'
         dos 2
         int 0x20
@@ -143,7 +152,7 @@ TEST_F(DosrunTest, Interrupt20hEndsWithStatus0) {
 TEST_F(DosrunTest, NearReturnReachesTheEndAtOffset0) {
   // The loader leaves SP at FFFEh with a 0 word there, so "ret" goes to
   // PSP:0, which holds int 20h.
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov ax, sp
         call hex4
         mov bx, sp
@@ -178,13 +187,13 @@ TEST_F(DosrunTest, CommandTailHoldsTheArguments) {
 )";
   EXPECT_EQ(run(program, "", "one two").out, "0008 one two000D");
   EXPECT_EQ(run(program).out, "0000000D");
-  CommandResult too_long = run(program, "", std::string(126, 'x'));
+  ProcessRun too_long = run(program, "", std::string(126, 'x'));
   EXPECT_EQ(too_long.status, 125);
   EXPECT_NE(too_long.err.find("longer than 126"), std::string::npos) << too_long.err;
 }
 
 TEST_F(DosrunTest, FileCreateWriteSeekReadRoundTrip) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dx, name
         xor cx, cx
         dos 0x3C                ; create: handle 5
@@ -247,7 +256,7 @@ buffer: times 16 db 0
 
 TEST_F(DosrunTest, OpenModesAndCaseInsensitiveNames) {
   dir_.write("mixed.txt", "abc");
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dx, name
         mov ax, 0x3D00          ; read only: handle 5
         int 0x21
@@ -289,7 +298,7 @@ buffer: times 10 db 0
 TEST_F(DosrunTest, MissingFilesAndDirectories) {
   std::filesystem::create_directory(dir_.file("sub"));
   dir_.write("sub/inner.txt", "x");
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov si, names
 .next:  cmp byte [si], 0
         je .done
@@ -318,7 +327,7 @@ missing_dir: db 'NODIR\NEW.TXT', 0
 }
 
 TEST_F(DosrunTest, BadHandlesAndWrongDirections) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov bx, 99
         mov cx, 1
         mov dx, buffer
@@ -355,7 +364,7 @@ buffer: db 0
 
 TEST_F(DosrunTest, TooManyOpenFiles) {
   dir_.write("F.TXT", "");
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov cx, 16
 .again: push cx
         mov dx, name
@@ -377,7 +386,7 @@ name:   db 'F.TXT', 0
 }
 
 TEST_F(DosrunTest, StandardStreams) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         xor bx, bx
         mov cx, 10
         mov dx, buffer
@@ -401,7 +410,7 @@ buffer: times 10 db 0
 }
 
 TEST_F(DosrunTest, OutputBytesPassUnchanged) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov di, buffer
         xor al, al
 .fill:  stosb
@@ -423,7 +432,7 @@ buffer:
 TEST_F(DosrunTest, DataAndStackSegmentsOfAGeneratedProgram) {
   // The generated program puts DS 4096 and SS 8192 paragraphs above CS and
   // keeps the SP the loader gave.
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov dx, cs
         add dx, 4096
         mov ds, dx
@@ -473,7 +482,7 @@ TEST_F(DosrunTest, UnsupportedCallsAndInstructionsStopWithStatus3) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.instruction);
-    CommandResult r = run("mov dl, 'a'\ndos 2\n" + c.setup + "\njmp here\ntimes 0x200 - ($ - $$) nop\nhere: " +
+    ProcessRun r = run("mov dl, 'a'\ndos 2\n" + c.setup + "\njmp here\ntimes 0x200 - ($ - $$) nop\nhere: " +
                           c.instruction + "\nexit 0\nname: db 'E', 0\n");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "a");  // output written before the stop still arrives
@@ -510,7 +519,7 @@ TEST_F(DosrunTest, BadProgramsEndWithAMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CommandResult r = run(c.body, "--limit 100000");
+    ProcessRun r = run(c.body, "--limit 100000");
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
@@ -521,9 +530,9 @@ TEST_F(DosrunTest, ImageLargerThanACom) {
   at_most[0] = static_cast<char>(0xCD);  // int 20h
   at_most[1] = 0x20;
   dir_.write("BIG.COM", at_most);
-  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH) + " BIG.COM").status, 0);
+  EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " BIG.COM").status, 0);
   dir_.write("BIG.COM", at_most + '\0');
-  CommandResult r = run_command(dir_, shell_quote(DOSRUN_PATH) + " BIG.COM");
+  ProcessRun r = run_shell(dir_.path(), shell_quote(tools().dosrun) + " BIG.COM");
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "dosrun: the program is larger than a .COM program can be (at most 65278 bytes)\n");
 }
@@ -531,7 +540,7 @@ TEST_F(DosrunTest, ImageLargerThanACom) {
 // A vector the program set itself is followed; its handler may chain to the
 // vector it replaced, which reaches dosrun's own service.
 TEST_F(DosrunTest, InterruptsTheProgramHandlesItself) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         xor ax, ax
         mov es, ax
         mov word [es:0x60*4], own
@@ -574,7 +583,7 @@ missing: db 'NOPE.TXT', 0
 }
 
 TEST_F(DosrunTest, CodeThatPatchesItsNextInstruction) {
-  CommandResult r = run(R"(
+  ProcessRun r = run(R"(
         mov byte [next + 1], 'B'
 next:   mov dl, 'A'
         dos 2
@@ -585,11 +594,11 @@ next:   mov dl, 'A'
 
 TEST_F(DosrunTest, RunawayLoopStopsAtTheLimits) {
   const char* runaway = "forever: jmp forever\n";
-  CommandResult by_count = run(runaway, "--limit 1000");
+  ProcessRun by_count = run(runaway, "--limit 1000");
   EXPECT_EQ(by_count.status, 124);
   EXPECT_NE(by_count.err.find("instruction limit of 1000 reached at 0800:"), std::string::npos) << by_count.err;
   EXPECT_NE(by_count.err.find("(raise it with --limit N)"), std::string::npos) << by_count.err;
-  CommandResult by_time = run(runaway, "--time-limit 0.3");
+  ProcessRun by_time = run(runaway, "--time-limit 0.3");
   EXPECT_EQ(by_time.status, 124);
   EXPECT_NE(by_time.err.find("time limit of 0.3 s reached at 0800:"), std::string::npos) << by_time.err;
   EXPECT_NE(by_time.err.find("(raise it with --time-limit S, 0 for none)"), std::string::npos) << by_time.err;
@@ -598,20 +607,20 @@ TEST_F(DosrunTest, RunawayLoopStopsAtTheLimits) {
 TEST_F(DosrunTest, InstructionLimitIsExact) {
   // jmp start, mov cx, 10 loops, mov ax, int 21h: 14 instructions.
   const char* program = "mov cx, 10\nl: loop l\nexit 5\n";
-  CommandResult counted = run(program, "--count");
+  ProcessRun counted = run(program, "--count");
   EXPECT_EQ(counted.err, "instructions: 14\n");
   EXPECT_EQ(counted.status, 5);
   EXPECT_EQ(run(program, "--limit 14").status, 5);
-  CommandResult short_by_one = run(program, "--limit 13 --count");
+  ProcessRun short_by_one = run(program, "--limit 13 --count");
   EXPECT_EQ(short_by_one.status, 124);
   EXPECT_NE(short_by_one.err.find("instructions: 13\n"), std::string::npos) << short_by_one.err;
 }
 
 TEST_F(DosrunTest, CommandLineErrorsAreDosrunsOwn) {
-  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH)).status, 125);
-  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH) + " --limit x PROG.COM").status, 125);
-  EXPECT_EQ(run_command(dir_, shell_quote(DOSRUN_PATH) + " MISSING.COM").status, 125);
-  CommandResult help = run_command(dir_, shell_quote(DOSRUN_PATH) + " --help");
+  EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun)).status, 125);
+  EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " --limit x PROG.COM").status, 125);
+  EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " MISSING.COM").status, 125);
+  ProcessRun help = run_shell(dir_.path(), shell_quote(tools().dosrun) + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_NE(help.out.find("--time-limit S   stop after S seconds (default: 60; 0 for no limit)"), std::string::npos)

@@ -16,9 +16,10 @@
 #include "codegen/operand.h"
 #include "codegen/registers.h"
 #include "decl/tables.h"
+#include "dos/dos_file.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
-#include "front/dos_file.h"
+#include "front/messages.h"
 #include "front/writer.h"
 
 using Lines = std::vector<std::string>;
@@ -55,13 +56,14 @@ inline Lines code(std::initializer_list<std::string> texts) {
   return lines;
 }
 
-// The console texts the code generator can end with, as UTF-8.
-inline const char* const INTERNAL_ERROR_TEXT = "Внутpенняя ошибка\n";
-inline const char* const NOT_IMPLEMENTED_TEXT = "Не pеализовано\n";
-inline const char* const NOT_DEFINED_TEXT = "Не опpеделено\n";
-inline const char* const OUT_OF_MEMORY_TEXT = "Недостаточно памяти\n";
-inline const char* const ASSIGNMENT_NOT_ALLOWED_TEXT = "Пpисваивание недопустимо\n";
-inline const char* const VOID_NOT_ALLOWED_TEXT = "Тип void недопустим\n";
+// The console texts the code generator can end with, as UTF-8, from the
+// compiler's message table.
+inline const char* const INTERNAL_ERROR_TEXT = message_text(Msg::INTERNAL_ERROR);
+inline const char* const NOT_IMPLEMENTED_TEXT = message_text(Msg::NOT_IMPLEMENTED);
+inline const char* const NOT_DEFINED_TEXT = message_text(Msg::NOT_DEFINED);
+inline const char* const OUT_OF_MEMORY_TEXT = message_text(Msg::OUT_OF_MEMORY);
+inline const char* const ASSIGNMENT_NOT_ALLOWED_TEXT = message_text(Msg::ASSIGNMENT_NOT_ALLOWED);
+inline const char* const VOID_NOT_ALLOWED_TEXT = message_text(Msg::VOID_NOT_ALLOWED);
 
 // The message as the console receives it: a line end, then the CP866 text.
 inline std::string console_text(const char* utf8) { return "\n" + encode_cp866(utf8); }

@@ -9,7 +9,7 @@
 
 #include "decl/tables.h"
 #include "front/console.h"
-#include "front/driver.h"
+#include "driver.h"
 
 namespace {
 

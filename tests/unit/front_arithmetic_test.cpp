@@ -4,6 +4,7 @@
 #include "front/arithmetic.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
+#include "front/messages.h"
 #include "front/writer.h"
 
 namespace {
@@ -43,10 +44,10 @@ std::string failure_of(const char* text) {
 }
 
 TEST(Arithmetic, ParseDecimalFailures) {
-  EXPECT_EQ(failure_of("4294967296"), "\n" + encode_cp866("Константа слишком велика\n"));
-  EXPECT_EQ(failure_of("99999999999x"), "\n" + encode_cp866("Константа слишком велика\n"));
-  EXPECT_EQ(failure_of("12a"), "\n" + encode_cp866("Ошибка в константе\n"));
-  EXPECT_EQ(failure_of("name"), "\n" + encode_cp866("Ошибка в константе\n"));
+  EXPECT_EQ(failure_of("4294967296"), "\n" + encode_cp866(message_text(Msg::CONSTANT_TOO_LARGE)));
+  EXPECT_EQ(failure_of("99999999999x"), "\n" + encode_cp866(message_text(Msg::CONSTANT_TOO_LARGE)));
+  EXPECT_EQ(failure_of("12a"), "\n" + encode_cp866(message_text(Msg::BAD_CONSTANT)));
+  EXPECT_EQ(failure_of("name"), "\n" + encode_cp866(message_text(Msg::BAD_CONSTANT)));
 }
 
 TEST(DecimalText, Widths) {

@@ -1,15 +1,17 @@
 // Token classes, comments, push back, the progress display and reading
-// across the 4096-byte block boundary.
+// across the boundary of the blocks read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "front/console.h"
 #include "front/diagnostics.h"
+#include "front/messages.h"
 #include "front/reader.h"
 
 namespace {
@@ -75,14 +77,14 @@ TEST_F(Lexer, TokenClasses) {
 TEST_F(Lexer, EndOfDataInsideACommentIsAnError) {
   for (const char* source : {"/* open", "// last line", "/* /* */"}) {
     tokens_of(source);
-    EXPECT_EQ(console_, "\n" + encode_cp866("Конец файла\n")) << source;
+    EXPECT_EQ(console_, "\n" + encode_cp866(message_text(Msg::END_OF_FILE))) << source;
   }
 }
 
 TEST_F(Lexer, IdentifierLengthLimit) {
   EXPECT_EQ(tokens_of(std::string(63, 'a') + " b"), (Tokens{std::string(63, 'a'), "b"}));
   tokens_of(std::string(64, 'a'));
-  EXPECT_EQ(console_, "\n" + encode_cp866("Слишком длинный идентификатоp\n"));
+  EXPECT_EQ(console_, "\n" + encode_cp866(message_text(Msg::NAME_TOO_LONG)));
 }
 
 TEST_F(Lexer, PushBackRedeliversWithoutReading) {
@@ -99,17 +101,77 @@ TEST_F(Lexer, PushBackRedeliversWithoutReading) {
 
 TEST_F(Lexer, ProgressShowsEveryLineEndInPlace) {
   tokens_of("// one\n/* two\n */ three\n");
-  EXPECT_EQ(console_, "\rT.VLD(2)\rT.VLD(3)\rT.VLD(4)\n" + encode_cp866("Конец файла\n"));
+  EXPECT_EQ(console_, "\rT.VLD(2)\rT.VLD(3)\rT.VLD(4)\n" + encode_cp866(message_text(Msg::END_OF_FILE)));
 }
 
 TEST_F(Lexer, TokensCrossTheBlockBoundary) {
-  // A name that straddles byte 4096, with CRs in it that the reader drops.
-  std::string source(4090, ' ');
-  source += "across\r\rthe next";
-  source.insert(100, "\r\r\r");
-  EXPECT_EQ(tokens_of(source), (Tokens{"acrossthe", "next"}));
-  std::string comment = "/*" + std::string(5000, '*') + "*/ after";
+  // Each token starts a few bytes before the end of the first block read,
+  // with CRs in and before it that the reader drops.
+  struct Case {
+    const char* text;
+    Tokens tokens;
+  };
+  const Case cases[] = {
+      {"across\r\rthe next", {"acrossthe", "next"}},
+      {"12\r345 x", {"12345", "x"}},
+      {"  <\r= x", {"<=", "x"}},
+      {"    \r\n/\r/ c\nx", {"x"}},
+      {"    a/\r* c */x", {"a", "x"}},
+  };
+  for (const Case& c : cases) {
+    std::string source(READ_BUFFER_SIZE - 6, ' ');
+    source += c.text;
+    source.insert(100, "\r\r\r");
+    EXPECT_EQ(tokens_of(source), c.tokens) << c.text;
+  }
+  std::string comment = "/*" + std::string(READ_BUFFER_SIZE + 5000, '*') + "*/ after";
   EXPECT_EQ(tokens_of(comment), (Tokens{"after"}));
+}
+
+// Each literal is read after its opening token; what follows it must be the
+// next token. A failure shows as its message.
+TEST_F(Lexer, LiteralsAreReadRawAfterTheirOpeningToken) {
+  auto message = [](Msg id) { return "\n" + encode_cp866(message_text(id)); };
+  unsigned char text[4];
+  auto character = [] { return std::string(1, static_cast<char>(read_character_literal())); };
+  auto code = [] {
+    Token token;
+    return std::to_string(read_character_code(token));
+  };
+  auto string_of_four = [&](Msg when_full) {
+    return [&text, when_full] { return std::to_string(read_string_literal(text, 4, when_full)); };
+  };
+  struct Case {
+    const char* source;
+    std::function<std::string()> read;  // the literal's value as text
+    std::string value;                   // or the message it ends with
+  };
+  const Case cases[] = {
+      {" ' x", character, " "},
+      {"'' x", character, "'"},
+      {"ab", character, message(Msg::NO_QUOTE)},
+      {"255 x", code, "255"},
+      {"256", code, message(Msg::CONSTANT_TOO_LARGE)},
+      {"/*\" x", string_of_four(Msg::STRING_TOO_LONG), "2"},
+      {"abc\" x", string_of_four(Msg::STRING_TOO_LONG), "3"},
+      {"abcd\"", string_of_four(Msg::STRING_TOO_LONG), message(Msg::STRING_TOO_LONG)},
+      {"ab\r\ncd\"", string_of_four(Msg::OUT_OF_MEMORY), message(Msg::NO_DOUBLE_QUOTE)},
+      {"ab", string_of_four(Msg::OUT_OF_MEMORY), message(Msg::END_OF_FILE)},
+      {" \t mov  AX,1 ; x\r\nx", read_rest_of_line, "mov  AX,1 ; x"},
+      {"nop", read_rest_of_line, message(Msg::END_OF_FILE)},
+  };
+  for (const Case& c : cases) {
+    open_source(c.source);
+    std::string got;
+    try {
+      got = c.read();
+      Token token;
+      EXPECT_STREQ(next_token(token).text, "x") << c.source;
+    } catch (const CompilerExit&) {
+      got = console_;
+    }
+    EXPECT_EQ(got, c.value) << c.source;
+  }
 }
 
 TEST_F(Lexer, ABlockOfOnlyCarriageReturnsIsNotTheEnd) {

@@ -13,7 +13,7 @@
 # peak resident memory, the cost of --count, and the ratio of dosrun's time
 # to DOSBox's (below 1: dosrun is faster). Times and memory come from GNU
 # time (Debian package `time`). Runs have no time limit. The program runs in
-# a temporary directory. Tools are found as tools/veldrin-run finds them
+# a temporary directory. Tools are found as veldrin-run finds them
 # ($VELDRIN_BUILD, else ./build beside the source tree).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

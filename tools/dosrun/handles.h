@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 
 namespace dos_error {
 constexpr uint16_t NONE = 0;

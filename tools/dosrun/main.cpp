@@ -15,7 +15,7 @@
 #include "dosrun/machine.h"
 #include "dosrun/options.h"
 #include "dosrun/program_segment.h"
-#include "front/dos_file.h"
+#include "dos/dos_file.h"
 
 namespace {
 

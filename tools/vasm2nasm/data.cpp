@@ -26,42 +26,62 @@ std::vector<unsigned char> string_bytes(const std::string& item) {
   return bytes;
 }
 
-std::string join_items(const std::string& directive, const std::vector<std::string>& items) {
-  if (items.empty()) return "";
-  std::string text = directive + " ";
-  for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
-  return text;
+Operand byte_item(unsigned char byte) {
+  Operand op;
+  op.kind = OperandKind::IMMEDIATE;
+  op.value = byte;
+  return op;
 }
 
 }  // namespace
 
-std::string translate_db(std::string_view field) {
+DataDefinition check_db(std::string_view field) {
   std::vector<std::string> items = split_operands(field);
   if (items.empty()) throw Refusal("db needs values");
-  std::vector<std::string> values;
+  DataDefinition data{1, {}};
   for (const std::string& item : items) {
     // A one-character string is a string too: its byte, like any other.
     if (is_quoted(item)) {
-      for (unsigned char byte : string_bytes(item)) values.push_back(std::to_string(byte));
+      for (unsigned char byte : string_bytes(item)) data.items.push_back(byte_item(byte));
       continue;
     }
     Operand op = parse_operand(item);
     if (op.kind != OperandKind::IMMEDIATE) throw Refusal("db takes strings and constants");
-    values.push_back(nasm_immediate(op, 1));
+    check_immediate(op, 1);
+    data.items.push_back(op);
   }
-  return join_items("db", values);
+  return data;
 }
 
-std::string translate_dw(std::string_view field) {
+DataDefinition check_dw(std::string_view field) {
   std::vector<std::string> items = split_operands(field);
   if (items.empty()) throw Refusal("dw needs values");
-  std::vector<std::string> values;
+  DataDefinition data{2, {}};
   for (const std::string& item : items) {
     if (is_quoted(item) && item.size() != 3) throw Refusal("dw takes one-character constants only");
     Operand op = parse_operand(item);
-    if (op.kind == OperandKind::TARGET && op.qualifier.empty()) values.push_back(op.target);
-    else if (op.kind == OperandKind::IMMEDIATE) values.push_back(nasm_immediate(op, 2));
-    else throw Refusal("dw takes constants and labels");
+    if (op.kind == OperandKind::TARGET && op.qualifier.empty()) {
+      Operand offset;
+      offset.kind = OperandKind::IMMEDIATE;
+      offset.label = op.target;
+      data.items.push_back(offset);
+    } else if (op.kind == OperandKind::IMMEDIATE) {
+      check_immediate(op, 2);
+      data.items.push_back(op);
+    } else {
+      throw Refusal("dw takes constants and labels");
+    }
   }
-  return join_items("dw", values);
+  return data;
 }
+
+std::string nasm_data(const DataDefinition& data) {
+  if (data.items.empty()) return "";
+  std::string text = data.width == 1 ? "db " : "dw ";
+  for (size_t i = 0; i < data.items.size(); ++i) text += (i ? ", " : "") + nasm_immediate(data.items[i], data.width);
+  return text;
+}
+
+std::string translate_db(std::string_view field) { return nasm_data(check_db(field)); }
+
+std::string translate_dw(std::string_view field) { return nasm_data(check_dw(field)); }

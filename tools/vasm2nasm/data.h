@@ -6,6 +6,26 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "vasm2nasm/operands.h"
+
+// The items of a db or dw line, checked: one IMMEDIATE per byte (db, width
+// 1) or per word (dw, width 2), each fitting its width; a string gives one
+// item per byte, a label named in dw an item whose `label` it is.
+struct DataDefinition {
+  int width = 1;
+  std::vector<Operand> items;
+};
+
+// Parses and checks the operand field of a db line; throws Refusal.
+DataDefinition check_db(std::string_view field);
+
+// Parses and checks the operand field of a dw line; throws Refusal.
+DataDefinition check_dw(std::string_view field);
+
+// The nasm text of checked data ("" when it defines no bytes at all).
+std::string nasm_data(const DataDefinition& data);
 
 // nasm text of a db line with the given operand field ("" when the field
 // defines no bytes at all); throws Refusal.

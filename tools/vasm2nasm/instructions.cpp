@@ -6,13 +6,6 @@
 #include "vasm2nasm/refusal.h"
 #include "vasm2nasm/text.h"
 
-namespace {
-
-enum class Form {
-  NO_OPERANDS, RETURN, ARITHMETIC, MOVE, TEST, EXCHANGE, ADDRESS_LOAD, UNARY,
-  PUSH, POP, SHIFT, INTERRUPT, JUMP, CALL, BRANCH, PORT_IN, PORT_OUT, PREFIX,
-};
-
 const std::map<std::string, Form>& instruction_forms() {
   static const std::map<std::string, Form> forms = [] {
     std::map<std::string, Form> m;
@@ -47,6 +40,8 @@ const std::map<std::string, Form>& instruction_forms() {
   return forms;
 }
 
+namespace {
+
 void expect_count(const std::vector<Operand>& ops, size_t count) {
   if (ops.size() != count)
     throw Refusal("expected " + std::to_string(count) + (count == 1 ? " operand" : " operands") + ", found " +
@@ -74,15 +69,24 @@ void check_memory_size(const Operand& memory, int width) {
     throw Refusal("\"ptr\" size does not match the register");
 }
 
-std::string join(const std::string& mnemonic, const std::string& a) { return mnemonic + " " + a; }
-std::string join(const std::string& mnemonic, const std::string& a, const std::string& b) {
-  return mnemonic + " " + a + ", " + b;
+Instruction make(const std::string& mnemonic, Form form, std::vector<Operand> operands, int width) {
+  Instruction instruction;
+  instruction.mnemonic = mnemonic;
+  instruction.form = form;
+  instruction.operands = std::move(operands);
+  instruction.width = width;
+  return instruction;
 }
 
-std::string text_of(const Operand& op) { return nasm_register_or_memory(op, true); }
+// A memory operand whose size is fixed to a word by the instruction.
+Operand as_word(const Operand& op) {
+  Operand word = op;
+  if (word.kind == OperandKind::MEMORY) word.ptr_size = 2;
+  return word;
+}
 
 // mov with a segment register on one side.
-std::string segment_move(const std::string& mnemonic, const Operand& dst, const Operand& src) {
+Instruction segment_move(const std::string& mnemonic, Form form, const Operand& dst, const Operand& src) {
   if (mnemonic != "mov") throw Refusal("segment registers can only be moved");
   if (dst.is_sreg() && src.is_sreg()) throw Refusal("no move from one segment register to another");
   const Operand& other = dst.is_sreg() ? src : dst;
@@ -92,23 +96,25 @@ std::string segment_move(const std::string& mnemonic, const Operand& dst, const 
   } else if (!other.is_reg16()) {
     throw Refusal("segment registers move only to or from a word register or memory");
   }
-  return join(mnemonic, text_of(dst), text_of(src));
+  return make(mnemonic, form, {dst, src}, 2);
 }
 
 // Two-operand instructions with a register or memory destination.
-std::string two_operand(const std::string& mnemonic, const std::vector<Operand>& ops, bool immediate_allowed) {
+Instruction two_operand(const std::string& mnemonic, Form form, const std::vector<Operand>& ops,
+                        bool immediate_allowed) {
   expect_count(ops, 2);
   const Operand& dst = ops[0];
   const Operand& src = ops[1];
   if (!is_register_or_memory(dst)) throw Refusal("the destination must be a register or memory");
   if (src.kind == OperandKind::TARGET) throw Refusal("a label is only allowed as a jump or call target");
-  if (dst.is_sreg() || src.is_sreg()) return segment_move(mnemonic, dst, src);
+  if (dst.is_sreg() || src.is_sreg()) return segment_move(mnemonic, form, dst, src);
   if (dst.kind == OperandKind::MEMORY && src.kind == OperandKind::MEMORY)
     throw Refusal("two memory operands");
   if (src.kind == OperandKind::IMMEDIATE) {
     if (!immediate_allowed) throw Refusal("a constant is not allowed here");
     int width = dst.kind == OperandKind::REGISTER ? dst.width : explicit_memory_size(dst);
-    return join(mnemonic, text_of(dst), nasm_immediate(src, width));
+    check_immediate(src, width);
+    return make(mnemonic, form, ops, width);
   }
   if (dst.kind == OperandKind::REGISTER && src.kind == OperandKind::REGISTER) {
     if (dst.width != src.width) throw Refusal("registers of different sizes");
@@ -117,18 +123,18 @@ std::string two_operand(const std::string& mnemonic, const std::vector<Operand>&
     const Operand& memory = dst.kind == OperandKind::MEMORY ? dst : src;
     check_memory_size(memory, reg.width);
   }
-  return join(mnemonic, text_of(dst), text_of(src));
+  return make(mnemonic, form, ops, dst.kind == OperandKind::REGISTER ? dst.width : src.width);
 }
 
-std::string exchange(const std::vector<Operand>& ops) {
+Instruction exchange(const std::vector<Operand>& ops) {
   expect_count(ops, 2);
   for (const Operand& op : ops) {
     if (!is_register_or_memory(op) || op.is_sreg()) throw Refusal("xchg takes general registers or memory");
   }
-  return two_operand("xchg", ops, false);
+  return two_operand("xchg", Form::EXCHANGE, ops, false);
 }
 
-std::string address_load(const std::string& mnemonic, const std::vector<Operand>& ops) {
+Instruction address_load(const std::string& mnemonic, const std::vector<Operand>& ops) {
   expect_count(ops, 2);
   if (!ops[0].is_reg16()) throw Refusal("the destination must be a word register");
   const Operand& src = ops[1];
@@ -136,108 +142,105 @@ std::string address_load(const std::string& mnemonic, const std::vector<Operand>
   int allowed = mnemonic == "lea" ? 2 : 4;
   if (src.ptr_size != 0 && src.ptr_size != allowed && !(mnemonic == "lea" && src.ptr_size == 1))
     throw Refusal("\"ptr\" size does not fit " + mnemonic);
-  return join(mnemonic, ops[0].reg, nasm_register_or_memory(src, false));
+  return make(mnemonic, Form::ADDRESS_LOAD, ops, 2);
 }
 
-std::string unary(const std::string& mnemonic, const std::vector<Operand>& ops) {
+Instruction unary(const std::string& mnemonic, const std::vector<Operand>& ops) {
   expect_count(ops, 1);
   const Operand& op = ops[0];
-  if (op.kind == OperandKind::REGISTER && !op.is_sreg()) return join(mnemonic, op.reg);
+  if (op.kind == OperandKind::REGISTER && !op.is_sreg()) return make(mnemonic, Form::UNARY, ops, op.width);
   if (op.kind != OperandKind::MEMORY) throw Refusal(mnemonic + " needs a general register or memory");
-  explicit_memory_size(op);
-  return join(mnemonic, text_of(op));
+  return make(mnemonic, Form::UNARY, ops, explicit_memory_size(op));
 }
 
-std::string push_or_pop(const std::string& mnemonic, const std::vector<Operand>& ops) {
+Instruction push_or_pop(const std::string& mnemonic, Form form, const std::vector<Operand>& ops) {
   expect_count(ops, 1);
   const Operand& op = ops[0];
   if (op.kind == OperandKind::REGISTER) {
     if (op.width != 2) throw Refusal(mnemonic + " takes word registers");
     if (mnemonic == "pop" && op.is_reg("cs")) throw Refusal("CS cannot be popped");
-    return join(mnemonic, op.reg);
+    return make(mnemonic, form, ops, 2);
   }
   if (op.kind == OperandKind::MEMORY) {
     refuse_far_memory(op);
     if (op.ptr_size == 1) throw Refusal(mnemonic + " moves words");
-    Operand word = op;
-    word.ptr_size = 2;
-    return join(mnemonic, text_of(word));
+    return make(mnemonic, form, {as_word(op)}, 2);
   }
   if (op.kind == OperandKind::IMMEDIATE) throw Refusal("the 8086 cannot push a constant");
   throw Refusal(mnemonic + " needs a register or memory");
 }
 
-std::string shift(const std::string& mnemonic, const std::vector<Operand>& ops) {
+Instruction shift(const std::string& mnemonic, const std::vector<Operand>& ops) {
   expect_count(ops, 2);
   const Operand& dst = ops[0];
   const Operand& count = ops[1];
-  if (dst.kind == OperandKind::MEMORY) explicit_memory_size(dst);
+  int width = dst.width;
+  if (dst.kind == OperandKind::MEMORY) width = explicit_memory_size(dst);
   else if (dst.kind != OperandKind::REGISTER || dst.is_sreg())
     throw Refusal(mnemonic + " needs a general register or memory");
-  std::string count_text;
-  if (count.is_reg("cl")) count_text = "cl";
-  else if (count.kind == OperandKind::IMMEDIATE && count.label.empty() && count.value == 1) count_text = "1";
-  else throw Refusal("the 8086 shifts by 1 or by CL only");
-  return join(mnemonic, text_of(dst), count_text);
+  bool by_one = count.kind == OperandKind::IMMEDIATE && count.label.empty() && count.value == 1;
+  if (!count.is_reg("cl") && !by_one) throw Refusal("the 8086 shifts by 1 or by CL only");
+  return make(mnemonic, Form::SHIFT, ops, width);
 }
 
-std::string interrupt(const std::vector<Operand>& ops) {
+Instruction interrupt(const std::vector<Operand>& ops) {
   expect_count(ops, 1);
   if (ops[0].kind != OperandKind::IMMEDIATE || !ops[0].label.empty())
     throw Refusal("int needs an interrupt number");
   if (ops[0].value < 0) throw Refusal("interrupt numbers are 0 to 255");
-  return join("int", nasm_immediate(ops[0], 1));
+  check_immediate(ops[0], 1);
+  return make("int", Form::INTERRUPT, ops, 1);
 }
 
-std::string return_instruction(const std::string& mnemonic, const std::vector<Operand>& ops) {
-  if (ops.empty()) return mnemonic;
+Instruction return_instruction(const std::string& mnemonic, const std::vector<Operand>& ops) {
+  if (ops.empty()) return make(mnemonic, Form::RETURN, ops, 0);
   expect_count(ops, 1);
   if (ops[0].kind != OperandKind::IMMEDIATE || !ops[0].label.empty() || ops[0].value < 0)
     throw Refusal(mnemonic + " takes a byte count");
-  return join(mnemonic, nasm_immediate(ops[0], 2));
+  check_immediate(ops[0], 2);
+  return make(mnemonic, Form::RETURN, ops, 2);
 }
 
-std::string jump_or_call(const std::string& mnemonic, const std::vector<Operand>& ops) {
+Instruction jump_or_call(const std::string& mnemonic, Form form, const std::vector<Operand>& ops) {
   expect_count(ops, 1);
   const Operand& op = ops[0];
   if (op.kind == OperandKind::TARGET) {
     if (mnemonic == "call" && op.qualifier == "short") throw Refusal("there is no short call");
-    if (mnemonic == "call" || op.qualifier.empty()) return join(mnemonic, op.target);
-    return join(mnemonic, op.qualifier + " " + op.target);
+    return make(mnemonic, form, ops, 0);
   }
-  if (op.is_reg16()) return join(mnemonic, op.reg);
+  if (op.is_reg16()) return make(mnemonic, form, ops, 2);
   if (op.kind == OperandKind::MEMORY) {
     if (op.ptr_size == 4) throw Refusal("far jumps and calls are not supported");
     if (op.ptr_size == 1) throw Refusal("a jump address is a word");
-    Operand word = op;
-    word.ptr_size = 2;
-    return join(mnemonic, text_of(word));
+    return make(mnemonic, form, {as_word(op)}, 2);
   }
   throw Refusal(mnemonic + " needs a label, a word register or memory");
 }
 
-std::string branch(const std::string& mnemonic, const std::vector<Operand>& ops) {
+Instruction branch(const std::string& mnemonic, const std::vector<Operand>& ops) {
   expect_count(ops, 1);
   const Operand& op = ops[0];
   if (op.kind != OperandKind::TARGET) throw Refusal(mnemonic + " needs a label");
   if (op.qualifier == "near") throw Refusal("the 8086 has only short conditional jumps");
-  if (op.qualifier == "short") return join(mnemonic, "short " + op.target);
-  return join(mnemonic, op.target);
+  return make(mnemonic, Form::BRANCH, ops, 0);
 }
 
-std::string port_operand(const Operand& op) {
-  if (op.is_reg("dx")) return "dx";
-  if (op.kind == OperandKind::IMMEDIATE && op.label.empty() && op.value >= 0) return nasm_immediate(op, 1);
+void check_port(const Operand& op) {
+  if (op.is_reg("dx")) return;
+  if (op.kind == OperandKind::IMMEDIATE && op.label.empty() && op.value >= 0) {
+    check_immediate(op, 1);
+    return;
+  }
   throw Refusal("a port is DX or a number 0 to 255");
 }
 
-std::string port_transfer(const std::string& mnemonic, const std::vector<Operand>& ops) {
+Instruction port_transfer(const std::string& mnemonic, Form form, const std::vector<Operand>& ops) {
   expect_count(ops, 2);
-  const Operand& data = mnemonic == "in" ? ops[0] : ops[1];
-  const Operand& port = mnemonic == "in" ? ops[1] : ops[0];
+  const Operand& data = form == Form::PORT_IN ? ops[0] : ops[1];
+  const Operand& port = form == Form::PORT_IN ? ops[1] : ops[0];
   if (!data.is_reg("al") && !data.is_reg("ax")) throw Refusal(mnemonic + " transfers AL or AX");
-  if (mnemonic == "in") return join(mnemonic, data.reg, port_operand(port));
-  return join(mnemonic, port_operand(port), data.reg);
+  check_port(port);
+  return make(mnemonic, form, ops, data.width);
 }
 
 bool is_string_instruction(const std::string& name) {
@@ -246,10 +249,12 @@ bool is_string_instruction(const std::string& name) {
   return false;
 }
 
-std::string prefixed(const std::string& prefix, const std::vector<std::string>& rest) {
+Instruction prefixed(const std::string& prefix, const std::vector<std::string>& rest) {
   if (rest.size() != 1 || !is_string_instruction(lower(rest[0])))
     throw Refusal(prefix + " must be followed by a string instruction");
-  return prefix + " " + lower(rest[0]);
+  Instruction instruction = make(prefix, Form::PREFIX, {}, 0);
+  instruction.string_instruction = lower(rest[0]);
+  return instruction;
 }
 
 std::vector<Operand> parse_all(const std::vector<std::string>& texts) {
@@ -258,7 +263,56 @@ std::vector<Operand> parse_all(const std::vector<std::string>& texts) {
   return ops;
 }
 
+// ---- nasm text -----------------------------------------------------------------
+
+std::string join(const std::string& mnemonic, const std::string& a) { return mnemonic + " " + a; }
+std::string join(const std::string& mnemonic, const std::string& a, const std::string& b) {
+  return mnemonic + " " + a + ", " + b;
+}
+
+std::string text_of(const Operand& op) { return nasm_register_or_memory(op, true); }
+
+// A source operand of a two-operand instruction, or a shift count.
+std::string source_text(const Operand& op, int width) {
+  return op.kind == OperandKind::IMMEDIATE ? nasm_immediate(op, width) : text_of(op);
+}
+
+std::string port_text(const Operand& op) { return op.is_reg("dx") ? "dx" : nasm_immediate(op, 1); }
+
+std::string target_text(const Instruction& instruction) {
+  const Operand& op = instruction.operands[0];
+  if (op.kind != OperandKind::TARGET) return text_of(op);
+  if (instruction.form == Form::CALL || op.qualifier.empty()) return op.target;
+  return op.qualifier + " " + op.target;
+}
+
 }  // namespace
+
+std::string nasm_instruction(const Instruction& instruction) {
+  const std::string& mnemonic = instruction.mnemonic;
+  const std::vector<Operand>& ops = instruction.operands;
+  switch (instruction.form) {
+    case Form::NO_OPERANDS: return mnemonic;
+    case Form::RETURN: return ops.empty() ? mnemonic : join(mnemonic, nasm_immediate(ops[0], 2));
+    case Form::ARITHMETIC:
+    case Form::MOVE:
+    case Form::TEST:
+    case Form::EXCHANGE: return join(mnemonic, text_of(ops[0]), source_text(ops[1], instruction.width));
+    case Form::ADDRESS_LOAD: return join(mnemonic, ops[0].reg, nasm_register_or_memory(ops[1], false));
+    case Form::UNARY:
+    case Form::PUSH:
+    case Form::POP: return join(mnemonic, text_of(ops[0]));
+    case Form::SHIFT: return join(mnemonic, text_of(ops[0]), ops[1].is_reg("cl") ? "cl" : "1");
+    case Form::INTERRUPT: return join(mnemonic, nasm_immediate(ops[0], 1));
+    case Form::JUMP:
+    case Form::CALL:
+    case Form::BRANCH: return join(mnemonic, target_text(instruction));
+    case Form::PORT_IN: return join(mnemonic, ops[0].reg, port_text(ops[1]));
+    case Form::PORT_OUT: return join(mnemonic, port_text(ops[0]), ops[1].reg);
+    case Form::PREFIX: return mnemonic + " " + instruction.string_instruction;
+  }
+  return mnemonic;
+}
 
 std::vector<std::string> split_operands(std::string_view field) {
   std::vector<std::string> parts;
@@ -290,7 +344,7 @@ std::vector<std::string> split_operands(std::string_view field) {
 
 bool is_instruction(std::string_view mnemonic) { return instruction_forms().count(lower(mnemonic)) > 0; }
 
-std::string translate_instruction(std::string_view mnemonic_text, const std::vector<std::string>& operands) {
+Instruction check_instruction(std::string_view mnemonic_text, const std::vector<std::string>& operands) {
   std::string mnemonic = lower(mnemonic_text);
   auto found = instruction_forms().find(mnemonic);
   if (found == instruction_forms().end()) throw Refusal("unknown instruction \"" + std::string(mnemonic_text) + "\"");
@@ -300,24 +354,28 @@ std::string translate_instruction(std::string_view mnemonic_text, const std::vec
   switch (form) {
     case Form::NO_OPERANDS:
       expect_count(ops, 0);
-      return mnemonic == "xlat" ? "xlatb" : mnemonic;
+      return make(mnemonic == "xlat" ? "xlatb" : mnemonic, form, ops, 0);
     case Form::RETURN: return return_instruction(mnemonic, ops);
     case Form::ARITHMETIC:
     case Form::MOVE:
-    case Form::TEST: return two_operand(mnemonic, ops, true);
+    case Form::TEST: return two_operand(mnemonic, form, ops, true);
     case Form::EXCHANGE: return exchange(ops);
     case Form::ADDRESS_LOAD: return address_load(mnemonic, ops);
     case Form::UNARY: return unary(mnemonic, ops);
     case Form::PUSH:
-    case Form::POP: return push_or_pop(mnemonic, ops);
+    case Form::POP: return push_or_pop(mnemonic, form, ops);
     case Form::SHIFT: return shift(mnemonic, ops);
     case Form::INTERRUPT: return interrupt(ops);
     case Form::JUMP:
-    case Form::CALL: return jump_or_call(mnemonic, ops);
+    case Form::CALL: return jump_or_call(mnemonic, form, ops);
     case Form::BRANCH: return branch(mnemonic, ops);
     case Form::PORT_IN:
-    case Form::PORT_OUT: return port_transfer(mnemonic, ops);
+    case Form::PORT_OUT: return port_transfer(mnemonic, form, ops);
     case Form::PREFIX: break;
   }
   throw Refusal("unknown instruction \"" + std::string(mnemonic_text) + "\"");
+}
+
+std::string translate_instruction(std::string_view mnemonic, const std::vector<std::string>& operands) {
+  return nasm_instruction(check_instruction(mnemonic, operands));
 }

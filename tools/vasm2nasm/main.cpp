@@ -5,37 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "front/dos_file.h"
+#include "common/whole_files.h"
 #include "vasm2nasm/program.h"
-
-namespace {
-
-bool read_whole_file(const std::string& name, std::string& contents) {
-  DosFile file;
-  if (!file.open_read(name, FileMode::BINARY)) return false;
-  char buffer[65536];
-  for (;;) {
-    long got = file.read(buffer, sizeof buffer);
-    if (got < 0) return false;
-    if (got == 0) return file.close();
-    contents.append(buffer, static_cast<size_t>(got));
-  }
-}
-
-bool write_whole_file(const std::string& name, const std::string& contents) {
-  DosFile file;
-  if (!file.create(name, FileMode::BINARY)) return false;
-  long written = file.write(contents.data(), contents.size());
-  bool closed = file.close();
-  return written == static_cast<long>(contents.size()) && closed;
-}
-
-std::string base_name(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -51,9 +22,7 @@ int main(int argc, char** argv) {
   }
   ProgramTranslation translation = translate_program(source, base_name(input_name));
   if (translation.refused) {
-    const RefusedLine& refused = *translation.refused;
-    std::fprintf(stderr, "vasm2nasm: %s:%d: cannot translate \"%s\": %s\n", input_name.c_str(), refused.line,
-                 refused.text.c_str(), refused.reason.c_str());
+    std::fprintf(stderr, "vasm2nasm: %s\n", describe_refusal(*translation.refused, input_name).c_str());
     return 2;
   }
   if (!write_whole_file(output_name, translation.nasm)) {

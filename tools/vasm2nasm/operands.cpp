@@ -299,16 +299,24 @@ std::string nasm_register_or_memory(const Operand& op, bool size_keyword) {
   return text + "]";
 }
 
-std::string nasm_immediate(const Operand& op, int width) {
+void check_immediate(const Operand& op, int width) {
   const int64_t limit = width == 1 ? 0x100 : 0x10000;
   if (!op.label.empty()) {
     if (width != 2) throw Refusal("a label offset does not fit in a byte");
     if (op.value <= -limit || op.value >= limit) throw Refusal("constant out of range");
-    if (op.value == 0) return op.label;
-    return op.label + (op.value > 0 ? "+" : "-") + std::to_string(op.value > 0 ? op.value : -op.value);
+    return;
   }
   if (op.value < -(limit / 2) || op.value >= limit)
     throw Refusal("constant " + std::to_string(op.value) + (width == 1 ? " does not fit in a byte" : " does not fit in a word"));
+}
+
+std::string nasm_immediate(const Operand& op, int width) {
+  check_immediate(op, width);
+  if (!op.label.empty()) {
+    if (op.value == 0) return op.label;
+    return op.label + (op.value > 0 ? "+" : "-") + std::to_string(op.value > 0 ? op.value : -op.value);
+  }
+  const int64_t limit = width == 1 ? 0x100 : 0x10000;
   int64_t unsigned_value = op.value < 0 ? op.value + limit : op.value;
   return std::to_string(unsigned_value);
 }

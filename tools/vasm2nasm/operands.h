@@ -60,6 +60,11 @@ std::string nasm_label(std::string_view name);
 // "word " in front of memory.
 std::string nasm_register_or_memory(const Operand& op, bool size_keyword);
 
+// Checks that an immediate can be used at `width` bytes (1 or 2): values
+// from -(2^(8*width-1)) to 2^(8*width)-1, and a label offset only at width 2
+// with an added value of less than 64 KB either way; throws Refusal.
+void check_immediate(const Operand& op, int width);
+
 // nasm text of an immediate used at `width` bytes (1 or 2): the value is
 // reduced to its unsigned form; values that do not fit are refused, and so
 // is a label offset at width 1.

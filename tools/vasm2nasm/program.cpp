@@ -65,13 +65,29 @@ std::string with_label(const std::string& label, const std::string& text) {
   return text.empty() ? label + ":" : label + ": " + text;
 }
 
-// The translation of a line that is an instruction or data ("" for none).
-std::string content_text(const LineParts& parts) {
-  if (parts.first.empty()) return "";
-  if (parts.first == "db") return translate_db(parts.field);
-  if (parts.first == "dw") return translate_dw(parts.field);
-  if (!is_instruction(parts.first)) throw Refusal("unknown instruction or directive \"" + parts.first + "\"");
-  return translate_instruction(parts.first, split_operands(parts.field));
+// The checked content of a line: an instruction, data, or neither.
+ProgramLine check_content(const LineParts& parts) {
+  ProgramLine line;
+  line.label = parts.label;
+  if (parts.first.empty()) return line;
+  if (parts.first == "db") line.data = check_db(parts.field);
+  else if (parts.first == "dw") line.data = check_dw(parts.field);
+  else if (!is_instruction(parts.first)) throw Refusal("unknown instruction or directive \"" + parts.first + "\"");
+  else line.instruction = check_instruction(parts.first, split_operands(parts.field));
+  return line;
+}
+
+bool defines_bytes(const ProgramLine& line) {
+  return line.instruction || (line.data && !line.data->items.empty());
+}
+
+// The nasm text of a checked line, as translate_program writes it.
+std::string nasm_line(const ProgramLine& line) {
+  if (line.origin) return "org 0x100";
+  std::string text;
+  if (line.instruction) text = nasm_instruction(*line.instruction);
+  if (line.data) text = nasm_data(*line.data);
+  return with_label(line.label, text);
 }
 
 bool is_directive(const LineParts& parts) {
@@ -81,79 +97,71 @@ bool is_directive(const LineParts& parts) {
 
 // ---- the whole program ---------------------------------------------------------
 
-class ProgramTranslator {
+class ProgramChecker {
  public:
-  explicit ProgramTranslator(std::string_view source_name) {
-    output_ += "bits 16\ncpu 8086\n%line 0+1 " + std::string(source_name) + "\n";
-  }
-
-  void translate(const std::string& line) {
+  ProgramLine check(const std::string& line) {
     LineParts parts = split_line(line);
     if (ended_) {
       if (!parts.label.empty() || !parts.first.empty()) throw Refusal("text after \"end\"");
-      emit("");
-    } else if (is_directive(parts)) {
-      emit(directive(parts));
-    } else {
-      emit(content(parts));
+      return {};
     }
+    if (is_directive(parts)) return directive(parts);
+    return content(parts);
   }
 
-  std::string finish() {
+  void finish() const {
     if (!origin_seen_) throw Refusal("the program has no \"org 100H\"");
-    return output_;
   }
 
  private:
-  std::string directive(const LineParts& parts) {
+  ProgramLine directive(const LineParts& parts) {
     if (!parts.label.empty()) throw Refusal("a directive cannot carry a label");
+    ProgramLine line;
     if (parts.second == "segment") {
       if (segment_seen_) throw Refusal("only one segment is supported");
       segment_seen_ = true;
-      return "";
+    } else if (parts.first == "org") {
+      origin(parts.field);
+      line.origin = true;
+    } else if (parts.second != "ends" && parts.first != "assume") {
+      end(parts.field);
     }
-    if (parts.second == "ends" || parts.first == "assume") return "";
-    if (parts.first == "org") return origin(parts.field);
-    return end(parts.field);
+    return line;
   }
 
-  std::string origin(const std::string& field) {
+  void origin(const std::string& field) {
     auto value = parse_number(field);
     if (!value || *value != COM_ORIGIN) throw Refusal("only \"org 100H\" is supported");
     if (origin_seen_) throw Refusal("a second \"org\"");
     if (content_started_) throw Refusal("\"org\" after code");
     origin_seen_ = true;
-    return "org 0x100";
   }
 
-  std::string end(const std::string& field) {
+  void end(const std::string& field) {
     ended_ = true;
-    if (field.empty()) return "";
+    if (field.empty()) return;
     std::string entry = nasm_label(field);
     if (!entry_labels_.count(entry))
       throw Refusal("the entry label must name the first instruction, at offset 100H");
-    return "";
   }
 
-  std::string content(const LineParts& parts) {
-    std::string text = content_text(parts);
-    if (!text.empty() || !parts.label.empty()) {
-      if (!origin_seen_) throw Refusal("code before \"org 100H\"");
-    }
+  ProgramLine content(const LineParts& parts) {
+    ProgramLine line = check_content(parts);
+    bool bytes = defines_bytes(line);
+    if ((bytes || !parts.label.empty()) && !origin_seen_) throw Refusal("code before \"org 100H\"");
     if (!content_started_ && !parts.label.empty()) entry_labels_.insert(parts.label);
-    if (!text.empty()) content_started_ = true;
-    return with_label(parts.label, text);
+    if (bytes) content_started_ = true;
+    return line;
   }
 
-  void emit(const std::string& text) { output_ += text + "\n"; }
-
-  std::string output_;
   bool segment_seen_ = false;
   bool origin_seen_ = false;
   bool content_started_ = false;
   bool ended_ = false;
   std::set<std::string> entry_labels_;  // labels standing at offset 100H
 };
+
+}  // namespace
 
 std::vector<std::string> source_lines(std::string_view source) {
   std::vector<std::string> lines;
@@ -169,30 +177,40 @@ std::vector<std::string> source_lines(std::string_view source) {
   return lines;
 }
 
-}  // namespace
-
-ProgramTranslation translate_program(std::string_view source, std::string_view source_name) {
-  ProgramTranslation result;
-  ProgramTranslator translator(source_name);
+std::optional<RefusedLine> read_program(std::string_view source,
+                                        const std::function<void(int, const ProgramLine&)>& accept) {
+  ProgramChecker checker;
   std::vector<std::string> lines = source_lines(source);
   for (size_t i = 0; i < lines.size(); ++i) {
     try {
-      translator.translate(lines[i]);
+      accept(static_cast<int>(i + 1), checker.check(lines[i]));
     } catch (const Refusal& refusal) {
-      result.refused = RefusedLine{static_cast<int>(i + 1), lines[i], refusal.what()};
-      return result;
+      return RefusedLine{static_cast<int>(i + 1), lines[i], refusal.what()};
     }
   }
   try {
-    result.nasm = translator.finish();
+    checker.finish();
   } catch (const Refusal& refusal) {
-    result.refused = RefusedLine{static_cast<int>(lines.size()), lines.empty() ? "" : lines.back(), refusal.what()};
+    return RefusedLine{static_cast<int>(lines.size()), lines.empty() ? "" : lines.back(), refusal.what()};
   }
+  return std::nullopt;
+}
+
+std::string describe_refusal(const RefusedLine& refused, std::string_view source_name) {
+  return std::string(source_name) + ":" + std::to_string(refused.line) + ": cannot translate \"" + refused.text +
+         "\": " + refused.reason;
+}
+
+ProgramTranslation translate_program(std::string_view source, std::string_view source_name) {
+  ProgramTranslation result;
+  std::string nasm = "bits 16\ncpu 8086\n%line 0+1 " + std::string(source_name) + "\n";
+  result.refused = read_program(source, [&](int, const ProgramLine& line) { nasm += nasm_line(line) + "\n"; });
+  if (!result.refused) result.nasm = std::move(nasm);
   return result;
 }
 
 std::string translate_line(std::string_view line) {
   LineParts parts = split_line(line);
   if (is_directive(parts)) throw Refusal("a directive needs the whole program");
-  return with_label(parts.label, content_text(parts));
+  return nasm_line(check_content(parts));
 }

@@ -13,9 +13,14 @@
 // translation; nothing is guessed.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "vasm2nasm/data.h"
+#include "vasm2nasm/instructions.h"
 
 struct RefusedLine {
   int line = 0;        // 1-based source line
@@ -27,6 +32,30 @@ struct ProgramTranslation {
   std::string nasm;                  // complete only when nothing was refused
   std::optional<RefusedLine> refused;
 };
+
+// One source line after its checks in the program's context: its label and
+// what it holds. A line holds at most one of an instruction and data; a
+// directive, a blank line or a line after "end" holds neither.
+struct ProgramLine {
+  std::string label;  // nasm label, "" when none
+  std::optional<Instruction> instruction;
+  std::optional<DataDefinition> data;
+  bool origin = false;  // the "org 100H" line
+};
+
+// The lines of `source`, without their line ends (LF or CR LF).
+std::vector<std::string> source_lines(std::string_view source);
+
+// Checks the lines of `source` in order and hands each to `accept` with its
+// 1-based number; then checks the program as a whole. Stops at the first
+// refusal, from a check or thrown by `accept`, and returns it (a refusal of
+// the whole program names the last line).
+std::optional<RefusedLine> read_program(std::string_view source,
+                                        const std::function<void(int, const ProgramLine&)>& accept);
+
+// "NAME:LINE: cannot translate "TEXT": REASON", the refusal as the adapter
+// reports it (NAME is the source's name).
+std::string describe_refusal(const RefusedLine& refused, std::string_view source_name);
 
 // `source_name` is the name nasm's messages give for the source.
 ProgramTranslation translate_program(std::string_view source, std::string_view source_name);

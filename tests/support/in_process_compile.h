@@ -1,0 +1,16 @@
+// Runs the compiler inside this process on a source given as bytes, for the
+// fuzz targets: the bytes go to SOURCE.VLD in a scratch directory kept for
+// the life of the process, run_compiler runs there with the argument
+// "SOURCE", and the console, the exit status and SOURCE.ASM (if written)
+// come back. The working directory is the caller's again afterwards.
+#pragma once
+
+#include <string_view>
+
+#include "toolchain.h"
+
+namespace test_support {
+
+CompileRun compile_in_process(std::string_view source);
+
+}  // namespace test_support

@@ -1,0 +1,58 @@
+// The tools of this build, run from a test in a directory of its choosing:
+// their paths (dosrun's too, for tests that call it with their own
+// options), veldrin on a source, vasm2nasm on its output, nasm on that, and
+// veldrin-run for all the steps at once.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "process.h"
+
+namespace test_support {
+
+// The programs of this build tree, and the build tree itself.
+struct ToolPaths {
+  std::string veldrin;
+  std::string vasm2nasm;
+  std::string dosrun;
+  std::string nasm;
+  std::string veldrin_run;
+  std::string python;
+  std::string build_root;
+};
+const ToolPaths& tools();
+
+// Runs veldrin with `arguments` in `directory`; the console is `out`.
+ProcessRun run_veldrin(const std::filesystem::path& directory, const std::vector<std::string>& arguments);
+
+struct CompileRun {
+  int status = -1;
+  std::string console;
+  bool has_output = false;
+  std::string output;  // NAME.ASM, when written
+};
+
+// Writes `source` as NAME.VLD into `directory` and compiles it with the
+// argument NAME.
+CompileRun compile_source(const std::filesystem::path& directory, std::string_view source,
+                          const std::string& name = "SOURCE");
+
+// vasm2nasm ASM_NAME NASM_NAME in `directory`.
+ProcessRun translate(const std::filesystem::path& directory, const std::string& asm_name,
+                     const std::string& nasm_name);
+
+// Assembles `nasm_source` with "nasm -f bin -w+error" in `directory`; on
+// success `binary` holds the output bytes. The result carries nasm's
+// messages.
+ProcessRun assemble_with_nasm(const std::filesystem::path& directory, const std::string& nasm_source,
+                              std::string& binary);
+
+// veldrin-run OPTIONS... SOURCE ARGUMENTS... in `directory`, told to take
+// this build's tools.
+ProcessRun run_with_veldrin_run(const std::filesystem::path& directory, const std::vector<std::string>& options,
+                                const std::string& source, const std::vector<std::string>& arguments = {});
+
+}  // namespace test_support

@@ -1,0 +1,108 @@
+// The readable console library: CP866 decoding, the compiler's line
+// counting, finding the message and its line in a console, and the asm
+// statement an output line came from.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/asm_origin.h"
+#include "console/console_reading.h"
+#include "console/cp866_text.h"
+#include "console/source_lines.h"
+#include "front/console.h"
+
+namespace {
+
+std::string cp866(Msg id) { return encode_cp866(message_text(id)); }
+
+}  // namespace
+
+TEST(Cp866Text, DecodesTheWholePageAndUndoesTheCompilersEncoding) {
+  EXPECT_EQ(decode_cp866("\x80\x9F\xA0\xAF\xE0\xEF\xF0\xF1"), "АЯапряЁё");
+  EXPECT_EQ(decode_cp866("\xB0\xC4\xDB\xFC\xFF"), "░─█№\u00A0");
+  EXPECT_EQ(decode_cp866(std::string("a\0b\r\n", 5)), std::string("a\0b\r\n", 5));
+  for (const MessageEntry* entry = message_table_begin(); entry != message_table_end(); ++entry)
+    EXPECT_EQ(decode_cp866(encode_cp866(entry->text)), entry->text) << entry->name;
+}
+
+TEST(SourceLines, CountsLinesAsTheCompilerDoes) {
+  std::string source = "one\r\ntw\ro\n\nfour\x1Alost\nlost\n";
+  EXPECT_EQ(compiler_lines(source), (std::vector<std::string>{"one", "two", "", "four"}));
+  EXPECT_EQ(compiler_line("a\nb\n", 3), "");  // behind the last line feed
+  EXPECT_EQ(compiler_line("a\nb\n", 4), std::nullopt);
+  EXPECT_EQ(compiler_line("a\nb\n", 0), std::nullopt);
+}
+
+TEST(ConsoleReading, FindsTheMessageAndTheLineItIsAbout) {
+  struct Case {
+    std::string console;
+    const MessageEntry* message;
+    int line;
+  };
+  const Case cases[] = {
+      {"\rP.VLD(2)\rP.VLD(3)\n", nullptr, 0},                                   // compiled
+      {"\rP.VLD(2)\rP.VLD(13)\n" + cp866(Msg::NO_SEMICOLON), &message_entry(Msg::NO_SEMICOLON), 13},
+      {"\n" + cp866(Msg::UNDEFINED_NAME), &message_entry(Msg::UNDEFINED_NAME), 1},  // line 1 shows no progress
+      {cp866(Msg::CANNOT_OPEN), &message_entry(Msg::CANNOT_OPEN), 0},           // no line end before it
+      {"\rLONGFILENAME(4)\nfrob" + cp866(Msg::FUNCTION_UNDEFINED), &message_entry(Msg::FUNCTION_UNDEFINED), 4},
+      // "Не опpеделено" must not be taken for the end of a longer message.
+      {"\rP.VLD(2)\n" + cp866(Msg::NOT_DEFINED), &message_entry(Msg::NOT_DEFINED), 2},
+  };
+  for (const Case& c : cases) {
+    ConsoleReading reading = read_console(c.console);
+    EXPECT_EQ(reading.message, c.message) << c.console;
+    EXPECT_EQ(reading.line, c.line) << c.console;
+  }
+}
+
+TEST(ConsoleReading, ReadableFormAddsTheMeaningAndTheSourceLine) {
+  std::string source = "begin\n  x = 1; // \xE0\xA5\xAF\n";
+  EXPECT_EQ(readable_console("\rP.VLD(2)\n" + cp866(Msg::NO_IDENTIFIER), source, "dir/p.vld"),
+            std::string("\rP.VLD(2)\n") + message_text(Msg::NO_IDENTIFIER) + "Identifier expected\n" +
+                "dir/p.vld:2:   x = 1; // реп\n");
+  // A message without its own line end gets one before the explanation.
+  EXPECT_EQ(console_explanation("\rP.VLD(3)\nf" + cp866(Msg::FUNCTION_UNDEFINED), "a\nb\nend\n", "p.vld"),
+            std::string("\n") + message_entry(Msg::FUNCTION_UNDEFINED).english + "\np.vld:3: end\n");
+  EXPECT_EQ(console_explanation(cp866(Msg::CANNOT_OPEN), "", "p.vld"), "Cannot open file\n");
+  EXPECT_EQ(readable_console("\rP.VLD(2)\n", "a\nb\n", "p.vld"), "\rP.VLD(2)\n");
+}
+
+TEST(AsmOrigin, ScansStatementsWithTheLexersRules) {
+  std::string source =
+      "/* asm one /* asm two */ asm three */ asm \t four\n"
+      "word x; // asm five\n"
+      "begin x = \"asm six\"; y = 'a'; asm seven\n"
+      "  z = '''; asm   eight ; with a comment\n"
+      "  basm nine; asm_ten; asm\n"
+      "end\n";
+  std::vector<AsmStatement> found = asm_statements(source);
+  std::vector<std::pair<int, std::string>> got;
+  for (const AsmStatement& s : found) got.emplace_back(s.line, s.text);
+  EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{
+                     {1, "four"}, {3, "seven"}, {4, "eight ; with a comment"}, {5, ""}}));
+}
+
+TEST(AsmOrigin, MapsAnOutputLineToItsStatement) {
+  std::string source =
+      "begin\n"
+      "  asm nop\n"
+      "  asm mov     AX,4C00H\n"
+      "  asm nop\n"
+      "end\n";
+  std::string assembly =
+      "        code    segment\r\n"
+      "        nop\r\n"
+      "        mov     AX,4C00H\r\n"
+      "        nop\r\n"
+      "        mov     AX,4C00H\r\n"  // the compiler's own exit
+      "@65535: db      \"x\",0\r\n";
+  struct Case {
+    int assembly_line;
+    int source_line;  // 0: none
+  };
+  for (Case c : {Case{2, 2}, Case{4, 4}, Case{3, 3}, Case{5, 3}, Case{1, 0}, Case{6, 0}, Case{7, 0}}) {
+    std::optional<AsmStatement> origin = asm_origin(source, assembly, c.assembly_line);
+    EXPECT_EQ(origin ? origin->line : 0, c.source_line) << "assembly line " << c.assembly_line;
+  }
+}

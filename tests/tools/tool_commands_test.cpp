@@ -1,0 +1,192 @@
+// veldrin-build and veldrin-run as a user calls them: a table of invocations
+// (names, options, --help, compile errors in a pipe and on a terminal,
+// refused asm lines, the program's own output and status) with the exact
+// output and status each must give, and the files each leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "front/console.h"
+#include "front/messages.h"
+#include "scratch_dir.h"
+#include "terminal_process.h"
+#include "toolchain.h"
+
+using test_support::ProcessRun;
+using test_support::ScratchDir;
+using test_support::shell_quote;
+
+namespace {
+
+// The two commands, quoted for the shell.
+const std::string RUN = shell_quote(test_support::tools().veldrin_run);
+const std::string BUILD = shell_quote(VELDRIN_BUILD_PATH);
+
+const std::string PRINTS_A =
+    "begin\n"
+    "  asm mov     DL,65\n"
+    "  asm mov     AH,2\n"
+    "  asm int     21H\n"
+    "end\n";
+const std::string ECHOES_TAIL_AND_EXITS_5 =
+    "begin\n"
+    "  asm mov     DL,CS:[130]\n"  // the tail starts at CS:81h with a blank
+    "  asm mov     AH,2\n"
+    "  asm int     21H\n"
+    "  asm mov     AX,4C05H\n"
+    "  asm int     21H\n"
+    "end\n";
+const std::string NAME_MISSING = "begin\n  x = 1;\nend\n";
+const std::string SIZE_UNKNOWN =
+    "begin\n"
+    "  /* asm in a comment */ asm mov     DS:[0],1\n"
+    "end\n";
+const std::string RUNS_FOREVER = "begin\n  while TRUE do\n  end\nend\n";
+
+std::string cp866(Msg id) { return encode_cp866(message_text(id)); }
+// The readable console shows a message as the table stores it, in UTF-8.
+std::string text(Msg id) { return message_text(id); }
+std::string english(Msg id) { return message_entry(id).english; }
+
+std::string usage_of(const std::string& command) {
+  ScratchDir dir;
+  return test_support::run_shell(dir.path(), command + " --help").out;
+}
+
+enum class Stream { PIPE, TERMINAL };
+
+struct Invocation {
+  std::string name;
+  std::map<std::string, std::string> files;  // written before the call
+  std::string command;                       // the tool's path comes first
+  Stream stream;
+  int status;
+  std::string out;  // on a terminal: everything the terminal shows
+  std::string err;
+  std::vector<std::string> files_after;  // every file then in the directory
+};
+
+std::vector<Invocation> invocations() {
+  const std::string no_identifier = cp866(Msg::NO_IDENTIFIER);
+  const std::string refusal =
+      "vasm2nasm: PROG.ASM:14: cannot translate \"        mov     DS:[0],1\": operand size unknown: "
+      "write \"byte ptr\" or \"word ptr\"\n"
+      "prog.vld:2:   /* asm in a comment */ asm mov     DS:[0],1\n";
+  return {
+      {"run_help", {}, RUN + " --help", Stream::PIPE, 0, usage_of(RUN), "", {}},
+      {"build_help_after_a_source", {{"prog.vld", PRINTS_A}}, BUILD + " prog --help", Stream::PIPE, 0,
+       usage_of(BUILD), "", {"prog.vld"}},
+      {"run_unknown_option", {}, RUN + " --bogus prog", Stream::PIPE, 125, "",
+       "veldrin-run: unknown option --bogus\n" + usage_of(RUN), {}},
+      {"build_refuses_an_option_of_run", {}, BUILD + " --count prog", Stream::PIPE, 125, "",
+       "veldrin-build: unknown option --count\n" + usage_of(BUILD), {}},
+      {"run_option_without_value", {}, RUN + " --limit", Stream::PIPE, 125, "",
+       "veldrin-run: --limit needs a value\n" + usage_of(RUN), {}},
+      {"run_option_with_a_word", {}, RUN + " --time-limit soon prog", Stream::PIPE, 125, "",
+       "veldrin-run: --time-limit needs a number\n" + usage_of(RUN), {}},
+      {"build_without_a_source", {}, BUILD, Stream::PIPE, 125, "",
+       "veldrin-build: no source file named\n" + usage_of(BUILD), {}},
+      {"run_name_in_capitals_without_extension", {{"prog.vld", PRINTS_A}}, RUN + " PROG", Stream::PIPE, 0, "A",
+       "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n", {"prog.vld"}},
+      {"run_name_in_another_case", {{"Prog.Vld", PRINTS_A}}, RUN + " --raw pROG.vld", Stream::PIPE, 0, "A",
+       "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n", {"Prog.Vld"}},
+      {"run_tail_and_exit_status", {{"prog.vld", ECHOES_TAIL_AND_EXITS_5}}, RUN + " prog Zed", Stream::PIPE, 5,
+       "Z", "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\rPROG.VLD(6)\rPROG.VLD(7)\n", {"prog.vld"}},
+      {"run_with_a_limit", {{"prog.vld", RUNS_FOREVER}}, RUN + " --limit 1000 prog 2>/dev/null", Stream::PIPE,
+       124, "", "", {"prog.vld"}},
+      {"run_source_missing", {}, RUN + " nothere", Stream::PIPE, 1, "", cp866(Msg::CANNOT_OPEN), {}},
+      {"run_compile_error_in_a_pipe", {{"prog.vld", NAME_MISSING}}, RUN + " prog", Stream::PIPE, 2, "",
+       "\rPROG.VLD(2)\n" + no_identifier, {"prog.vld"}},
+      {"build_compile_error_in_a_pipe", {{"prog.vld", NAME_MISSING}}, BUILD + " prog", Stream::PIPE, 2,
+       "\rPROG.VLD(2)\n" + no_identifier, "", {"PROG.ASM", "prog.vld"}},
+      {"run_compile_error_on_a_terminal", {{"prog.vld", NAME_MISSING}}, RUN + " prog", Stream::TERMINAL, 2,
+       "\rPROG.VLD(2)\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) + "\nprog.vld:2:   x = 1;\n", "",
+       {"prog.vld"}},
+      {"build_error_on_line_1_on_a_terminal", {{"prog.vld", "begin x = 1; end\n"}}, BUILD + " prog",
+       Stream::TERMINAL, 2,
+       "\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) + "\nprog.vld:1: begin x = 1; end\n", "",
+       {"PROG.ASM", "prog.vld"}},
+      {"build_compile_error_raw_on_a_terminal", {{"prog.vld", NAME_MISSING}}, BUILD + " --raw prog",
+       Stream::TERMINAL, 2, "\rPROG.VLD(2)\n" + no_identifier, "", {"PROG.ASM", "prog.vld"}},
+      {"run_source_missing_on_a_terminal", {}, RUN + " nothere", Stream::TERMINAL, 1,
+       text(Msg::CANNOT_OPEN) + english(Msg::CANNOT_OPEN) + "\n", "", {}},
+      {"run_refused_asm_line_keeps_the_asm", {{"prog.vld", SIZE_UNKNOWN}}, RUN + " prog", Stream::PIPE, 4, "",
+       "\rPROG.VLD(2)\rPROG.VLD(3)\n" + refusal, {"PROG.ASM", "prog.vld"}},
+      {"build_refused_asm_line", {{"prog.vld", SIZE_UNKNOWN}}, BUILD + " prog", Stream::PIPE, 4,
+       "\rPROG.VLD(2)\rPROG.VLD(3)\n", refusal, {"PROG.ASM", "prog.vld"}},
+  };
+}
+
+void PrintTo(const Invocation& call, std::ostream* out) { *out << call.name; }
+
+class ToolInvocation : public ::testing::TestWithParam<Invocation> {};
+
+}  // namespace
+
+TEST_P(ToolInvocation, GivesItsOutputAndStatus) {
+  const Invocation& call = GetParam();
+  ScratchDir dir;
+  for (const auto& [name, contents] : call.files) dir.write(name, contents);
+  ProcessRun r = call.stream == Stream::TERMINAL ? run_on_terminal(dir.path(), call.command)
+                                                 : test_support::run_shell(dir.path(), call.command);
+  EXPECT_EQ(r.status, call.status) << r.out << r.err;
+  EXPECT_EQ(r.out, call.out);
+  EXPECT_EQ(r.err, call.err);
+  EXPECT_EQ(dir.entries(), call.files_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolInvocation, ::testing::ValuesIn(invocations()),
+                         [](const auto& info) { return info.param.name; });
+
+// The sizes printed add up to the .COM, and the strings are its last bytes.
+TEST(VeldrinBuild, WritesTheProgramBesideTheSourceAndMeasuresIt) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "sub");
+  dir.write("sub/prog.vld",
+            "void put(char @s) end\n"
+            "begin\n"
+            "  put(\"Hi\");\n"
+            "  put(\"\");\n"
+            "end\n");
+  ProcessRun r = test_support::run_shell(dir.path(), BUILD + " SUB/PROG");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string program = dir.read("sub/PROG.COM");
+  ASSERT_GT(program.size(), 4u);
+  size_t code = program.size() - 4;  // "Hi", its NUL and the empty string's NUL
+  EXPECT_EQ(program.substr(code), std::string("Hi\0\0", 4));
+  EXPECT_TRUE(dir.exists("sub/PROG.ASM"));
+  EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+            "sub/PROG.COM: " + std::to_string(code) + " bytes of code, 4 bytes of strings\n");
+}
+
+TEST(VeldrinBuild, NamesTheOutputWithO) {
+  ScratchDir dir;
+  dir.write("prog.vld", PRINTS_A);
+  ProcessRun r = test_support::run_shell(dir.path(), BUILD + " prog.vld -o a.com");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string program = dir.read("a.com");
+  EXPECT_NE(r.out.find("a.com: " + std::to_string(program.size()) + " bytes of code, 0 bytes of strings\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(dir.exists("PROG.COM"));
+  ProcessRun ran = test_support::run_shell(dir.path(), shell_quote(test_support::tools().dosrun) + " a.com");
+  EXPECT_EQ(ran.out, "A");
+}
+
+// nasm's own message names the .ASM line; the tool adds the asm line of the
+// source it came from (not the commented-out one above it).
+TEST(VeldrinBuild, LineRefusedByNasmPointsAtItsAsmStatement) {
+  ScratchDir dir;
+  dir.write("prog.vld",
+            "begin\n"
+            "  // asm jmp     nowhere\n"
+            "  asm jmp     nowhere\n"
+            "end\n");
+  ProcessRun r = test_support::run_shell(dir.path(), BUILD + " prog");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(r.err.starts_with("PROG.ASM:14: error:")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nprog.vld:3:   asm jmp     nowhere\n")) << r.err;
+}

@@ -1,0 +1,88 @@
+// A file created over an old one ends exactly as a freshly created one:
+// shorter output, gaps, reads and seeks from the end never show old bytes,
+// and the source file itself is emptied at once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dos/dos_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CreateOver : public ::testing::Test {
+ protected:
+  void SetUp() override { put(std::string(10000, 'o')); }
+  void TearDown() override { fs::remove(path_); }
+
+  void put(const std::string& bytes) {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::string content() {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path path_ = fs::temp_directory_path() / ("veldrin-dos-file-" + std::to_string(getpid()) + ".asm");
+  DosFile no_source_;
+};
+
+TEST_F(CreateOver, EndsWithTheNewBytesOnly) {
+  DosFile file;
+  ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, no_source_));
+  ASSERT_TRUE(file.write_at(0, "new", 3));
+  ASSERT_TRUE(file.write_at(1, "E", 1));
+  ASSERT_TRUE(file.close());
+  EXPECT_EQ(content(), "nEw");
+}
+
+TEST_F(CreateOver, AGapReadsAsZerosAndTheEndIsTheNewOne) {
+  DosFile file;
+  ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, no_source_));
+  ASSERT_TRUE(file.write_at(0, "ab", 2));
+  ASSERT_TRUE(file.write_at(6, "z", 1));
+  EXPECT_EQ(file.seek(0, SeekFrom::END), 7);
+  ASSERT_TRUE(file.close());
+  EXPECT_EQ(content(), std::string("ab\0\0\0\0z", 7));
+}
+
+TEST_F(CreateOver, SequentialWritesAndReadsSeeNoOldBytes) {
+  DosFile file;
+  ASSERT_TRUE(file.create_over(path_.string(), FileMode::TEXT, no_source_));
+  ASSERT_EQ(file.write("a\nb", 3), 3);
+  ASSERT_EQ(file.seek(0, SeekFrom::START), 0);
+  char buffer[64];
+  EXPECT_EQ(file.read(buffer, sizeof buffer), 3);  // the CR is dropped on reading
+  ASSERT_TRUE(file.close());
+  EXPECT_EQ(content(), "a\r\nb");
+}
+
+TEST_F(CreateOver, TheSourceItselfIsEmptiedAtOnce) {
+  DosFile source;
+  ASSERT_TRUE(source.open_read(path_.string(), FileMode::TEXT));
+  DosFile file;
+  ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, source));
+  char buffer[64];
+  EXPECT_EQ(source.read(buffer, sizeof buffer), 0);
+  ASSERT_TRUE(file.close());
+  EXPECT_EQ(content(), "");
+}
+
+TEST_F(CreateOver, AFileNotThereIsCreated) {
+  fs::remove(path_);
+  DosFile file;
+  ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, no_source_));
+  ASSERT_TRUE(file.write_at(0, "x", 1));
+  ASSERT_TRUE(file.close());
+  EXPECT_EQ(content(), "x");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "pipeline/child_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+extern char** environ;
+
+namespace {
+
+volatile sig_atomic_t running_child = 0;
+
+void pass_on_termination(int) {
+  if (running_child > 0) ::kill(static_cast<pid_t>(running_child), SIGTERM);
+}
+
+// The tool's signal handling while a child runs; restored on destruction.
+class SignalsWhileWaiting {
+ public:
+  SignalsWhileWaiting() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction forward = {};
+    forward.sa_handler = pass_on_termination;
+    ::sigaction(SIGINT, &ignore, &old_interrupt_);
+    ::sigaction(SIGQUIT, &ignore, &old_quit_);
+    ::sigaction(SIGTERM, &forward, &old_terminate_);
+  }
+  ~SignalsWhileWaiting() {
+    ::sigaction(SIGINT, &old_interrupt_, nullptr);
+    ::sigaction(SIGQUIT, &old_quit_, nullptr);
+    ::sigaction(SIGTERM, &old_terminate_, nullptr);
+  }
+  SignalsWhileWaiting(const SignalsWhileWaiting&) = delete;
+  SignalsWhileWaiting& operator=(const SignalsWhileWaiting&) = delete;
+
+ private:
+  struct sigaction old_interrupt_ = {}, old_quit_ = {}, old_terminate_ = {};
+};
+
+int status_of(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return 128;
+}
+
+void read_until_closed(int fd, const std::function<void(std::string_view)>& on_output) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    if (on_output) on_output(std::string_view(buffer, static_cast<size_t>(got)));
+  }
+}
+
+int wait_for(pid_t pid) {
+  int wait_status = 0;
+  while (::waitpid(pid, &wait_status, 0) < 0) {
+    if (errno != EINTR) return 128;
+  }
+  return status_of(wait_status);
+}
+
+}  // namespace
+
+ChildRun run_child(const std::vector<std::string>& argv, const std::string& directory, ChildOutput output,
+                   const std::function<void(std::string_view)>& on_output) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  int pipe_ends[2] = {-1, -1};
+  bool captured = output != ChildOutput::INHERITED;
+  if (captured && ::pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  if (captured) {
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    if (output == ChildOutput::CAPTURED_WITH_ERRORS) posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  ChildRun run;
+  {
+    SignalsWhileWaiting signals;
+    pid_t pid = 0;
+    int failed = argv[0].find('/') == std::string::npos
+                     ? posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ)
+                     : posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+    if (captured) ::close(pipe_ends[1]);
+    if (failed == 0) {
+      running_child = pid;
+      if (captured) read_until_closed(pipe_ends[0], on_output);
+      run.status = wait_for(pid);
+      run.started = true;
+      running_child = 0;
+    }
+  }
+  if (captured) ::close(pipe_ends[0]);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return run;
+}

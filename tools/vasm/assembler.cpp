@@ -1,0 +1,148 @@
+#include "vasm/assembler.h"
+
+#include <map>
+#include <vector>
+
+#include "vasm/machine_code.h"
+#include "vasm2nasm/refusal.h"
+
+namespace {
+
+constexpr uint32_t COM_ORIGIN = 0x100;
+
+// The dialect's spelling of a nasm label: LNNNNN is @NNNNN, U_NAME is NAME.
+std::string dialect_label(const std::string& nasm_label) {
+  if (nasm_label.rfind("U_", 0) == 0) return nasm_label.substr(2);
+  return "@" + nasm_label.substr(1);
+}
+
+// A line that defines bytes or a label, with its place in the image.
+struct PlacedLine {
+  int number = 0;          // 1-based source line
+  ProgramLine line;
+  Reach reach = Reach::SHORT;
+  uint32_t address = 0;
+};
+
+// A refusal of a line found after reading: its index in the placed lines.
+struct LaterRefusal {
+  size_t index;
+  std::string reason;
+};
+
+// The result of `work` for line `index`, a Refusal turned into a
+// LaterRefusal of that line.
+template <typename Work>
+auto guarded(size_t index, Work work) {
+  try {
+    return work();
+  } catch (const Refusal& refusal) {
+    throw LaterRefusal{index, refusal.what()};
+  }
+}
+
+// The program's state from reading to the image: its lines in order, where
+// each label stands, and the bytes.
+class ProgramAssembler {
+ public:
+  // Keeps a checked line; throws Refusal for an instruction nasm refuses.
+  void add(int number, const ProgramLine& line) {
+    if (line.instruction) check_encodable(*line.instruction);
+    if (!line.label.empty()) {
+      if (label_lines_.count(line.label)) redefinitions_.push_back(lines_.size());
+      else label_lines_[line.label] = lines_.size();
+    }
+    if (line.instruction || line.data || !line.label.empty()) lines_.push_back({number, line});
+  }
+
+  // Settles the reach of every jump with two lengths, places every line and
+  // encodes it; throws LaterRefusal.
+  std::string assemble() {
+    settle_lengths();
+    check_redefinitions();
+    std::string image;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      std::vector<uint8_t> bytes = guarded(i, [&] { return encode(lines_[i]); });
+      image.append(bytes.begin(), bytes.end());
+    }
+    return image;
+  }
+
+  int line_number(size_t index) const { return lines_[index].number; }
+
+ private:
+  // Starts with every such jump short and makes near each one that does not
+  // reach, until no length changes: lengths only grow, so this ends, and it
+  // ends at the shortest layout in which every short jump reaches.
+  void settle_lengths() {
+    bool changed = true;
+    while (changed) {
+      place_lines();
+      changed = false;
+      for (size_t i = 0; i < lines_.size(); ++i) {
+        PlacedLine& placed = lines_[i];
+        if (!placed.line.instruction || !has_two_reaches(*placed.line.instruction) || placed.reach == Reach::NEAR)
+          continue;
+        uint32_t target = guarded(i, [&] { return label_address(placed.line.instruction->operands[0].target); });
+        if (!short_jump_reaches(placed.address, 2, target)) {
+          placed.reach = Reach::NEAR;
+          changed = true;
+        }
+      }
+    }
+  }
+
+  // A label may be defined again only where it already stands.
+  void check_redefinitions() const {
+    for (size_t index : redefinitions_) {
+      const std::string& label = lines_[index].line.label;
+      if (lines_[index].address != lines_[label_lines_.at(label)].address)
+        throw LaterRefusal{index, "label \"" + dialect_label(label) + "\" is defined again elsewhere"};
+    }
+  }
+
+  void place_lines() {
+    uint32_t address = COM_ORIGIN;
+    for (PlacedLine& placed : lines_) {
+      placed.address = address;
+      const ProgramLine& line = placed.line;
+      if (line.instruction) address += instruction_length(*line.instruction, placed.reach);
+      else if (line.data) address += static_cast<uint32_t>(line.data->items.size() * line.data->width);
+    }
+  }
+
+  std::vector<uint8_t> encode(const PlacedLine& placed) const {
+    LabelAddress address_of = [this](const std::string& label) { return label_address(label); };
+    if (placed.line.instruction)
+      return encode_instruction(*placed.line.instruction, placed.address, placed.reach, address_of);
+    if (placed.line.data) return encode_data(*placed.line.data, address_of);
+    return {};
+  }
+
+  uint32_t label_address(const std::string& label) const {
+    auto found = label_lines_.find(label);
+    if (found == label_lines_.end()) throw Refusal("label \"" + dialect_label(label) + "\" is not defined");
+    return lines_[found->second].address;
+  }
+
+  std::vector<PlacedLine> lines_;
+  std::map<std::string, size_t> label_lines_;  // label -> index in lines_ of its first definition
+  std::vector<size_t> redefinitions_;          // indices of the later definitions
+};
+
+}  // namespace
+
+Assembly assemble_program(std::string_view source) {
+  Assembly result;
+  ProgramAssembler assembler;
+  result.refused =
+      read_program(source, [&](int number, const ProgramLine& line) { assembler.add(number, line); });
+  if (result.refused) return result;
+  try {
+    result.image = assembler.assemble();
+  } catch (const LaterRefusal& later) {
+    int number = assembler.line_number(later.index);
+    result.refused = RefusedLine{number, source_lines(source)[static_cast<size_t>(number - 1)], later.reason};
+  }
+  return result;
+}

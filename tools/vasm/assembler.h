@@ -1,0 +1,24 @@
+// The compiler's assembly dialect straight to a .COM image: the program is
+// read and checked line by line exactly as vasm2nasm reads it, then laid out
+// from offset 100H and encoded as nasm encodes vasm2nasm's translation, so
+// the image equals nasm's byte for byte. Text in, bytes out: no files.
+//
+// Beyond the checks of the dialect a program is refused where nasm would
+// stop: a label defined again at another place, a label used and never defined, a short jump
+// whose target is out of reach. Unqualified jmp and conditional jumps are
+// short where the target is in reach once all lengths are settled, and near
+// otherwise.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vasm2nasm/program.h"
+
+struct Assembly {
+  std::string image;                  // the .COM bytes, only when nothing was refused
+  std::optional<RefusedLine> refused;
+};
+
+Assembly assemble_program(std::string_view source);

@@ -1,0 +1,78 @@
+// veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]: compiles PROG.VLD into
+// PROG.ASM with veldrin, translates and assembles that into PROG.COM beside
+// it, and prints the sizes of the code and of the string constants. The
+// compiler's console goes to standard output, as veldrin prints it; the
+// tool's own messages go to standard error.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/whole_files.h"
+#include "pipeline/assembly_steps.h"
+#include "pipeline/compile_step.h"
+#include "pipeline/refusal_report.h"
+#include "pipeline/tool_command_line.h"
+#include "pipeline/tool_status.h"
+#include "pipeline/work_directory.h"
+
+namespace {
+
+const ToolSyntax SYNTAX = {
+    "veldrin-build",
+    "usage: veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]\n"
+    "\n"
+    "Compiles PROG.VLD with veldrin into PROG.ASM, translates it for nasm and\n"
+    "assembles it into PROG.COM, both beside the source, and prints the size of\n"
+    "the code and of the string constants. The name is taken as veldrin takes\n"
+    "it: any letter case, \".VLD\" added when it has no extension.\n"
+    "\n"
+    "  -o FILE   write the program to FILE instead\n"
+    "  --raw     pass the compiler's CP866 console through untouched (so it is\n"
+    "            in a pipe; on a terminal it is shown as UTF-8, followed by the\n"
+    "            English meaning of a message and the source line)\n"
+    "  --help    show this text\n"
+    "\n"
+    "Exit status: 0 built; 1 or 2 from veldrin (no source, a compilation\n"
+    "error); 4 a line of the assembly text refused (the asm line of the source\n"
+    "it came from is named); 125 a usage error or a tool that cannot run.\n",
+    {{"-o", OptionValue::NAME}},
+    false,
+};
+
+int build(const CommandLine& line) {
+  SourceFiles files = source_files_for(line.source);
+  std::string com_path = option_value(line, "-o");
+  if (com_path.empty()) com_path = files.com_path;
+
+  ConsoleDisplay display(stdout, line.raw);
+  int status = compile_with_veldrin(line.source, "", files, display);
+  if (status != 0) return status;
+
+  std::string assembly;
+  if (!read_whole_file(files.asm_path, assembly)) {
+    std::fprintf(stderr, "veldrin-build: cannot read %s\n", files.asm_path.c_str());
+    return STATUS_TOOL_FAILURE;
+  }
+  WorkDirectory work;
+  if (work.path().empty()) {
+    std::fprintf(stderr, "veldrin-build: cannot make a temporary directory\n");
+    return STATUS_TOOL_FAILURE;
+  }
+  AssemblyOutcome outcome = translate_and_assemble(assembly, files.asm_path, com_path, work.path());
+  if (outcome.status != 0) {
+    ConsoleDisplay errors(stderr, line.raw);
+    report_refusal(outcome, assembly, files, errors);
+    return outcome.status;
+  }
+  std::printf("%s: %ld bytes of code, %ld bytes of strings\n", com_path.c_str(), outcome.code_size,
+              outcome.string_size);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line = parse_command_line(SYNTAX, std::vector<std::string>(argv + 1, argv + argc));
+  if (int status = answer_help_or_error(SYNTAX, line); status >= 0) return status;
+  return build(line);
+}

@@ -1,0 +1,130 @@
+// veldrin-run [--raw] [DOSRUN-OPTIONS] PROG[.VLD] [ARGS...]: compiles,
+// translates and assembles PROG.VLD in a temporary directory and runs the
+// program with dosrun in the current directory, with ARGS as its command
+// tail. Standard output carries only the program's bytes; the steps'
+// messages, the compiler's console among them, go to standard error. The
+// exit status is the program's, or that of the step that stopped the run.
+//
+// Nothing is left beside the source, except when the assembly text is
+// refused: then the .ASM is kept beside the source, where veldrin writes it,
+// so that the line the message names can be read.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/whole_files.h"
+#include "pipeline/assembly_steps.h"
+#include "pipeline/child_process.h"
+#include "pipeline/compile_step.h"
+#include "pipeline/refusal_report.h"
+#include "pipeline/tool_command_line.h"
+#include "pipeline/tool_locations.h"
+#include "pipeline/tool_status.h"
+#include "pipeline/work_directory.h"
+
+namespace {
+
+const ToolSyntax SYNTAX = {
+    "veldrin-run",
+    "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n"
+    "\n"
+    "Compiles PROG.VLD with veldrin, assembles it and runs it in the DOS\n"
+    "emulator dosrun, in the current directory, with ARGS as its command tail.\n"
+    "Standard output carries only the program's output; the steps' messages go\n"
+    "to standard error. The name is taken as veldrin takes it: any letter case,\n"
+    "\".VLD\" added when it has no extension.\n"
+    "\n"
+    "  --count          write the number of instructions run (dosrun)\n"
+    "  --limit N        stop the program after N instructions (dosrun)\n"
+    "  --time-limit S   stop the program after S seconds; default 60, 0 for\n"
+    "                   none (dosrun)\n"
+    "  --raw            pass the compiler's CP866 console through untouched (so\n"
+    "                   it is in a pipe; on a terminal it is shown as UTF-8,\n"
+    "                   followed by the English meaning of a message and the\n"
+    "                   source line)\n"
+    "  --help           show this text\n"
+    "\n"
+    "Exit status: the program's; 1 or 2 from veldrin (no source, a compilation\n"
+    "error); 4 a line of the assembly text refused (the asm line of the source\n"
+    "it came from is named, and PROG.ASM is kept beside the source); 3 or 124\n"
+    "from dosrun (an unsupported interrupt or a CPU fault, a limit reached);\n"
+    "125 a usage error or a tool that cannot run.\n",
+    {{"--count", OptionValue::NONE}, {"--limit", OptionValue::NUMBER}, {"--time-limit", OptionValue::NUMBER}},
+    true,
+};
+
+// veldrin compiles a copy of the source in the work directory, under its
+// own name, so the .ASM it writes stays there.
+int compile_copy(const SourceFiles& files, const std::string& work, ConsoleDisplay& display) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(files.source_path, error)) {
+    std::filesystem::path copy = std::filesystem::path(work) / std::filesystem::path(files.source_path).filename();
+    if (!std::filesystem::copy_file(files.source_path, copy, error)) {
+      std::fprintf(stderr, "veldrin-run: cannot copy %s\n", files.source_path.c_str());
+      return STATUS_TOOL_FAILURE;
+    }
+  }
+  return compile_with_veldrin(files.base_argument, work, files, display);
+}
+
+// A refused line is reported against the .ASM kept beside the source.
+int report_kept_refusal(const AssemblyOutcome& outcome, const std::string& assembly, const SourceFiles& files,
+                        ConsoleDisplay& display) {
+  if (outcome.status == STATUS_ASSEMBLY_REFUSED && !write_whole_file(files.asm_path, assembly))
+    std::fprintf(stderr, "veldrin-run: cannot keep %s\n", files.asm_path.c_str());
+  report_refusal(outcome, assembly, files, display);
+  return outcome.status;
+}
+
+int run_program(const CommandLine& line, const std::string& com_path) {
+  std::optional<std::string> dosrun = find_build_tool("dosrun", "tools");
+  if (!dosrun) {
+    std::fprintf(stderr, "veldrin-run: cannot find dosrun (build the project, or set VELDRIN_BUILD)\n");
+    return STATUS_TOOL_FAILURE;
+  }
+  std::vector<std::string> argv = {*dosrun};
+  for (const ToolOption& option : line.options) {
+    argv.push_back(option.name);
+    if (!option.value.empty()) argv.push_back(option.value);
+  }
+  argv.push_back(com_path);
+  argv.insert(argv.end(), line.tail.begin(), line.tail.end());
+  ChildRun run = run_child(argv, "", ChildOutput::INHERITED);
+  if (!run.started) {
+    std::fprintf(stderr, "veldrin-run: cannot run %s\n", dosrun->c_str());
+    return STATUS_TOOL_FAILURE;
+  }
+  return run.status;
+}
+
+int compile_and_run(const CommandLine& line) {
+  SourceFiles files = source_files_for(line.source);
+  WorkDirectory work;
+  if (work.path().empty()) {
+    std::fprintf(stderr, "veldrin-run: cannot make a temporary directory\n");
+    return STATUS_TOOL_FAILURE;
+  }
+  ConsoleDisplay display(stderr, line.raw);
+  int status = compile_copy(files, work.path(), display);
+  if (status != 0) return status;
+
+  std::string assembly;
+  if (!read_whole_file(work.path() + "/" + files.asm_base_name, assembly)) {
+    std::fprintf(stderr, "veldrin-run: veldrin wrote no %s\n", files.asm_base_name.c_str());
+    return STATUS_TOOL_FAILURE;
+  }
+  std::string com_path = work.path() + "/program.com";
+  AssemblyOutcome outcome = translate_and_assemble(assembly, files.asm_path, com_path, work.path());
+  if (outcome.status != 0) return report_kept_refusal(outcome, assembly, files, display);
+  std::fflush(stderr);
+  return run_program(line, com_path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line = parse_command_line(SYNTAX, std::vector<std::string>(argv + 1, argv + argc));
+  if (int status = answer_help_or_error(SYNTAX, line); status >= 0) return status;
+  return compile_and_run(line);
+}
