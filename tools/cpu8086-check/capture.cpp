@@ -166,7 +166,21 @@ OpcodeInfo Metadata::for_file(const std::string& path) const {
   std::string key = name.substr(0, name.find(".json"));
   for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto found = entries_.find(key);
-  return found == entries_.end() ? OpcodeInfo{} : found->second;
+  if (found != entries_.end() && found->second.status != "unknown") return found->second;
+  // A group opcode's file holding every reg form: the statuses of its forms
+  // joined, the flags compared where every form defines them.
+  OpcodeInfo joined;
+  bool any = false;
+  for (char reg = '0'; reg <= '7'; ++reg) {
+    auto form = entries_.find(key + "." + reg);
+    if (form == entries_.end()) continue;
+    if (!any) joined.status = form->second.status;
+    else if (("+" + joined.status + "+").find("+" + form->second.status + "+") == std::string::npos)
+      joined.status += "+" + form->second.status;
+    joined.flags_mask &= form->second.flags_mask;
+    any = true;
+  }
+  return joined;
 }
 
 std::optional<std::string> run_capture(cpu8086::Cpu& cpu, const CaptureTest& test, uint16_t flags_mask) {

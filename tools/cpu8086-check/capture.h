@@ -36,7 +36,8 @@ struct OpcodeInfo {
 class Metadata {
  public:
   static Metadata read(const std::string& path);  // throws std::runtime_error
-  // For a capture file named XX.json(.gz) or XX.R.json(.gz).
+  // For a capture file named XX.json(.gz) or XX.R.json(.gz); a group's file
+  // without R gets its forms' statuses joined ("normal+undefined").
   OpcodeInfo for_file(const std::string& path) const;
 
  private:

@@ -77,8 +77,7 @@ template <bool W, bool UP>
 inline uint16_t step_by_one(State& s, uint32_t a) {
   bool carry = carry_flag(s.flags);
   uint32_t res = UP ? a + 1 : a - 1;
-  record<W>(s.flags, UP ? FlagSource::ADD : FlagSource::SUB, a, 1, res);
-  s.flags.keep_carry = true;
+  record<W>(s.flags, UP ? FlagSource::INC : FlagSource::DEC, a, 1, res);
   s.flags.carry = carry;
   return static_cast<uint16_t>(res & MASK<W>);
 }
@@ -218,12 +217,13 @@ void idiv_rm(State& s, const Op& op) {
 enum ShiftOp { ROL, ROR, RCL, RCR, SHL, SHR, SETMO, SAR };
 
 // Applies the operation `count` times, as the 8086 does; flags as after the
-// last step. Rotates change only CF and OF.
+// last step. Rotates change only CF and OF; shifts set SF, ZF, PF from the
+// result and clear AF, lazily.
 template <unsigned OP, bool W>
 uint16_t shift(State& s, uint32_t x, unsigned count) {
-  make_explicit(s.flags);
   constexpr uint32_t mask = MASK<W>, sign = SIGN<W>;
-  bool cf = s.flags.word & CARRY, of = false;
+  constexpr bool rotate = OP < SHL;
+  bool cf = rotate ? carry_flag(s.flags) : false, of = false;
   uint32_t before = x;
   for (unsigned i = 0; i < count; ++i) {
     before = x;
@@ -244,10 +244,13 @@ uint16_t shift(State& s, uint32_t x, unsigned count) {
     case SHR: of = before & sign; break;
     default: of = false; break;
   }
-  if (OP >= SHL) set_result_flags<W>(s.flags, x);
-  uint16_t w = s.flags.word & ~(CARRY | OVERFLOW);
-  if (OP >= SHL) w &= ~AUXILIARY;
-  s.flags.word = static_cast<uint16_t>(w | (cf ? CARRY : 0) | (of ? OVERFLOW : 0));
+  if constexpr (rotate) {
+    make_explicit(s.flags);
+    uint16_t w = s.flags.word & ~(CARRY | OVERFLOW);
+    s.flags.word = static_cast<uint16_t>(w | (cf ? CARRY : 0) | (of ? OVERFLOW : 0));
+  } else {
+    record_shift<W>(s.flags, x, cf, of);
+  }
   return static_cast<uint16_t>(x);
 }
 

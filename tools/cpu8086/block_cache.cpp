@@ -3,6 +3,7 @@
 #include "cpu8086/block_cache.h"
 
 #include <cstring>
+#include <new>
 
 #include "cpu8086/decoder.h"
 #include "cpu8086/state.h"
@@ -13,11 +14,11 @@ Op exit_op(uint32_t bytes);
 
 BlockCache::BlockCache()
     : index_(static_cast<uint32_t*>(std::calloc(MEMORY_SIZE, sizeof(uint32_t)))),
-      code_bits_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8, 1))),
+      code_bits_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8 + 1, 1))),
       page_blocks_(PAGES),
-      arena_(new Op[ARENA_OPS]),
+      arena_(static_cast<Op*>(std::calloc(ARENA_OPS, sizeof(Op)))),
       single_(new Op[2]) {
-  if (!index_ || !code_bits_) throw std::bad_alloc();
+  if (!index_ || !code_bits_ || !arena_) throw std::bad_alloc();
   blocks_.reserve(MAX_BLOCKS);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,22 +37,31 @@ class BlockCache {
   ~BlockCache();
 
   bool holds_code(uint32_t address) const { return code_bits_[address >> 3] & (1u << (address & 7)); }
+  // Either of the bytes at address and address + 1 (address < FFFFFh).
+  bool holds_code_word(uint32_t address) const {
+    uint16_t bits;
+    std::memcpy(&bits, &code_bits_[address >> 3], 2);
+    return (bits >> (address & 7)) & 3;
+  }
 
   // The block that begins at cs:ip, decoded now if need be; `count` is its
   // number of instructions (the op after them moves ip past the block). Its
   // ops stay valid until the next call, whatever is dropped meanwhile.
   const Op* block_at(State& s, uint16_t cs, uint16_t ip, uint32_t& count) {
+    const Op* found = find(cs, ip, count);
+    return found ? found : decode_block(s, cs, ip, count);
+  }
+
+  // The block that begins at cs:ip if it is decoded already, else null.
+  const Op* find(uint16_t cs, uint16_t ip, uint32_t& count) const {
     uint32_t index = index_[linear(cs, ip)];
-    if (index != 0) {
-      const Block& b = blocks_[index - 1];
-      // Good from any cs:ip unless its bytes would now wrap at the end of
-      // the segment.
-      if (ip + b.bytes <= 0x10000) {
-        count = b.count;
-        return &arena_[b.first];
-      }
-    }
-    return decode_block(s, cs, ip, count);
+    if (index == 0) return nullptr;
+    const Block& b = blocks_[index - 1];
+    // Good from any cs:ip unless its bytes would now wrap at the end of the
+    // segment.
+    if (ip + b.bytes > 0x10000) return nullptr;
+    count = b.count;
+    return &arena_[b.first];
   }
 
   // Drops every block made from `address`; true if any was dropped.
@@ -73,10 +83,10 @@ class BlockCache {
   };
   // Allocated zeroed by calloc, so untouched parts cost no resident memory.
   std::unique_ptr<uint32_t[], FreeDeleter> index_;  // per linear address: block index + 1, or 0
-  std::unique_ptr<uint8_t[], FreeDeleter> code_bits_;
+  std::unique_ptr<uint8_t[], FreeDeleter> code_bits_;  // one spare byte for holds_code_word
   std::vector<std::vector<uint32_t>> page_blocks_;
   std::vector<Block> blocks_;
-  std::unique_ptr<Op[]> arena_;
+  std::unique_ptr<Op[], FreeDeleter> arena_;  // calloc too: Op is an aggregate, filled by assignment
   uint32_t arena_used_ = 0;
   std::unique_ptr<Op[]> single_;  // an instruction whose bytes wrap at 64 KB, never cached, and its exit
 };

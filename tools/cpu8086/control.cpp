@@ -47,12 +47,13 @@ inline bool condition(const LazyFlags& f) {
 }
 
 // Conditional jumps are side exits: the block goes on when they are not taken.
-inline void branch(State& s, const Op& op, bool taken) {
-  if (taken) leave_to(s, static_cast<uint16_t>(next_ip(s, op) + op.imm));
+inline bool branch(State& s, const Op& op, bool taken) {
+  if (taken) s.ip = static_cast<uint16_t>(next_ip(s, op) + op.imm);
+  return taken;
 }
 
 template <unsigned CC>
-void jcc(State& s, const Op& op) { branch(s, op, condition<CC>(s.flags)); }
+bool jcc(State& s, const Op& op) { return branch(s, op, condition<CC>(s.flags)); }
 
 void jmp_near(State& s, const Op& op) { s.ip = static_cast<uint16_t>(next_ip(s, op) + op.imm); }
 
@@ -136,19 +137,19 @@ void into(State& s, const Op& op) {
 }
 
 template <unsigned KIND>  // 0 LOOPNE, 1 LOOPE, 2 LOOP
-void loop(State& s, const Op& op) {
+bool loop(State& s, const Op& op) {
   bool go = --s.r[CX] != 0;
   if (KIND == 0) go = go && !zero_flag(s.flags);
   if (KIND == 1) go = go && zero_flag(s.flags);
-  branch(s, op, go);
+  return branch(s, op, go);
 }
 
-void jcxz(State& s, const Op& op) { branch(s, op, s.r[CX] == 0); }
+bool jcxz(State& s, const Op& op) { return branch(s, op, s.r[CX] == 0); }
 
 }  // namespace
 
 #define F finish
-#define C thread_checked
+#define C side_exit
 const Handler JCC[16] = {C<jcc<0>>,  C<jcc<1>>,  C<jcc<2>>,  C<jcc<3>>,  C<jcc<4>>,  C<jcc<5>>,
                          C<jcc<6>>,  C<jcc<7>>,  C<jcc<8>>,  C<jcc<9>>,  C<jcc<10>>, C<jcc<11>>,
                          C<jcc<12>>, C<jcc<13>>, C<jcc<14>>, C<jcc<15>>};

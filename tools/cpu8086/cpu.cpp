@@ -65,19 +65,32 @@ void Cpu::enter_interrupt(uint8_t vector) { cpu8086::enter_interrupt(*state_, ve
 
 void Cpu::set_port_hooks(PortHooks* hooks) { state_->hooks = hooks; }
 
-// Runs the first `n` ops of a block of `count`: all of it in place, or a
-// copy of its head with an exit after the n-th op. Returns the number of
+// Longest chain of blocks run without coming back to the run loop; it bounds
+// the host stack a chain may take where calls in tail position are not
+// turned into jumps (unoptimised builds).
+constexpr uint32_t MAX_CHAIN = 16;
+
+// Runs the block at `first` of `count` instructions, at most `budget` of
+// them: all of it in place (and the blocks it chains into), or a copy of its
+// head with an exit after the budget's last op. Returns the number of
 // instructions executed.
-static uint64_t run_block(State& s, const Op* first, uint32_t count, uint64_t n) {
-  if (n < count) {
-    std::copy(first, first + n, s.partial);
-    s.partial[n] = exit_op(first[n - 1].next);
+static uint64_t run_blocks(State& s, const Op* first, uint32_t count, uint64_t budget) {
+  if (budget < count) {
+    std::copy(first, first + budget, s.partial);
+    s.partial[budget] = exit_op(first[budget - 1].next);
     first = s.partial;
+    s.chain_left = 0;
+    s.chain_budget = 0;
+  } else {
+    s.chain_left = MAX_CHAIN;
+    s.chain_budget = budget - count;
   }
   s.leave = STAY;
   s.uncount = 0;
+  s.chained = 0;
+  s.block_first = first;
   const Op* end = first->fn(s, first);
-  return static_cast<uint64_t>(end - first) - s.uncount;
+  return s.chained + static_cast<uint64_t>(end - s.block_first) - s.uncount;
 }
 
 StopInfo Cpu::run(uint64_t budget) {
@@ -90,7 +103,7 @@ StopInfo Cpu::run(uint64_t budget) {
     }
     uint32_t count = 0;
     const Op* first = s.cache.block_at(s, s.sr[CS], s.ip, count);
-    uint64_t done = run_block(s, first, count, std::min<uint64_t>(count, budget));
+    uint64_t done = run_blocks(s, first, count, budget);
     s.count += done;
     budget -= done;
     if (s.stopped) return s.stop;

@@ -75,6 +75,14 @@ struct State {
   // without hooks).
   uint8_t leave = STAY;
   uint32_t uncount = 0;
+  // Chaining: a block that ends goes on into the next one, already decoded,
+  // while the chain's budget and length allow; the run loop then counts
+  // `chained` (the instructions of the blocks left behind) and the ops of
+  // the last block from `block_first`.
+  const Op* block_first = nullptr;
+  uint64_t chain_budget = 0;
+  uint64_t chained = 0;
+  uint32_t chain_left = 0;
   bool stopped = false;
   StopInfo stop;
   std::atomic<bool> stop_requested{false};
@@ -124,8 +132,10 @@ inline void write16(State& s, uint8_t seg, uint16_t off, uint16_t v) {
   uint32_t a = lin(s, seg, off);
   if (off != 0xFFFF && a != ADDRESS_MASK) {
     std::memcpy(s.mem + a, &v, 2);
-    if (s.cache.holds_code(a)) code_written(s, a);
-    if (s.cache.holds_code(a + 1)) code_written(s, a + 1);
+    if (s.cache.holds_code_word(a)) [[unlikely]] {
+      if (s.cache.holds_code(a)) code_written(s, a);
+      if (s.cache.holds_code(a + 1)) code_written(s, a + 1);
+    }
     return;
   }
   write8(s, a, static_cast<uint8_t>(v));
@@ -245,18 +255,43 @@ const Op* thread_checked(State& s, const Op* op) {
   return op->fn(s, op);
 }
 
+// The current block has run up to `end` (exclusive) and ip is where
+// execution goes on: runs the block there if it is decoded, fits the budget
+// and the chain may grow; else returns `end` to the run loop.
+inline const Op* next_block(State& s, const Op* end) {
+  if (s.chain_left == 0 || s.stopped) return end;
+  uint32_t count;
+  const Op* first = s.cache.find(s.sr[CS], s.ip, count);
+  if (!first || count > s.chain_budget) return end;
+  s.chained += static_cast<uint64_t>(end - s.block_first);
+  s.chain_budget -= count;
+  --s.chain_left;
+  s.block_first = first;
+  s.leave = STAY;
+  return first->fn(s, first);
+}
+
+// A side exit (conditional jump, LOOP, JCXZ): B returns true when it jumps,
+// having set ip; the block goes on otherwise.
+template <bool (*B)(State&, const Op&)>
+const Op* side_exit(State& s, const Op* op) {
+  if (B(s, *op)) return next_block(s, op + 1);
+  ++op;
+  return op->fn(s, op);
+}
+
 // An op that ends its block: it sets ip itself.
 template <Body B>
 const Op* finish(State& s, const Op* op) {
   B(s, *op);
-  return op + 1;
+  return next_block(s, op + 1);
 }
 
 // After the last op of a block that did not end in a transfer: moves ip
 // past the block (Op::next of this op is the block's length).
 inline const Op* fall_out(State& s, const Op* op) {
   s.ip = next_ip(s, *op);
-  return op;
+  return next_block(s, op);
 }
 
 // The op that ends a block of `bytes` bytes with fall_out.
