@@ -3,19 +3,14 @@
 
 #include "codegen/instruction_text.h"
 #include "codegen/registers.h"
-#include "decl/tables.h"
+#include "decl/sizes.h"
 #include "front/diagnostics.h"
 
 namespace {
 
 // The width of a target; a "void" target is not refused here but has
 // width 0, which no store covers.
-uint16_t target_width(const Operand& target) {
-  if (target.ref_level != 0) return 4;
-  const TypeEntry& type = TypeTable[target.type];
-  if (!type.defined) fatal_error(Msg::NOT_DEFINED);
-  return type.size;
-}
+uint16_t target_width(const Operand& target) { return complete_object_size(target.type, target.ref_level); }
 
 }  // namespace
 

@@ -41,8 +41,7 @@ void enter_main_program_frame() { start_frame(MAIN_PROGRAM, 0); }
 
 void enter_function_frame(uint16_t index) {
   const FunctionEntry& function = FunctionTable[index];
-  if (function.ref_level == 0 && !TypeTable[function.type].defined) fatal_error(Msg::NOT_DEFINED);
-  start_frame(index, object_size(function.type, function.ref_level));
+  start_frame(index, complete_object_size(function.type, function.ref_level));
   lay_out_parameters(function);
 }
 

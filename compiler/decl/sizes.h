@@ -6,12 +6,11 @@
 
 #include <cstdint>
 
-#include "decl/tables.h"
-
 inline uint16_t round_up_to_even(uint16_t size) { return size % 2 != 0 ? static_cast<uint16_t>(size + 1) : size; }
 
-inline uint16_t object_size(uint16_t type, uint16_t ref_level) {
-  return ref_level > 0 ? 4 : TypeTable[type].size;
-}
+uint16_t object_size(uint16_t type, uint16_t ref_level);
+// As object_size, for an object that must be complete: a plain object of an
+// incomplete structure ends with "Не опpеделено".
+uint16_t complete_object_size(uint16_t type, uint16_t ref_level);
 
 inline uint16_t slot_size(uint16_t type, uint16_t ref_level) { return round_up_to_even(object_size(type, ref_level)); }

@@ -17,13 +17,7 @@ namespace {
 
 // The bytes a result occupies in registers: 0, 2 (AL or AX) or 4 (DX:AX).
 uint16_t result_size(const FunctionEntry& function) {
-  uint16_t size = 4;
-  if (function.ref_level == 0) {
-    const TypeEntry& type = TypeTable[function.type];
-    if (!type.defined) fatal_error(Msg::NOT_DEFINED);
-    size = type.size;
-  }
-  size = round_up_to_even(size);
+  uint16_t size = round_up_to_even(complete_object_size(function.type, function.ref_level));
   if (size != 0 && size != 2 && size != 4) fatal_error(Msg::NOT_IMPLEMENTED);
   return size;
 }
