@@ -27,11 +27,16 @@ struct Designator {
   bool callable = false;   // a call written without "@", nothing selected from it
 };
 
-void make_variable(const VariableEntry& entry, int16_t kind, Operand& op, Designator& d) {
+// A global, or a local (its entry's offset is its distance below BP).
+void make_variable(const VariableEntry& entry, OperandKind kind, Operand& op, Designator& d) {
   op = Operand{};
   op.type = entry.type;
   op.kind = kind;
-  op.offset = entry.offset;
+  if (kind == OperandKind::LOCAL) {
+    op.displacement = -static_cast<int32_t>(entry.offset);
+  } else {
+    op.offset = entry.offset;
+  }
   op.ref_level = d.prefixes;
   d.ref_level = entry.ref_level;
   d.dim = entry.first_dim;
@@ -46,8 +51,8 @@ bool find_parameter(const char* name, Operand& op, Designator& d) {
     if (!param.name.is(name)) continue;
     op = Operand{};
     op.type = param.type;
-    op.kind = KIND_PARAM;
-    op.offset = param.offset;
+    op.kind = OperandKind::PARAM;
+    op.displacement = param.offset;
     op.ref_level = d.prefixes;
     d.ref_level = param.ref_level;
     return true;
@@ -62,12 +67,12 @@ void make_constant(const ConstantEntry& constant, Operand& op, Designator& d) {
   op.type = constant.type;
   op.offset = constant.value;
   if (d.prefixes == 0) {
-    op.kind = KIND_CONST;
+    op.kind = OperandKind::CONST;
     op.ref_level = constant.ref_level;
   } else {
-    op.kind = KIND_POOL;
+    op.kind = OperandKind::POOL;
     op.ref_level = 1;
-    op.is_value = 0;
+    op.is_value = false;
   }
 }
 
@@ -75,12 +80,12 @@ void make_constant(const ConstantEntry& constant, Operand& op, Designator& d) {
 void look_up_name(Token& token, Operand& op, Designator& d) {
   const char* name = token.text;
   if (uint16_t i = find_local(name); i < LocalTable.count) {
-    make_variable(LocalTable[i], KIND_LOCAL, op, d);
+    make_variable(LocalTable[i], OperandKind::LOCAL, op, d);
     return;
   }
   if (find_parameter(name, op, d)) return;
   if (uint16_t i = find_global(name); i < GlobalTable.count) {
-    make_variable(GlobalTable[i], KIND_GLOBAL, op, d);
+    make_variable(GlobalTable[i], OperandKind::GLOBAL, op, d);
     return;
   }
   if (uint16_t i = find_constant(name); i < ConstantTable.count) {
@@ -151,11 +156,7 @@ void compile_field(Token& token, Operand& op, Designator& d) {
   while (f < type.end_field && !FieldTable[f].name.is(token.text)) ++f;
   if (f >= type.end_field) fatal_error(Msg::NO_FIELD);
   const FieldEntry& field = FieldTable[f];
-  if (op.kind == KIND_LOCAL) {
-    op.offset = static_cast<uint16_t>(op.offset - field.offset);
-  } else {
-    op.offset = static_cast<uint16_t>(op.offset + field.offset);
-  }
+  advance_operand(op, field.offset);
   op.type = field.type;
   d.dim = field.first_dim;
   d.dim_end = field.end_dim;
@@ -178,10 +179,10 @@ void compile_selectors(Token& token, Operand& op, Designator& d) {
 void apply_reference_rule(Operand& op, const Designator& d) {
   if (d.prefixes > d.ref_level) {
     if (d.prefixes - 1 > d.ref_level) fatal_error(Msg::NO_ADDRESS);
-    op.is_value = 0;
+    op.is_value = false;
     return;
   }
-  op.is_value = 1;
+  op.is_value = true;
   for (uint16_t i = d.ref_level - d.prefixes; i > 0; --i) load_pointer(op);
 }
 

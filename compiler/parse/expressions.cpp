@@ -44,7 +44,7 @@ BinaryOperator find_operator(const Token& token) {
 // After: op describes a value of `type` held in AL, AX (or DX:AX).
 void hold_in_registers(Operand& op, uint16_t type) {
   op.type = type;
-  op.kind = KIND_REG;
+  op.kind = OperandKind::REG;
   op.offset = 0;
   op.held_size = static_cast<int16_t>(TypeTable[type].size);
 }
@@ -89,7 +89,7 @@ void compile_null_comparison(Operand& op, const Operand& right, uint16_t code) {
   op.ref_level = 0;
   // The result is a boolean value, whatever the reference was (an address
   // such as @x included).
-  op.is_value = 1;
+  op.is_value = true;
 }
 
 // Right operand into BL/BX, left operand into AL/AX; a byte meeting a word
