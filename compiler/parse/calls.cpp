@@ -31,7 +31,7 @@ void compile_arguments(const FunctionEntry& function, Token& token) {
     }
     const ParamEntry& param = ParamTable[p];
     Operand argument;
-    compile_expression(0, token, argument);
+    compile_expression(token, argument);
     if (!coerce_operand(param.type, param.ref_level, argument)) load_accumulator(argument);
     emit_push_argument(slot_size(param.type, param.ref_level));
   }

@@ -27,7 +27,7 @@ void compile_initialiser(const VariableEntry& local, Token& token) {
   target.is_value = true;
   reset_registers();
   Operand value;
-  compile_expression(0, next_token(token), value);
+  compile_expression(next_token(token), value);
   if (!coerce_operand(target.type, target.ref_level, value)) load_accumulator(value);
   store_operand(target);
 }
