@@ -11,27 +11,27 @@ namespace {
 
 // The lines that form an operand's far address; '#' stands for its offset.
 struct AddressTemplate {
-  int16_t kind;
+  OperandKind kind;
   bool variant;  // indexed for a variable, displacement not 0 for a pointed-to object
   const char* lines[5];
 };
 
 constexpr AddressTemplate ADDRESS_TEMPLATES[] = {
-    {KIND_CONST, false, {"xor     DX,DX", "xor     AX,AX"}},
-    {KIND_REG, false, {}},
-    {KIND_POOL, false, {"mov     AX,offset @65535 + #", "mov     DX,CS"}},
-    {KIND_GLOBAL, true, {"mov     AX,#", "add     AX,DI", "mov     DX,DS"}},
-    {KIND_GLOBAL, false, {"mov     AX,#", "mov     DX,DS"}},
-    {KIND_PARAM, true, {"mov     AX,#", "add     AX,BP", "add     AX,DI", "mov     DX,SS"}},
-    {KIND_PARAM, false, {"mov     AX,#", "add     AX,BP", "mov     DX,SS"}},
-    {KIND_LOCAL, true, {"mov     DX,#", "mov     AX,BP", "add     AX,DI", "sub     AX,DX", "mov     DX,SS"}},
-    {KIND_LOCAL, false, {"mov     DX,#", "mov     AX,BP", "sub     AX,DX", "mov     DX,SS"}},
-    {KIND_POINTED, true, {"mov     AX,#", "add     AX,DI", "mov     DX,ES"}},
-    {KIND_POINTED, false, {"mov     AX,DI", "mov     DX,ES"}},
+    {OperandKind::CONST, false, {"xor     DX,DX", "xor     AX,AX"}},
+    {OperandKind::REG, false, {}},
+    {OperandKind::POOL, false, {"mov     AX,offset @65535 + #", "mov     DX,CS"}},
+    {OperandKind::GLOBAL, true, {"mov     AX,#", "add     AX,DI", "mov     DX,DS"}},
+    {OperandKind::GLOBAL, false, {"mov     AX,#", "mov     DX,DS"}},
+    {OperandKind::PARAM, true, {"mov     AX,#", "add     AX,BP", "add     AX,DI", "mov     DX,SS"}},
+    {OperandKind::PARAM, false, {"mov     AX,#", "add     AX,BP", "mov     DX,SS"}},
+    {OperandKind::LOCAL, true, {"mov     DX,#", "mov     AX,BP", "add     AX,DI", "sub     AX,DX", "mov     DX,SS"}},
+    {OperandKind::LOCAL, false, {"mov     DX,#", "mov     AX,BP", "sub     AX,DX", "mov     DX,SS"}},
+    {OperandKind::POINTED, true, {"mov     AX,#", "add     AX,DI", "mov     DX,ES"}},
+    {OperandKind::POINTED, false, {"mov     AX,DI", "mov     DX,ES"}},
 };
 
 bool template_variant(const Operand& op) {
-  if (op.kind == KIND_POINTED) return op.offset != 0;
+  if (op.kind == OperandKind::POINTED) return op.offset != 0;
   return is_memory_kind(op.kind) && op.indexed;
 }
 
@@ -44,7 +44,7 @@ const AddressTemplate& address_template(const Operand& op) {
 
 void load_address(const Operand& op) {
   const AddressTemplate& lines = address_template(op);
-  if (op.kind == KIND_REG) {
+  if (op.kind == OperandKind::REG) {
     restore_register(REG_DX);
     restore_register(REG_AX);
   } else {
@@ -53,7 +53,7 @@ void load_address(const Operand& op) {
     save_register(REG_AX);
   }
   for (const char* line : lines.lines) {
-    if (line) emit_pattern(line, op.offset);
+    if (line) emit_pattern(line, location_number(op));
   }
   if (is_memory_kind(op.kind)) clear_address_registers(op);
   set_live(REG_DX);
@@ -79,14 +79,14 @@ void load_held_value(const Operand& op, uint16_t width) {
 
 // Width 1 into AL, width 2 into AX.
 void load_narrow_value(const Operand& op, uint16_t width) {
-  if (op.kind == KIND_CONST) {
+  if (op.kind == OperandKind::CONST) {
     save_register(REG_AX);
     if (width == 1) {
       emit_pattern("mov     AL,#", op.offset & 255);
     } else {
       emit_pattern("mov     AX,#", op.offset);
     }
-  } else if (op.kind == KIND_REG) {
+  } else if (op.kind == OperandKind::REG) {
     load_held_value(op, width);
   } else if (is_memory_kind(op.kind)) {
     restore_address_registers(op);
@@ -101,7 +101,7 @@ void load_narrow_value(const Operand& op, uint16_t width) {
 
 // Width 4 into DX:AX: the first word into AX, the one above it into DX.
 void load_wide_value(const Operand& op) {
-  if (op.kind == KIND_REG) {
+  if (op.kind == OperandKind::REG) {
     if (op.held_size != 4 || op.offset != 0) fatal_error(Msg::INTERNAL_ERROR);
     restore_register(REG_DX);
     restore_register(REG_AX);

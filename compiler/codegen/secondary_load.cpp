@@ -24,14 +24,14 @@ void load_held_value(const Operand& op, uint16_t width) {
 
 // Width 1 into BL, width 2 into BX.
 void load_narrow_value(const Operand& op, uint16_t width) {
-  if (op.kind == KIND_CONST) {
+  if (op.kind == OperandKind::CONST) {
     save_register(REG_AX);
     if (width == 1) {
       emit_pattern("mov     BL,#", op.offset & 255);
     } else {
       emit_pattern("mov     BX,#", op.offset);
     }
-  } else if (op.kind == KIND_REG) {
+  } else if (op.kind == OperandKind::REG) {
     load_held_value(op, width);
   } else if (is_memory_kind(op.kind)) {
     restore_address_registers(op);
@@ -45,7 +45,7 @@ void load_narrow_value(const Operand& op, uint16_t width) {
 // Width 4 into BX (first word) and CX (the word above it); a 4-byte
 // parameter, local or constant is not loaded here.
 void load_wide_value(const Operand& op) {
-  if (op.kind == KIND_REG) {
+  if (op.kind == OperandKind::REG) {
     if (op.offset != 0) fatal_error(Msg::INTERNAL_ERROR);
     restore_register(REG_DX);
     restore_register(REG_AX);
@@ -53,7 +53,7 @@ void load_wide_value(const Operand& op) {
     emit_code({"mov     CX,DX"});
     clear_live(REG_AX);
     clear_live(REG_DX);
-  } else if (op.kind == KIND_GLOBAL || op.kind == KIND_POINTED) {
+  } else if (op.kind == OperandKind::GLOBAL || op.kind == OperandKind::POINTED) {
     restore_address_registers(op);
     emit_memory_code("mov     BX,", op);
     emit_memory_code("mov     CX,", op, {}, true);

@@ -12,10 +12,10 @@ namespace {
 void make_constant(Operand& op, uint16_t type, uint16_t value) {
   op = Operand{};
   op.type = type;
-  op.kind = KIND_CONST;
+  op.kind = OperandKind::CONST;
   op.offset = value;
   op.ref_level = 0;
-  op.is_value = 1;
+  op.is_value = true;
 }
 
 // literal -> "FALSE" | "TRUE" | "NULL"
@@ -27,7 +27,7 @@ bool compile_named_literal(Token& token, Operand& op) {
   } else if (token.is("NULL")) {
     make_constant(op, VOID_TYPE, 0);
     op.ref_level = 1;
-    op.is_value = 0;
+    op.is_value = false;
   } else {
     return false;
   }
@@ -52,10 +52,10 @@ void compile_string(Token& token, Operand& op) {
   uint16_t start = read_string_into_pool(Msg::OUT_OF_MEMORY);
   op = Operand{};
   op.type = CHAR_TYPE;
-  op.kind = KIND_POOL;
+  op.kind = OperandKind::POOL;
   op.offset = start;
   op.ref_level = 1;
-  op.is_value = 0;
+  op.is_value = false;
   next_token(token);
 }
 
