@@ -10,11 +10,14 @@ out of the table. Then veldrin's peak resident memory (wait4 of the child,
 from the small helper peak_rss.c) is measured on sources of growing size, the last one about 100 MB
 made mostly of long comments.
 
+With --baseline PATH, an earlier veldrin build takes its turn beside the
+others, so that a change is measured side by side with what it replaces.
 With --callgrind, veldrin also runs once under valgrind's callgrind on the
 largest program, and the instructions it executed are given per source line.
 
 Usage: bench.py --veldrin PATH [--sizes 1000,5000,20000,50000] [--runs 11]
-                [--seed 1] [--comment-mb 100] [--callgrind] [--json FILE]
+                [--seed 1] [--comment-mb 100] [--baseline PATH] [--callgrind]
+                [--json FILE]
 """
 
 import argparse
@@ -40,9 +43,12 @@ def run_child(argv, cwd):
     return time.perf_counter() - start, status
 
 
-def compilers(veldrin):
-    """(label, source file, argv) for each available compiler."""
+def compilers(veldrin, baseline=None):
+    """(label, source file, argv) for each available compiler; `baseline`, an
+    earlier veldrin build, takes turns with the others too."""
     found = [("veldrin", "PROG.VLD", [veldrin, "PROG"])]
+    if baseline:
+        found.append(("baseline", "PROG.VLD", [baseline, "PROG"]))
     if shutil.which("tcc"):
         found.append(("tcc -c", "prog.c", ["tcc", "-c", "prog.c", "-o", "prog.o"]))
     if shutil.which("bcc"):
@@ -55,13 +61,13 @@ def count_lines(path):
         return source.read().count(b"\n")
 
 
-def time_size(veldrin, size, seed, runs, work):
+def time_size(veldrin, size, seed, runs, work, baseline=None):
     vtext, ctext, stats = progen.generate(seed, size)
     with open(os.path.join(work, "PROG.VLD"), "w", newline="\n") as out:
         out.write(vtext)
     with open(os.path.join(work, "prog.c"), "w", newline="\n") as out:
         out.write(ctext)
-    entries = compilers(veldrin)
+    entries = compilers(veldrin, baseline)
     times = {label: [] for label, _, _ in entries}
     for label, _, argv in entries:  # warm-up, and every program must compile
         _, status = run_child(argv, work)
@@ -133,7 +139,7 @@ def measure_memory(helper, veldrin, work, what):
             "peak_rss_kb": rss, "seconds": seconds}
 
 
-def count_instructions(veldrin, seed, size, work):
+def count_instructions(veldrin, label, seed, size, work):
     """Instructions of one veldrin run on the program of `size` lines, from
     callgrind's summary; None when valgrind is not installed."""
     if not shutil.which("valgrind"):
@@ -149,8 +155,8 @@ def count_instructions(veldrin, seed, size, work):
         raise SystemExit("callgrind run failed:\n" + done.stderr[-2000:])
     total = int(refs[-1].split(":")[-1])
     lines = count_lines(os.path.join(work, "PROG.VLD"))
-    print("veldrin instructions (callgrind) on the %d-line program: %d M, %d per source line"
-          % (lines, total / 1e6, total / lines))
+    print("%s instructions (callgrind) on the %d-line program: %d M, %d per source line"
+          % (label, lines, total / 1e6, total / lines))
     return {"lines": lines, "instructions": total}
 
 
@@ -187,12 +193,14 @@ def main():
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--comment-mb", type=int, default=100)
+    parser.add_argument("--baseline", help="an earlier veldrin build, timed in the same turns")
     parser.add_argument("--callgrind", action="store_true")
     parser.add_argument("--json")
     args = parser.parse_args()
     veldrin = os.path.abspath(args.veldrin)
+    baseline = os.path.abspath(args.baseline) if args.baseline else None
     with tempfile.TemporaryDirectory(prefix="veldrin-bench-") as work:
-        rows = [time_size(veldrin, int(size), args.seed, args.runs, work)
+        rows = [time_size(veldrin, int(size), args.seed, args.runs, work, baseline)
                 for size in args.sizes.split(",")]
         print_throughput(rows)
         missing = [p for p in ("tcc", "bcc") if not shutil.which(p)]
@@ -202,7 +210,9 @@ def main():
         print_memory(memory)
         instructions = None
         if args.callgrind:
-            instructions = count_instructions(veldrin, args.seed, int(args.sizes.split(",")[-1]), work)
+            largest = int(args.sizes.split(",")[-1])
+            instructions = {label: count_instructions(path, label, args.seed, largest, work)
+                            for label, path in (("veldrin", veldrin), ("baseline", baseline)) if path}
     if args.json:
         with open(args.json, "w") as out:
             json.dump({"throughput": rows, "memory": memory, "missing": missing,
