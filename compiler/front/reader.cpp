@@ -12,15 +12,19 @@ ReaderState reader;
 
 namespace {
 
-// Character classes, one table look-up per character.
-constexpr uint8_t WHITE = 1, DIGIT = 2, LETTER = 4;
+// Character classes, one table look-up per character. LINE_END, MARK and
+// STOP are what a scan through a comment stops at.
+constexpr uint8_t WHITE = 1, DIGIT = 2, LETTER = 4, LINE_END = 8, MARK = 16, STOP = 32;
 
 constexpr std::array<uint8_t, 256> make_classes() {
   std::array<uint8_t, 256> classes{};
-  classes['\t'] = classes['\r'] = classes['\n'] = classes[' '] = WHITE;
+  classes['\t'] = classes['\r'] = classes[' '] = WHITE;
+  classes['\n'] = WHITE | LINE_END;
   for (int c = '0'; c <= '9'; ++c) classes[c] = DIGIT;
   for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c + 32] = LETTER;
   classes['_'] = LETTER;
+  classes['*'] = classes['/'] = MARK;
+  classes[END_OF_DATA] = STOP;
   return classes;
 }
 
@@ -46,11 +50,25 @@ void show_progress() {
   show_progress();
 }
 
+// Passes every character outside `stops` (which holds STOP), in place over
+// the blocks: it ends at one of them, at a 0x1A in the data, or at the end of
+// the data.
+void skip_characters_outside(uint8_t stops) {
+  for (;;) {
+    const unsigned char* at = reader.read_buffer + reader.read_pos;
+    while ((CLASSES[*at] & stops) == 0) ++at;
+    reader.read_pos = static_cast<int>(at - reader.read_buffer);
+    if (*at != END_OF_DATA || reader.read_pos < reader.read_count) return;
+    if (refill_and_peek() == END_OF_DATA) return;
+  }
+}
+
 // Skips white space and comments; every LF is counted, also inside comments.
 // Gives true when it met a "/" that opens no comment: that is the token.
 [[gnu::noinline]] bool skip_blanks_and_comments() {
   unsigned depth = 0;
   for (;;) {
+    if (depth > 0) skip_characters_outside(LINE_END | MARK | STOP);
     unsigned char ch = peek_char();
     if (is_white_space(ch)) {
       if (ch == '\n') count_line_end();
@@ -63,10 +81,8 @@ void show_progress() {
       }
       if (depth > 0) continue;
       if (peek_char() == '/') {
-        while (peek_char() != '\n') {
-          if (peek_char() == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
-          advance_char();
-        }
+        skip_characters_outside(LINE_END | STOP);
+        if (peek_char() != '\n') fatal_error(Msg::END_OF_FILE);
         continue;
       }
       return true;
