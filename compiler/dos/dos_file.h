@@ -62,6 +62,8 @@ class DosFile {
   bool is_open() const { return fd_ >= 0; }
 
  private:
+  // Opens the host file of a DOS name with open(2)'s `flags`.
+  bool open_path(const std::string& dos_name, int flags, FileMode mode);
   size_t text_filter(unsigned char* data, size_t count);
   bool same_file(const DosFile& other) const;
   // For a file opened by create_over: notes `count` bytes written at
