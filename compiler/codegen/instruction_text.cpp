@@ -28,7 +28,7 @@ const LocationForm& location_form(OperandKind kind) {
   for (const LocationForm& form : LOCATION_FORMS) {
     if (form.kind == kind) return form;
   }
-  fatal_error(Msg::INTERNAL_ERROR);
+  internal_error();
 }
 
 char* put_text(char* out, std::string_view text) {
@@ -44,7 +44,7 @@ void emit_code(std::initializer_list<std::string_view> parts) {
   char* out = open_line(0);
   char* limit = out + LINE_ROOM - 1;
   for (std::string_view part : parts) {
-    if (part.size() > static_cast<size_t>(limit - out)) fatal_error(Msg::INTERNAL_ERROR);
+    if (part.size() > static_cast<size_t>(limit - out)) internal_error();
     out = put_text(out, part);
   }
   close_line(out);
@@ -57,7 +57,7 @@ void emit_pattern(std::string_view pattern, uint16_t number) {
   char* limit = out + LINE_ROOM - 1;
   for (char c : pattern) {
     size_t size = c == '#' ? digit_text.size() : 1;
-    if (size > static_cast<size_t>(limit - out)) fatal_error(Msg::INTERNAL_ERROR);
+    if (size > static_cast<size_t>(limit - out)) internal_error();
     if (c == '#') {
       out = put_text(out, digit_text);
     } else {

@@ -42,7 +42,7 @@ const AddressTemplate& address_template(const Operand& op) {
   for (const AddressTemplate& entry : ADDRESS_TEMPLATES) {
     if (entry.kind == op.kind && entry.variant == template_variant(op)) return entry;
   }
-  fatal_error(Msg::INTERNAL_ERROR);
+  internal_error();
 }
 
 void load_address(const Operand& op) {
@@ -121,7 +121,7 @@ void load_held_into_accumulator(const Operand& op, uint16_t width) {
     restore_register(REG_AX);
     clear_live(REG_DX);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
   move_held_bytes(op.offset, width, Receiver::ACCUMULATOR);
 }
@@ -151,20 +151,20 @@ void load_narrow_value(const Operand& op, uint16_t width, const ReceiverForm& to
   } else if (is_memory_kind(op.kind)) {
     load_from_memory(op, width, to);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
 }
 
 // Width 4 into DX:AX: the first word into AX, the one above it into DX.
 void load_wide_into_accumulator(const Operand& op) {
   if (op.kind == OperandKind::REG) {
-    if (op.held_size != 4 || op.offset != 0) fatal_error(Msg::INTERNAL_ERROR);
+    if (op.held_size != 4 || op.offset != 0) refuse_without_code();
     restore_register(REG_DX);
     restore_register(REG_AX);
   } else if (is_memory_kind(op.kind)) {
     load_from_memory(op, 4, ACCUMULATOR_FORM);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
   set_live(REG_DX);
   set_live(REG_AX);
@@ -174,7 +174,7 @@ void load_wide_into_accumulator(const Operand& op) {
 // parameter, local or constant is not loaded here.
 void load_wide_into_secondary(const Operand& op) {
   if (op.kind == OperandKind::REG) {
-    if (op.offset != 0) fatal_error(Msg::INTERNAL_ERROR);
+    if (op.offset != 0) refuse_without_code();
     restore_register(REG_DX);
     restore_register(REG_AX);
     emit_code({"mov     BX,AX"});
@@ -184,7 +184,7 @@ void load_wide_into_secondary(const Operand& op) {
   } else if (op.kind == OperandKind::GLOBAL || op.kind == OperandKind::POINTED) {
     load_from_memory(op, 4, SECONDARY_FORM);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
 }
 
@@ -200,7 +200,7 @@ void load_accumulator(const Operand& op) {
   } else if (width == 4) {
     load_wide_into_accumulator(op);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
 }
 
@@ -211,6 +211,6 @@ void load_secondary(const Operand& op) {
   } else if (width == 4) {
     load_wide_into_secondary(op);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
 }
