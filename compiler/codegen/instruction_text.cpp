@@ -28,7 +28,7 @@ const LocationForm& location_form(OperandKind kind) {
   for (const LocationForm& form : LOCATION_FORMS) {
     if (form.kind == kind) return form;
   }
-  fatal_error(Msg::INTERNAL_ERROR);
+  internal_error();
 }
 
 constexpr size_t MEMORY_OPERAND_MAX = 17;
@@ -51,14 +51,14 @@ void emit_code(std::initializer_list<std::string_view> parts) {
   char* out = open_line(0);
   char* limit = out + LINE_ROOM - 1;
   for (std::string_view part : parts) {
-    if (part.size() > static_cast<size_t>(limit - out)) fatal_error(Msg::INTERNAL_ERROR);
+    if (part.size() > static_cast<size_t>(limit - out)) internal_error();
     out = put_text(out, part);
   }
   close_line(out);
 }
 
 void emit_label_code(std::string_view head, uint16_t number) {
-  if (head.size() + 5 > LINE_ROOM - 1) fatal_error(Msg::INTERNAL_ERROR);
+  if (head.size() + 5 > LINE_ROOM - 1) internal_error();
   close_line(put_label_digits(put_text(open_line(0), head), number));
 }
 
@@ -72,7 +72,7 @@ void emit_pattern(std::string_view pattern, uint16_t number) {
     size_t hash = rest.find('#');
     std::string_view piece = rest.substr(0, hash);
     size_t size = piece.size() + (hash == std::string_view::npos ? 0 : digit_text.size());
-    if (size > room) fatal_error(Msg::INTERNAL_ERROR);
+    if (size > room) internal_error();
     room -= size;
     out = put_text(out, piece);
     if (hash == std::string_view::npos) break;
@@ -88,7 +88,7 @@ MemoryOperand::MemoryOperand(const Operand& op, bool upper_word)
 void emit_memory_code(std::string_view head, const Operand& op, std::string_view tail, bool upper_word) {
   // The longest operand, "SS:[BP][DI-65535]", and the heads and tails of
   // the code generator's lines leave the line far from full.
-  if (head.size() + tail.size() > LINE_ROOM - 1 - MEMORY_OPERAND_MAX) fatal_error(Msg::INTERNAL_ERROR);
+  if (head.size() + tail.size() > LINE_ROOM - 1 - MEMORY_OPERAND_MAX) internal_error();
   char* out = put_text(open_line(0), head);
   close_line(put_text(put_memory_operand(out, op, upper_word), tail));
 }

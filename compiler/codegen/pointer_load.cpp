@@ -43,7 +43,7 @@ void load_pointer(Operand& op) {
   } else if (is_memory_kind(op.kind)) {
     load_stored_pointer(op);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
   set_live(REG_DI);
   set_live(REG_ES);

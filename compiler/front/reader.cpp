@@ -170,7 +170,7 @@ bool find_token_start() {
 bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
 bool is_name_char(unsigned char c) { return is_name_character(c); }
 
-void reset_reader(DosFile&& source, const char* module_name) {
+void reset_reader(DosFile&& source, std::string_view module_name) {
   reader.token = Token{};
   reader.source = std::move(source);
   reader.read_pos = 0;
@@ -178,12 +178,11 @@ void reset_reader(DosFile&& source, const char* module_name) {
   reader.read_buffer[0] = END_OF_DATA;
   reader.pushed_back = false;
   reader.line_number = 1;
-  std::strncpy(reader.module_name, module_name, 12);
-  reader.module_name[12] = '\0';
   char* text = reader.progress_text;
   int head = 0;
   text[head++] = '\r';
-  for (const char* c = reader.module_name; *c != '\0'; ++c) text[head++] = *c;
+  // form_file_names has cut the name; the bound only guards the buffer.
+  for (char c : module_name.substr(0, MODULE_NAME_LENGTH)) text[head++] = c;
   text[head++] = '(';
   reader.progress_head = head;
 }
