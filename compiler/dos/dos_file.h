@@ -1,6 +1,7 @@
 // The DOS file services on this machine: open for reading, create or
-// truncate, read, write, seek to an absolute 32-bit position or to the end,
-// close. Nothing else in the toolchain touches the host's file API.
+// truncate (also by writing over an old file in place, with the same result),
+// read, write, seek to an absolute 32-bit position or to the end, close.
+// Nothing else in the toolchain touches the host's file API.
 //
 // Names are DOS names: "\" and "/" both separate components, and each
 // component is matched case-insensitively against the directory on disk (an
