@@ -67,7 +67,6 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=suppressions=$top/tests/fuzz/lsan.supp
 declare -A pids
 for target in "${targets[@]}"; do
   runner=()
