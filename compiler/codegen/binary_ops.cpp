@@ -62,18 +62,23 @@ OperandClass operand_class(uint16_t type) {
   }
 }
 
+// Comparison to boolean: CL is 0, `compare_line` sets the flags, `jump`
+// skips "mov     CL,1" when the comparison is false, and AL takes CL.
+void emit_boolean_of(const char* compare_line, const char* jump) {
+  Label label = new_label();
+  emit_code({"xor     CL,CL"});
+  emit_code({compare_line});
+  emit_label_code(jump, label);
+  emit_code({"mov     CL,1"});
+  place_label(label, "mov     AL,CL");
+}
+
 void emit_comparison(uint16_t op, const char* compare_line) {
   const char* jump = nullptr;
   for (const ComparisonJump& entry : COMPARISON_JUMPS) {
     if (entry.op == op) jump = entry.jump;
   }
-  uint16_t label = writer.label_counter;
-  emit_code({"xor     CL,CL"});
-  emit_code({compare_line});
-  emit_code({jump, decimal_text(label, 5)});
-  emit_code({"mov     CL,1"});
-  emit_line(label, "mov     AL,CL");
-  increase_label_counter();
+  emit_boolean_of(compare_line, jump);
 }
 
 void emit_operator_lines(const OperatorLines& form) {
@@ -103,6 +108,13 @@ uint16_t emit_number_operator(uint16_t type, uint16_t op, bool word) {
 }
 
 }  // namespace
+
+void emit_null_comparison(uint16_t op) {
+  const char* jump = op == OP_EQ ? "jnz     @" : op == OP_NE ? "jz      @" : nullptr;
+  if (!jump) fatal_error(Msg::UNDEFINED_OPERATION);
+  emit_boolean_of("or      DX,AX", jump);
+  clear_live(REG_DX);
+}
 
 uint16_t emit_binary_op(uint16_t type, uint16_t op) {
   bool known_op = op >= OP_OR && op <= OP_MOD;

@@ -16,3 +16,8 @@ inline bool is_comparison(uint16_t op) { return op >= OP_LT && op <= OP_GT; }
 // 0 or 1 in AL). Gives the result type: `type`, or BOOLEAN_TYPE for a
 // comparison.
 uint16_t emit_binary_op(uint16_t type, uint16_t op);
+
+// Precondition: a reference in DX:AX. "=" or "!=" with NULL, by testing both
+// words for zero: AL becomes 1 when the comparison holds, and DX is no longer
+// live. Any other operator ends with "Неопpеделенная опеpация".
+void emit_null_comparison(uint16_t op);

@@ -91,7 +91,7 @@ void load_narrow_value(const Operand& op, uint16_t width) {
   } else if (is_memory_kind(op.kind)) {
     restore_address_registers(op);
     save_register(REG_AX);
-    emit_code({width == 1 ? "mov     AL," : "mov     AX,", MemoryOperand(op)});
+    emit_memory_code(width == 1 ? "mov     AL," : "mov     AX,", op);
     clear_address_registers(op);
   } else {
     fatal_error(Msg::INTERNAL_ERROR);
@@ -109,8 +109,8 @@ void load_wide_value(const Operand& op) {
     restore_address_registers(op);
     save_register(REG_DX);
     save_register(REG_AX);
-    emit_code({"mov     AX,", MemoryOperand(op)});
-    emit_code({"mov     DX,", MemoryOperand(op, true)});
+    emit_memory_code("mov     AX,", op);
+    emit_memory_code("mov     DX,", op, {}, true);
     clear_address_registers(op);
   } else {
     fatal_error(Msg::INTERNAL_ERROR);

@@ -35,7 +35,7 @@ void load_narrow_value(const Operand& op, uint16_t width) {
     load_held_value(op, width);
   } else if (is_memory_kind(op.kind)) {
     restore_address_registers(op);
-    emit_code({width == 1 ? "mov     BL," : "mov     BX,", MemoryOperand(op)});
+    emit_memory_code(width == 1 ? "mov     BL," : "mov     BX,", op);
     clear_address_registers(op);
   } else {
     fatal_error(Msg::INTERNAL_ERROR);
@@ -55,8 +55,8 @@ void load_wide_value(const Operand& op) {
     clear_live(REG_DX);
   } else if (op.kind == KIND_GLOBAL || op.kind == KIND_POINTED) {
     restore_address_registers(op);
-    emit_code({"mov     BX,", MemoryOperand(op)});
-    emit_code({"mov     CX,", MemoryOperand(op, true)});
+    emit_memory_code("mov     BX,", op);
+    emit_memory_code("mov     CX,", op, {}, true);
     clear_address_registers(op);
   } else {
     fatal_error(Msg::INTERNAL_ERROR);

@@ -3,19 +3,14 @@
 
 #include "codegen/instruction_text.h"
 #include "codegen/registers.h"
-#include "decl/tables.h"
+#include "decl/sizes.h"
 #include "front/diagnostics.h"
 
 namespace {
 
 // The width of a target; a "void" target is not refused here but has
 // width 0, which no store covers.
-uint16_t target_width(const Operand& target) {
-  if (target.ref_level != 0) return 4;
-  const TypeEntry& type = TypeTable[target.type];
-  if (!type.defined) fatal_error(Msg::NOT_DEFINED);
-  return type.size;
-}
+uint16_t target_width(const Operand& target) { return complete_object_size(target.type, target.ref_level); }
 
 }  // namespace
 
@@ -26,15 +21,14 @@ void store_operand(const Operand& target) {
     fatal_error(Msg::NOT_IMPLEMENTED);
   }
   restore_address_registers(target);
-  MemoryOperand location(target);
   if (width == 1) {
-    emit_code({"mov     ", location, ",AL"});
+    emit_memory_code("mov     ", target, ",AL");
   } else if (width == 2) {
-    emit_code({"mov     ", location, ",AX"});
+    emit_memory_code("mov     ", target, ",AX");
   } else {
     // This one line has two blanks after its comma.
     bool at_pointer = target.kind == KIND_POINTED && target.offset == 0;
-    emit_code({"mov     ", location, at_pointer ? ",  AX" : ",AX"});
-    emit_code({"mov     ", MemoryOperand(target, true), ",DX"});
+    emit_memory_code("mov     ", target, at_pointer ? ",  AX" : ",AX");
+    emit_memory_code("mov     ", target, ",DX", true);
   }
 }

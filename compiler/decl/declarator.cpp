@@ -1,5 +1,6 @@
 #include "decl/declarator.h"
 
+#include "decl/sizes.h"
 #include "front/arithmetic.h"
 #include "front/diagnostics.h"
 
@@ -53,13 +54,10 @@ void read_declarator(DeclarationKind kind, uint16_t type, Token& token, Declarat
   while (next_token(token).is("@")) ++out.ref_level;
   check_declared_name(token.text, is_duplicate(token.text), table_full);
   out.name.set(token.text);
-  if (out.ref_level > 0) {
-    out.size = 4;
-  } else {
-    const TypeEntry& entry = TypeTable[type];
-    if (kind != DeclarationKind::PARAMETER && !entry.defined) fatal_error(Msg::NOT_DEFINED);
-    out.size = entry.size;
-  }
+  // A parameter's type may still be incomplete here; its frame is laid out
+  // when the body begins.
+  out.size = kind == DeclarationKind::PARAMETER ? object_size(type, out.ref_level)
+                                                : complete_object_size(type, out.ref_level);
   out.first_dim = DimTable.count;
   next_token(token);
   if (kind != DeclarationKind::PARAMETER) read_dimensions(kind, token, out);

@@ -2,14 +2,9 @@
 // GROUP    -> TYPE PARAM { "," PARAM },  PARAM -> { "@" } NAME
 // A declaration ending in ";" is a forward declaration; a later one must
 // repeat its result and its parameters (the grouping may differ).
-#include <string>
-
 #include "decl/declarations.h"
 #include "decl/tables.h"
-#include "front/arithmetic.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
-#include "parse/statements.h"
 
 namespace {
 
@@ -75,67 +70,9 @@ void match_parameter_list(const FunctionEntry& function, Token& token) {
   }
 }
 
-// Slots of 2 or 4 bytes, the first parameter highest: parameter k lies at
-// BP + 4 + total - (s1 + ... + sk).
-void lay_out_parameters(const FunctionEntry& function) {
-  for (uint16_t i = function.first_param; i < function.end_param; ++i) {
-    ParamEntry& param = ParamTable[i];
-    uint16_t slot = param.ref_level > 0 ? 4 : TypeTable[param.type].size;
-    if (slot % 2 != 0) ++slot;
-    frame.params_size = add_saturating(frame.params_size, slot);
-    if (add_saturating(frame.params_size, add_saturating(frame.result_size, 4)) > SIZE_LIMIT) {
-      fatal_error(Msg::SEGMENT_OVERFLOW);
-    }
-    param.offset = frame.params_size;
-  }
-  for (uint16_t i = function.first_param; i < function.end_param; ++i) {
-    ParamTable[i].offset = static_cast<uint16_t>(frame.params_size - ParamTable[i].offset + 4);
-  }
-}
-
-void enter_function_frame(uint16_t index) {
-  const FunctionEntry& function = FunctionTable[index];
-  frame.current_function = index;
-  if (function.ref_level > 0) {
-    frame.result_size = 4;
-  } else {
-    if (!TypeTable[function.type].defined) fatal_error(Msg::NOT_DEFINED);
-    frame.result_size = TypeTable[function.type].size;
-  }
-  frame.frame_size = 0;
-  frame.locals_size = 0;
-  frame.params_size = 0;
-  LocalTable.truncate(0);
-  lay_out_parameters(function);
-}
-
-// BODY "end" of a function: the frame, then the return that removes the
-// arguments.
-void compile_function_body(uint16_t index, Token& token) {
-  enter_function_frame(index);
-  FunctionTable[index].label = writer.label_counter;
-  compile_body(token);
-  emit_line(0, std::string("retn    ") + decimal_text(frame.params_size, 0));
-}
-
 }  // namespace
 
-void compile_body(Token& token) {
-  emit_line(0, "");
-  emit_line(writer.label_counter, "push    BP");
-  emit_line(0, "mov     BP,SP");
-  increase_label_counter();
-  PatchSite frame_line = mark_patch_site();
-  emit_line(0, "sub     SP,00000");
-  while (!next_token(token).is("end")) compile_statement(token);
-  seek_output(frame_line.position);
-  emit_line(0, std::string("sub     SP,") + decimal_text(frame.frame_size, 5));
-  seek_output(0);
-  emit_line(0, "mov     SP,BP");
-  emit_line(0, "pop     BP");
-}
-
-void compile_function(uint16_t type, const Declarator& declarator, bool function_allowed, Token& token) {
+uint16_t compile_function(uint16_t type, const Declarator& declarator, bool function_allowed, Token& token) {
   if (!function_allowed) fatal_error(Msg::FUNCTION_NOT_ALLOWED);
   uint16_t index = find_function(declarator.name.text);
   bool known = index < FunctionTable.count;
@@ -157,11 +94,11 @@ void compile_function(uint16_t type, const Declarator& declarator, bool function
   }
   if (next_token(token).is(";")) {
     if (known) fatal_error(Msg::DUPLICATE);
-    return;
+    return NO_BODY;
   }
   push_back_token();
   // A function has one body: calls compiled before a second one would keep
   // the old label while later ones took the new.
   if (known && FunctionTable[index].label != 0) fatal_error(Msg::DUPLICATE);
-  compile_function_body(index, token);
+  return known ? index : static_cast<uint16_t>(FunctionTable.count - 1);
 }

@@ -11,9 +11,9 @@ namespace {
 bool is_global(const char* name) { return find_global(name) < GlobalTable.count; }
 
 void enter_global(uint16_t type, const Declarator& declarator) {
-  uint16_t offset = frame.data_size;
-  frame.data_size = add_saturating(frame.data_size, declarator.size);
-  if (frame.data_size > SIZE_LIMIT) fatal_error(Msg::STRUCT_TOO_LARGE);
+  uint16_t offset = data_segment.data_size;
+  data_segment.data_size = add_saturating(data_segment.data_size, declarator.size);
+  if (data_segment.data_size > SIZE_LIMIT) fatal_error(Msg::STRUCT_TOO_LARGE);
   VariableEntry& entry = GlobalTable.next();
   entry = VariableEntry{};
   entry.name = declarator.name;
@@ -27,18 +27,17 @@ void enter_global(uint16_t type, const Declarator& declarator) {
 
 }  // namespace
 
-void compile_global_declaration(uint16_t type, Token& token) {
+uint16_t compile_global_declaration(uint16_t type, Token& token) {
   bool function_allowed = true;
   for (;;) {
     Declarator declarator;
     read_declarator(DeclarationKind::GLOBAL, type, token, declarator, is_global, GlobalTable.full());
     if (declarator.end_dim > declarator.first_dim) function_allowed = false;
     if (token.is("(")) {
-      compile_function(type, declarator, function_allowed, token);
-      return;
+      return compile_function(type, declarator, function_allowed, token);
     }
     enter_global(type, declarator);
-    if (token.is(";")) return;
+    if (token.is(";")) return NO_BODY;
     if (!token.is(",")) fatal_error(Msg::NO_COMMA);
     function_allowed = false;
   }

@@ -1,7 +1,6 @@
 // The symbol tables: fixed-capacity arrays whose entries are appended in
 // declaration order and never move, so an index is a stable 16-bit handle.
-// Beside them the frame and data state of the declaration being compiled,
-// the pending placeholder calls, the jump patch stack and the string pool.
+// Beside them the string pool and the size of the global data.
 #pragma once
 
 #include <cstdint>
@@ -89,8 +88,8 @@ struct NamedTable : FixedTable<Entry, Capacity> {
     }
   }
   // The index of the entry named `name`, or count when there is none.
-  uint16_t find(const char* name) const {
-    NameKey key = NameKey::of(name);
+  uint16_t find(const char* name) const { return find(NameKey::of(name)); }
+  uint16_t find(const NameKey& key) const {
     if (!key.valid) return this->count;
     for (uint16_t i = chain_head[bucket(key)]; i != END_OF_CHAIN; i = next_in_chain[i]) {
       if (this->entries[i].name.matches(key)) return i;
@@ -151,11 +150,6 @@ struct ConstantEntry {
   uint16_t value_high = 0;  // high word of a number as read
 };
 
-struct CallPatch {
-  uint32_t position = 0;  // output offset of a "call    near ptr @00000" line
-  uint16_t function = 0;
-};
-
 // The predefined rows of TypeTable, in this order.
 constexpr uint16_t VOID_TYPE = 0;
 constexpr uint16_t BOOLEAN_TYPE = 1;  // the type with the empty name
@@ -165,7 +159,6 @@ constexpr uint16_t WORD_TYPE = 4;
 constexpr uint16_t PREDEFINED_TYPES = 5;
 
 constexpr uint16_t STRING_POOL_SIZE = 8192;
-constexpr uint16_t PATCH_STACK_SIZE = 64;
 
 extern NamedTable<TypeEntry, 128> TypeTable;
 extern FixedTable<FieldEntry, 512> FieldTable;
@@ -175,13 +168,6 @@ extern NamedTable<VariableEntry, 128> GlobalTable;
 extern NamedTable<VariableEntry, 128> LocalTable;
 extern NamedTable<ConstantEntry, 128> ConstantTable;
 extern FixedTable<uint16_t, 512> DimTable;
-extern FixedTable<CallPatch, 128> CallPatchTable;
-
-struct PatchStack {
-  uint32_t positions[PATCH_STACK_SIZE];
-  uint16_t patch_count = 0;
-};
-extern PatchStack patch_stack;
 
 struct StringPool {
   unsigned char bytes[STRING_POOL_SIZE];
@@ -189,16 +175,11 @@ struct StringPool {
 };
 extern StringPool string_pool;
 
-// The frame of the body being compiled and the size of the global data.
-struct FrameState {
-  uint16_t current_function = 0;  // == FunctionTable.count in the main program
-  uint16_t result_size = 0;
-  uint16_t params_size = 0;
-  uint16_t locals_size = 0;
-  uint16_t frame_size = 0;
+// The global variables' data: each is placed at the size so far.
+struct DataSegment {
   uint16_t data_size = 0;
 };
-extern FrameState frame;
+extern DataSegment data_segment;
 
 // All counts, data_size and string_pool_size to 0.
 void reset_tables();
@@ -210,9 +191,8 @@ uint16_t find_function(const char* name);
 uint16_t find_global(const char* name);
 uint16_t find_local(const char* name);
 uint16_t find_constant(const char* name);
-
-bool in_function_body();  // current_function below the FunctionTable count
-
-// Pushes a jump placeholder's position; a full stack ends the compilation.
-void push_patch(uint32_t position);
-uint32_t pop_patch();
+// The same look-ups with a key made once, for a name tried in several tables.
+uint16_t find_function(const NameKey& key);
+uint16_t find_global(const NameKey& key);
+uint16_t find_local(const NameKey& key);
+uint16_t find_constant(const NameKey& key);

@@ -13,7 +13,6 @@ namespace {
 // A line up to this length goes through the tail; a longer one straight to the file.
 constexpr size_t LONG_LINE = WRITER_BUFFER_SIZE - WRITER_KEPT_BYTES;
 constexpr int64_t MAX_POSITION = INT32_MAX;  // output positions are signed 32-bit
-constexpr char BLANK_PREFIX[] = "        ";
 constexpr size_t FILE_PAGE = 4096;
 
 int64_t tail_end() { return writer.tail_start + static_cast<int64_t>(writer.tail_used); }
@@ -88,18 +87,6 @@ void put_line_slowly(uint16_t label, std::string_view text) {
 
 }  // namespace
 
-// "@" and five digits and ": ", or eight blanks.
-void put_prefix(char* out, uint16_t label) {
-  if (label == 0) {
-    std::memcpy(out, BLANK_PREFIX, LINE_PREFIX);
-    return;
-  }
-  out[0] = '@';
-  put_label_digits(out + 1, label);
-  out[6] = ':';
-  out[7] = ' ';
-}
-
 // A line written over earlier output is composed aside and then stored;
 // one at the end goes into the tail after room has been made.
 char* open_line_slowly(uint16_t label) {
@@ -128,33 +115,42 @@ void emit_line(uint16_t label, std::string_view text) {
     put_line_slowly(label, text);
     return;
   }
-  char* out = open_line(label);
-  std::memcpy(out, text.data(), text.size());
-  close_line(out + text.size());
+  close_line(put_text(open_line(label), text));
 }
 
-int64_t emit_jump(uint16_t label) {
+void emit_jump(Label label) {
   char* out = open_line(0);
   std::memcpy(out, "jmp     @", 9);
   close_line(put_label_digits(out + 9, label));
-  return seek_output(0);
+  seek_output_end();
 }
 
-int64_t seek_output(int64_t position) {
+Jump emit_forward_jump() {
+  Jump jump{seek_output_end()};
+  emit_jump(0);
+  return jump;
+}
+
+void resolve_jump(Jump jump, Label label) {
+  seek_output(jump.position);
+  emit_jump(label);
+}
+
+OutputPosition seek_output_end() {
   int64_t end = tail_end();
-  if (position == 0) {
-    // Coming back from a patch checks the size of the file, as a seek would.
-    if (writer.cursor != end && end > MAX_POSITION) write_failed();
-    writer.cursor = end;
-    return end;
-  }
+  // Coming back from a patch checks the size of the file, as a seek would.
+  if (writer.cursor != end && end > MAX_POSITION) write_failed();
+  writer.cursor = end;
+  return end;
+}
+
+void seek_output(OutputPosition position) {
   if (position < 0 || position > MAX_POSITION) write_failed();
-  if (position > end) {  // beyond the end: what is written there leaves a gap
+  if (position > tail_end()) {  // beyond the end: what is written there leaves a gap
     hand_over(writer.tail_used);
     writer.tail_start = position;
   }
   writer.cursor = position;
-  return position;
 }
 
 const char* decimal_text(uint16_t value, int width) {
@@ -169,9 +165,15 @@ const char* decimal_text(uint16_t value, int width) {
   return text;
 }
 
-void increase_label_counter() {
-  if (writer.label_counter >= STRING_POOL_LABEL - 1) fatal_error(Msg::TOO_MANY_LABELS);
-  ++writer.label_counter;
+Label new_label() { return writer.label_counter++; }
+
+void place_label(Label label, std::string_view text) {
+  emit_line(label, text);
+  check_label_room(label);
+}
+
+void check_label_room(Label placed) {
+  if (placed >= STRING_POOL_LABEL - 1) fatal_error(Msg::TOO_MANY_LABELS);
 }
 
 void flush_output() { hand_over(writer.tail_used); }
@@ -186,11 +188,4 @@ bool close_output() {
   writer.cursor = writer.tail_start;
   if (!writer.output.close()) ok = false;
   return ok;
-}
-
-PatchSite mark_patch_site() { return PatchSite{seek_output(0)}; }
-
-void patch_jump(PatchSite site, uint16_t label) {
-  seek_output(site.position);
-  emit_jump(label);
 }

@@ -3,9 +3,10 @@
 // for a labelled line, eight blanks otherwise), the text, and CR LF.
 //
 // A line whose number is known only later is written with the placeholder
-// "00000" at a position taken from seek_output(0) and rewritten in place
-// later (see PatchSite). Output positions count the bytes of the file as
-// stored, CR LF included. The writer keeps the tail of the output in memory,
+// "00000" and rewritten in place later: a forward jump is a Jump, resolved
+// once its label is placed; other placeholders keep their OutputPosition and
+// are rewritten after seek_output. Output positions count the bytes of the
+// file as stored, CR LF included. The writer keeps the tail of the output in memory,
 // as stored, and hands it to the file in large blocks; a line rewritten in
 // that tail costs no file access, one rewritten further back one positioned
 // write. Every position it gives and every byte on disk are as if each line
@@ -14,12 +15,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "dos/dos_file.h"
 #include "front/decimal_digits.h"
+#include "front/short_copy.h"
 
-constexpr uint16_t ENTRY_LABEL = 1;
+// A label number; 0 is no label.
+using Label = uint16_t;
+// A byte position in the output file, counted from its start.
+using OutputPosition = int64_t;
+
+constexpr Label ENTRY_LABEL = 1;
 constexpr uint16_t STRING_POOL_LABEL = 65535;
 constexpr const char* LABEL_PLACEHOLDER = "00000";
 
@@ -58,7 +66,18 @@ void emit_line(uint16_t label, std::string_view text);
 // between. The result is that of emit_line with the same text.
 char* open_line_slowly(uint16_t label);
 void close_line_slowly(char* end);
-void put_prefix(char* out, uint16_t label);
+
+// "@" and five digits and ": ", or eight blanks.
+inline void put_prefix(char* out, uint16_t label) {
+  if (label == 0) {
+    std::memcpy(out, "        ", LINE_PREFIX);
+    return;
+  }
+  out[0] = '@';
+  put_label_digits(out + 1, label);
+  out[6] = ':';
+  out[7] = ' ';
+}
 
 inline char* open_line(uint16_t label) {
   if (writer.cursor != writer.tail_start + static_cast<int64_t>(writer.tail_used) ||
@@ -80,32 +99,38 @@ inline void close_line(char* end) {
   writer.cursor += static_cast<int64_t>(length);
 }
 
-// "jmp     @" with the label in five digits ("00000" for 0); then moves to the
-// end of the file and gives that position.
-int64_t emit_jump(uint16_t label);
-// 0 moves to the end of the file; any other position is counted from the
-// start. Gives the new position.
-int64_t seek_output(int64_t position);
+// Labels: new_label takes the next free number; place_label writes the line
+// that carries it, once the jumps to it are resolved. A label must never be
+// 65535, the label of the string constants, so placing label 65534 ends the
+// compilation with "Слишком много меток"; check_label_room is that test, for
+// code that writes more lines after the labelled one before the label counts
+// as placed.
+Label new_label();
+void place_label(Label label, std::string_view text);
+void check_label_room(Label placed);
+
+// "jmp     @" and the label in five digits at the cursor; then moves to the
+// end of the output.
+void emit_jump(Label label);
+
+// A "jmp     @00000" written at the end, to be resolved once.
+struct Jump {
+  OutputPosition position = 0;
+};
+Jump emit_forward_jump();
+// Rewrites the jump to `label`, then returns to the end of the output.
+void resolve_jump(Jump jump, Label label);
+
+// Moves to the end of the output and gives that position.
+OutputPosition seek_output_end();
+// Moves to `position`, counted from the start, to write over earlier output.
+void seek_output(OutputPosition position);
 
 // The digits of value with zeros in front up to `width` digits. The text is
 // valid until the next call.
 const char* decimal_text(uint16_t value, int width);
 
-// Increases label_counter after its current value has been used as a label.
-// A new label must never be 65535, the label of the string constants: the
-// compilation ends with "Слишком много меток" instead.
-void increase_label_counter();
-
 // Hands every buffered line to the file; a failure ends the compilation.
 void flush_output();
 // Writes everything buffered and closes the output; false if that failed.
 bool close_output();
-
-// A line written with the placeholder and rewritten later in place.
-struct PatchSite {
-  int64_t position = 0;
-};
-// Remembers where the next line will start.
-PatchSite mark_patch_site();
-// Rewrites the jump at `site` to `label`, then returns to the end of the file.
-void patch_jump(PatchSite site, uint16_t label);

@@ -5,45 +5,21 @@
 // the end of the compilation.
 #include "parse/calls.h"
 
-#include <string>
-
+#include "codegen/call_sites.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
+#include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
 #include "parse/expressions.h"
 
 namespace {
 
 // The bytes a result occupies in registers: 0, 2 (AL or AX) or 4 (DX:AX).
 uint16_t result_size(const FunctionEntry& function) {
-  uint16_t size = 4;
-  if (function.ref_level == 0) {
-    const TypeEntry& type = TypeTable[function.type];
-    if (!type.defined) fatal_error(Msg::NOT_DEFINED);
-    size = type.size;
-  }
-  if (size % 2 != 0) ++size;
+  uint16_t size = round_up_to_even(complete_object_size(function.type, function.ref_level));
   if (size != 0 && size != 2 && size != 4) fatal_error(Msg::NOT_IMPLEMENTED);
   return size;
-}
-
-// An argument for parameter `param`, already loaded into AL/AX or DX:AX.
-void push_argument(const ParamEntry& param) {
-  uint16_t slot = param.ref_level != 0 ? 4 : TypeTable[param.type].size;
-  if (slot % 2 != 0) ++slot;
-  if (slot == 2) {
-    emit_line(0, "push    AX");
-    clear_live(REG_AX);
-  } else if (slot == 4) {
-    emit_line(0, "push    DX");
-    emit_line(0, "push    AX");
-    clear_live(REG_DX);
-    clear_live(REG_AX);
-  } else {
-    fatal_error(Msg::NOT_IMPLEMENTED);
-  }
 }
 
 // arguments -> [ expression { "," expression } ]   (one per parameter)
@@ -57,20 +33,8 @@ void compile_arguments(const FunctionEntry& function, Token& token) {
     Operand argument;
     compile_expression(0, token, argument);
     if (!coerce_operand(param.type, param.ref_level, argument)) load_accumulator(argument);
-    push_argument(param);
+    emit_push_argument(slot_size(param.type, param.ref_level));
   }
-}
-
-void emit_call_line(uint16_t function) {
-  uint16_t label = FunctionTable[function].label;
-  if (label == 0) {
-    if (CallPatchTable.full()) fatal_error(Msg::OUT_OF_MEMORY);
-    CallPatch& patch = CallPatchTable.next();
-    patch.position = static_cast<uint32_t>(seek_output(0));
-    patch.function = function;
-    ++CallPatchTable.count;
-  }
-  emit_line(0, std::string("call    near ptr @") + decimal_text(label, 5));
 }
 
 }  // namespace
@@ -83,7 +47,7 @@ void compile_call(uint16_t function, uint16_t prefixes, Token& token, Operand& o
   next_token(token);
   compile_arguments(entry, token);
   if (!token.is(")")) fatal_error(Msg::NO_BRACKET);
-  emit_call_line(function);
+  emit_call(function);
   if (size != 0) set_live(REG_AX);
   if (size == 4) set_live(REG_DX);
   op = Operand{};

@@ -3,10 +3,9 @@
 // values mix only byte with word: a word given for a byte keeps its low
 // byte, a byte given for a word is widened. References must agree in type
 // and level, except that "void" on either side (NULL included) fits.
-#include "codegen/loads.h"
+#include "codegen/unary_ops.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
 #include "parse/expressions.h"
 
 namespace {
@@ -18,8 +17,7 @@ bool coerce_to_value(uint16_t type, Operand& op) {
     return false;
   }
   if (type == WORD_TYPE && op.type == BYTE_TYPE) {
-    load_accumulator(op);
-    emit_line(0, "xor     AH,AH");
+    load_widened(op);
     return true;
   }
   if (op.type != type) fatal_error(Msg::TYPE_MISMATCH);

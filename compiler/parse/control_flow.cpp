@@ -2,8 +2,8 @@
 // Control flow is written as labelled "nop" lines and jumps. A conditional
 // jump only ever skips the one "jmp" behind it; every forward "jmp" is first
 // written as a placeholder and patched once its label exists. Loop exits
-// ("exit" and the false case of "while") wait on patch_stack for the exit
-// label of the innermost loop.
+// ("exit" and the false case of "while") wait in the loop's own state for
+// its exit label.
 //
 // Each block (a branch, a clause, a loop body) saves the locals' extent when
 // it begins and puts it back when it ends, so its locals vanish with it and
@@ -11,25 +11,37 @@
 #include <array>
 #include <string>
 
+#include "codegen/branches.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
+#include "decl/frame.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
 #include "parse/expressions.h"
 #include "parse/statement_forms.h"
 #include "parse/statements.h"
 
-namespace {
-
-// Jumps to the end of one "select" that can be open at once.
-constexpr uint16_t MAX_SELECT_JUMPS = 64;
-
+// The extent of the locals when a block begins.
 struct BlockState {
   uint16_t locals_size;
   uint16_t local_count;
   uint16_t dim_count;
 };
+
+// A loop being compiled: the block it opens, its head, the jumps to its end
+// waiting for the exit label, and the loop around it.
+struct LoopState {
+  BlockState block;
+  Label head = 0;
+  Jump exits[MAX_WAITING_JUMPS];
+  uint16_t exit_count = 0;
+  LoopState* outer = nullptr;
+};
+
+namespace {
+
+// Jumps to the end of one "select" that can be open at once.
+constexpr uint16_t MAX_SELECT_JUMPS = 64;
 
 BlockState save_block_state() { return {frame.locals_size, LocalTable.count, DimTable.count}; }
 
@@ -39,61 +51,50 @@ void restore_block_state(const BlockState& block) {
   DimTable.count = block.dim_count;
 }
 
-// A loop's block together with the enclosing loop's head and exits.
-struct LoopState {
-  BlockState block;
-  uint16_t loop_label;
-  uint16_t patch_count;
-};
-
-// Places `label_counter` as a label on a "nop" line and takes it.
-uint16_t place_label() {
-  uint16_t label = writer.label_counter;
-  emit_line(label, "nop");
-  increase_label_counter();
+// A new label placed on a "nop" line.
+Label place_new_label() {
+  Label label = new_label();
+  emit_label(label);
   return label;
 }
 
-// A placeholder "jmp", patched later with patch_jump.
-PatchSite emit_forward_jump() {
-  PatchSite site = mark_patch_site();
-  emit_jump(0);
-  return site;
+// A new label placed, and `jump` resolved to it first.
+void place_label_for(Jump jump) {
+  Label label = new_label();
+  resolve_jump(jump, label);
+  emit_label(label);
 }
 
-// Places a label and points the jump at `site` to it.
-void place_label_for(PatchSite site) {
-  uint16_t label = writer.label_counter;
-  emit_line(label, "nop");
-  patch_jump(site, label);
-  increase_label_counter();
+// The head of a loop: the loop becomes the innermost one, and its label,
+// which "loop" and the jump back go to, is placed.
+void enter_loop(LoopState& loop) {
+  loop.block = save_block_state();
+  loop.outer = statement_state.loop;
+  statement_state.loop = &loop;
+  loop.head = place_new_label();
 }
 
-// The head of a loop: saves the enclosing loop's state and places the label
-// that "loop" and the jump back go to.
-LoopState enter_loop() {
-  LoopState saved{save_block_state(), statement_state.loop_label, patch_stack.patch_count};
-  statement_state.loop_label = place_label();
-  return saved;
+// A jump to the end of the innermost loop, resolved when the loop is left.
+void emit_loop_exit(LoopState& loop) {
+  count_waiting_jumps(1);
+  loop.exits[loop.exit_count++] = emit_forward_jump();
 }
 
-// The end of a loop: the jump back to the head, the exit label, the exits
-// of this loop patched to it, and the enclosing loop's state again.
-void leave_loop(const LoopState& saved) {
-  emit_jump(statement_state.loop_label);
-  uint16_t exit_label = writer.label_counter;
-  emit_line(exit_label, "nop");
-  while (patch_stack.patch_count > saved.patch_count) {
-    patch_jump(PatchSite{pop_patch()}, exit_label);
-  }
-  increase_label_counter();
-  statement_state.loop_label = saved.loop_label;
-  restore_block_state(saved.block);
+// The end of a loop: the jump back to the head, the exits resolved to
+// `exit_label` (the last first) and the label placed, and the enclosing loop
+// innermost again.
+void leave_loop(LoopState& loop, Label exit_label) {
+  emit_jump(loop.head);
+  release_waiting_jumps(loop.exit_count);
+  while (loop.exit_count > 0) resolve_jump(loop.exits[--loop.exit_count], exit_label);
+  emit_label(exit_label);
+  statement_state.loop = loop.outer;
+  restore_block_state(loop.block);
 }
 
 }  // namespace
 
-void compile_condition(Token& token, const char* follower, Msg missing) {
+Label compile_condition(Token& token, const char* follower, Msg missing) {
   reset_registers();
   Operand condition;
   compile_expression(0, next_token(token), condition);
@@ -101,19 +102,20 @@ void compile_condition(Token& token, const char* follower, Msg missing) {
   if (condition.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (condition.type != BOOLEAN_TYPE) fatal_error(Msg::CONDITION_REQUIRED);
   load_accumulator(condition);
-  emit_line(0, "or      AL,AL");
-  emit_line(0, std::string("jnz     @") + decimal_text(writer.label_counter, 5));
+  Label if_true = new_label();
+  emit_jump_if_true(if_true);
+  return if_true;
 }
 
 // if -> "if" condition "then" statements [ "else" statements ] "end"
 void compile_if(Token& token) {
-  compile_condition(token, "then", Msg::NO_THEN);
-  PatchSite skip = emit_forward_jump();
-  place_label();
+  Label then_label = compile_condition(token, "then", Msg::NO_THEN);
+  Jump skip = emit_forward_jump();
+  emit_label(then_label);
   BlockState block = save_block_state();
   compile_statements_until(token, {"else", "end"});
   if (token.is("else")) {
-    PatchSite over_else = emit_forward_jump();
+    Jump over_else = emit_forward_jump();
     place_label_for(skip);
     restore_block_state(block);
     skip = over_else;
@@ -127,10 +129,10 @@ void compile_if(Token& token) {
 //           [ "default" ":" statements ] "end"
 void compile_select(Token& token) {
   BlockState block = save_block_state();
-  std::array<PatchSite, MAX_SELECT_JUMPS> to_end;
+  std::array<Jump, MAX_SELECT_JUMPS> to_end;
   uint16_t end_jumps = 0;
   bool pending = false;  // a case whose false jump is still open at `false_jump`
-  PatchSite false_jump;
+  Jump false_jump;
   next_token(token);
   while (!token.is("end")) {
     if (pending) {
@@ -144,52 +146,53 @@ void compile_select(Token& token) {
       compile_statements_until(token, {"end"});
       pending = false;
     } else if (token.is("case")) {
-      compile_condition(token, ":", Msg::NO_COLON);
+      Label case_label = compile_condition(token, ":", Msg::NO_COLON);
       false_jump = emit_forward_jump();
-      place_label();
+      emit_label(case_label);
       compile_statements_until(token, {"case", "default", "end"});
       pending = true;
     } else {
       fatal_error(Msg::NO_CASE);
     }
   }
-  uint16_t end_label = writer.label_counter;
-  emit_line(end_label, "nop");
-  while (end_jumps > 0) patch_jump(to_end[--end_jumps], end_label);
-  if (pending) patch_jump(false_jump, end_label);
-  increase_label_counter();
+  Label end_label = new_label();
+  while (end_jumps > 0) resolve_jump(to_end[--end_jumps], end_label);
+  if (pending) resolve_jump(false_jump, end_label);
+  emit_label(end_label);
   restore_block_state(block);
 }
 
 // repeat -> "repeat" statements "until" condition ";"
 void compile_repeat(Token& token) {
-  LoopState saved = enter_loop();
+  LoopState loop;
+  enter_loop(loop);
   compile_statements_until(token, {"until"});
-  // Tested before the body's locals vanish: the condition may use them.
-  compile_condition(token, ";", Msg::NO_SEMICOLON);
-  leave_loop(saved);
+  // Tested before the body's locals vanish: the condition may use them. Its
+  // TRUE case jumps to the exit label.
+  Label exit_label = compile_condition(token, ";", Msg::NO_SEMICOLON);
+  leave_loop(loop, exit_label);
 }
 
-// while -> "while" condition "do" statements "end"
+// while -> "while" condition "do" statements "end"   (the FALSE case is an
+// exit of the loop)
 void compile_while(Token& token) {
-  LoopState saved = enter_loop();
-  compile_condition(token, "do", Msg::NO_DO);
-  push_patch(static_cast<uint32_t>(seek_output(0)));
-  emit_jump(0);
-  place_label();
+  LoopState loop;
+  enter_loop(loop);
+  Label body_label = compile_condition(token, "do", Msg::NO_DO);
+  emit_loop_exit(loop);
+  emit_label(body_label);
   compile_statements_until(token, {"end"});
-  leave_loop(saved);
+  leave_loop(loop, new_label());
 }
 
 // loop -> "loop"   (back to the head of the innermost loop)
 void compile_loop(Token&) {
-  if (statement_state.loop_label == 0) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
-  emit_jump(statement_state.loop_label);
+  if (statement_state.loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
+  emit_jump(statement_state.loop->head);
 }
 
 // exit -> "exit"   (to the end of the innermost loop)
 void compile_exit(Token&) {
-  if (statement_state.loop_label == 0) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
-  push_patch(static_cast<uint32_t>(seek_output(0)));
-  emit_jump(0);
+  if (statement_state.loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
+  emit_loop_exit(*statement_state.loop);
 }

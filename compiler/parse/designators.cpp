@@ -4,18 +4,15 @@
 // "@" written is the reference level of the result: fewer than declared
 // follow the reference automatically, one more takes the address.
 //
-// Array indices combine into a row-major element number in SI, which is
-// scaled and moved into DI (the operand becomes indexed); a pointer index is
-// scaled in BX and added to the pointer's offset in ES:DI.
+// The code of array and pointer indices is codegen/indexing.h's.
 #include "parse/designators.h"
 
-#include <string>
-
+#include "codegen/indexing.h"
 #include "codegen/loads.h"
-#include "codegen/registers.h"
+#include "decl/frame.h"
+#include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
 #include "parse/calls.h"
 #include "parse/expressions.h"
 
@@ -41,12 +38,12 @@ void make_variable(const VariableEntry& entry, int16_t kind, Operand& op, Design
   d.dim_end = entry.end_dim;
 }
 
-bool find_parameter(const char* name, Operand& op, Designator& d) {
+bool find_parameter(const NameKey& name, Operand& op, Designator& d) {
   if (!in_function_body()) return false;
   const FunctionEntry& function = FunctionTable[frame.current_function];
   for (uint16_t p = function.first_param; p < function.end_param; ++p) {
     const ParamEntry& param = ParamTable[p];
-    if (!param.name.is(name)) continue;
+    if (!param.name.matches(name)) continue;
     op = Operand{};
     op.type = param.type;
     op.kind = KIND_PARAM;
@@ -76,7 +73,7 @@ void make_constant(const ConstantEntry& constant, Operand& op, Designator& d) {
 
 // The first table that knows the name wins.
 void look_up_name(Token& token, Operand& op, Designator& d) {
-  const char* name = token.text;
+  NameKey name = NameKey::of(token.text);
   if (uint16_t i = find_local(name); i < LocalTable.count) {
     make_variable(LocalTable[i], KIND_LOCAL, op, d);
     return;
@@ -103,51 +100,9 @@ void compile_index_value(Token& token) {
   Operand index;
   compile_expression(0, next_token(token), index);
   if (!token.is("]")) fatal_error(Msg::NO_BRACKET);
-  load_secondary(index);
-  if (index.type == BYTE_TYPE) emit_line(0, "xor     BH,BH");
+  load_index(index);
   if (index.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (index.type != BYTE_TYPE && index.type != WORD_TYPE) fatal_error(Msg::TYPE_MISMATCH);
-}
-
-// SI = SI * count + BX: the element number so far, one dimension further.
-void combine_index(uint16_t count) {
-  restore_register(REG_SI);
-  save_register(REG_DX);
-  save_register(REG_AX);
-  emit_line(0, std::string("mov     AX,") + decimal_text(count, 0));
-  emit_line(0, "mul     SI");
-  emit_line(0, "add     AX,BX");
-  emit_line(0, "mov     SI,AX");
-}
-
-// `reg` (SI or BX) times `size`, by shifts where the size allows.
-void scale_register(const char* reg, uint16_t size) {
-  if (size == 1) return;
-  if (size == 2 || size == 4) {
-    emit_line(0, std::string("shl     ") + reg + ",1");
-    if (size == 4) emit_line(0, std::string("shl     ") + reg + ",1");
-    return;
-  }
-  save_register(REG_DX);
-  save_register(REG_AX);
-  emit_line(0, std::string("mov     AX,") + decimal_text(size, 0));
-  emit_line(0, std::string("mul     ") + reg);
-  emit_line(0, std::string("mov     ") + reg + ",AX");
-}
-
-// The element number in SI becomes a byte offset in DI.
-void index_operand(Operand& op, const Designator& d) {
-  scale_register("SI", d.ref_level != 0 ? 4 : TypeTable[op.type].size);
-  if (op.indexed) {
-    restore_register(REG_DI);
-    emit_line(0, "add     DI,SI");
-  } else {
-    save_register(REG_DI);
-    emit_line(0, "mov     DI,SI");
-    op.indexed = 1;
-  }
-  clear_live(REG_SI);
-  set_live(REG_DI);
 }
 
 // indices -> { "[" expression "]" }   (all dimensions of the component or
@@ -164,14 +119,12 @@ bool compile_array_indices(Token& token, Operand& op, Designator& d) {
     }
     compile_index_value(token);
     if (d.dim == first) {
-      save_register(REG_SI);
-      emit_line(0, "mov     SI,BX");
-      set_live(REG_SI);
+      start_element_number();
     } else {
-      combine_index(DimTable[d.dim]);
+      add_dimension(DimTable[d.dim]);
     }
   }
-  index_operand(op, d);
+  index_by_element_number(op, object_size(op.type, d.ref_level));
   return true;
 }
 
@@ -179,11 +132,9 @@ bool compile_array_indices(Token& token, Operand& op, Designator& d) {
 void compile_pointer_indices(Token& token, Operand& op, Designator& d) {
   next_token(token);
   while (token.is("[") && d.ref_level >= 1) {
-    uint16_t size = d.ref_level > 1 ? 4 : TypeTable[op.type].size;
+    uint16_t size = object_size(op.type, d.ref_level - 1);
     compile_index_value(token);
-    scale_register("BX", size);
-    load_pointer(op);
-    emit_line(0, "add     DI,BX");
+    index_pointer(op, size);
     d.callable = false;
     --d.ref_level;
     next_token(token);

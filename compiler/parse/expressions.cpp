@@ -6,14 +6,16 @@
 // can exhaust the compiler's own stack.
 #include "parse/expressions.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "codegen/binary_ops.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
+#include "codegen/unary_ops.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
 #include "parse/designators.h"
 #include "parse/literals.h"
 #include "parse/nesting.h"
@@ -33,12 +35,37 @@ constexpr BinaryOperator BINARY_OPERATORS[] = {
     {"-", OP_SUB, 3}, {"*", OP_MUL, 4}, {"/", OP_DIV, 4},  {"%", OP_MOD, 4},
 };
 
+constexpr BinaryOperator NO_OPERATOR{"", 0, 0};
+
+// Operators are one character, or one followed by "=": a row of BINARY_OPERATORS
+// (plus 1, 0 for none) for each first character, per form.
+struct OperatorIndex {
+  std::array<uint8_t, 256> single{};
+  std::array<uint8_t, 256> with_equals{};
+};
+
+constexpr OperatorIndex make_operator_index() {
+  OperatorIndex index;
+  for (size_t row = 0; row < std::size(BINARY_OPERATORS); ++row) {
+    const char* text = BINARY_OPERATORS[row].token;
+    auto first = static_cast<unsigned char>(text[0]);
+    (text[1] == '\0' ? index.single : index.with_equals)[first] = static_cast<uint8_t>(row + 1);
+  }
+  return index;
+}
+
+constexpr OperatorIndex OPERATOR_INDEX = make_operator_index();
+
 // The operator that `token` names; priority 0 for any other token.
 BinaryOperator find_operator(const Token& token) {
-  for (const BinaryOperator& entry : BINARY_OPERATORS) {
-    if (token.is(entry.token)) return entry;
+  auto first = static_cast<unsigned char>(token.text[0]);
+  uint8_t row = 0;
+  if (token.text[1] == '\0') {
+    row = OPERATOR_INDEX.single[first];
+  } else if (token.text[1] == '=' && token.text[2] == '\0') {
+    row = OPERATOR_INDEX.with_equals[first];
   }
-  return BinaryOperator{"", 0, 0};
+  return row == 0 ? NO_OPERATOR : BINARY_OPERATORS[row - 1];
 }
 
 // After: op describes a value of `type` held in AL, AX (or DX:AX).
@@ -62,18 +89,7 @@ void compile_not(uint16_t level, Token& token, Operand& op) {
   if (level != 0) fatal_error(Msg::TWO_OPERATORS);
   compile_expression(4, next_token(token), op);
   if (op.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
-  const char* line = nullptr;
-  if (op.type == BOOLEAN_TYPE) {
-    line = "xor     AL,1";
-  } else if (op.type == BYTE_TYPE) {
-    line = "not     AL";
-  } else if (op.type == WORD_TYPE) {
-    line = "not     AX";
-  } else {
-    fatal_error(Msg::TYPE_MISMATCH);
-  }
-  load_accumulator(op);
-  emit_line(0, line);
+  emit_not(op);
   hold_in_registers(op, op.type);
 }
 
@@ -95,16 +111,7 @@ void compile_null_comparison(Operand& op, const Operand& right, uint16_t code) {
   if (op.ref_level == 0) fatal_error(Msg::REFERENCE_REQUIRED);
   if (right.ref_level != 1 || right.type != VOID_TYPE || right.is_value) fatal_error(Msg::NO_NULL);
   load_accumulator(op);
-  const char* jump = code == OP_EQ ? "jnz     @" : code == OP_NE ? "jz      @" : nullptr;
-  if (!jump) fatal_error(Msg::UNDEFINED_OPERATION);
-  uint16_t label = writer.label_counter;
-  emit_line(0, "xor     CL,CL");
-  emit_line(0, "or      DX,AX");
-  emit_line(0, std::string(jump) + decimal_text(label, 5));
-  emit_line(0, "mov     CL,1");
-  emit_line(label, "mov     AL,CL");
-  increase_label_counter();
-  clear_live(REG_DX);
+  emit_null_comparison(code);
   hold_in_registers(op, BOOLEAN_TYPE);
   op.ref_level = 0;
   // The result is a boolean value, whatever the reference was (an address
@@ -117,12 +124,11 @@ void compile_null_comparison(Operand& op, const Operand& right, uint16_t code) {
 void load_operand_pair(Operand& op, const Operand& right) {
   if (op.type == BYTE_TYPE && right.type == WORD_TYPE) {
     load_secondary(right);
-    load_accumulator(op);
-    emit_line(0, "xor     AH,AH");
+    load_widened(op);
     op.type = WORD_TYPE;
   } else if (op.type == WORD_TYPE && right.type == BYTE_TYPE) {
     load_secondary(right);
-    emit_line(0, "xor     BH,BH");
+    widen_secondary();
     load_accumulator(op);
   } else {
     if (op.type != right.type) fatal_error(Msg::TYPE_MISMATCH);

@@ -7,25 +7,13 @@
 #include "codegen/registers.h"
 #include "codegen/stores.h"
 #include "decl/declarator.h"
+#include "decl/frame.h"
 #include "decl/tables.h"
-#include "front/arithmetic.h"
 #include "front/diagnostics.h"
 #include "parse/expressions.h"
 #include "parse/statement_forms.h"
 
 namespace {
-
-// Allocates `size` bytes (rounded up to even) below the locals so far; the
-// result, the return address, the saved BP, the parameters and the locals
-// must fit in one segment. Gives the new local's offset below BP.
-uint16_t allocate_local(uint16_t size) {
-  if (size % 2 != 0) ++size;
-  frame.locals_size = add_saturating(frame.locals_size, size);
-  uint16_t fixed = add_saturating(add_saturating(frame.result_size, 4), frame.params_size);
-  if (add_saturating(fixed, frame.locals_size) > SIZE_LIMIT) fatal_error(Msg::SEGMENT_OVERFLOW);
-  if (frame.frame_size < frame.locals_size) frame.frame_size = frame.locals_size;
-  return frame.locals_size;
-}
 
 // initialiser -> "=" expression   (the "=" is in hand; not for arrays)
 void compile_initialiser(const VariableEntry& local, Token& token) {

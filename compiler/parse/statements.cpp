@@ -7,12 +7,16 @@
 
 #include <string>
 
+#include "codegen/frames.h"
+#include "codegen/inline_asm.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
 #include "codegen/stores.h"
+#include "codegen/unary_ops.h"
+#include "decl/frame.h"
+#include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/writer.h"
 #include "parse/expressions.h"
 #include "parse/nesting.h"
 #include "parse/statement_forms.h"
@@ -20,6 +24,15 @@
 StatementState statement_state;
 
 void reset_statement_state() { statement_state = StatementState{}; }
+
+void count_waiting_jumps(uint16_t count) {
+  if (statement_state.waiting_jumps + count > MAX_WAITING_JUMPS) fatal_error(Msg::OUT_OF_MEMORY);
+  statement_state.waiting_jumps = static_cast<uint16_t>(statement_state.waiting_jumps + count);
+}
+
+void release_waiting_jumps(uint16_t count) {
+  statement_state.waiting_jumps = static_cast<uint16_t>(statement_state.waiting_jumps - count);
+}
 
 namespace {
 
@@ -39,28 +52,17 @@ void compile_assignment(Token& token) {
 }
 
 // inc -> "inc" designator ";"   dec -> "dec" designator ";"
-void compile_step(Token& token, const char* byte_line, const char* word_line) {
+void compile_step(Token& token, bool up) {
   reset_registers();
   Operand target;
   compile_expression(LEVEL_TARGET, next_token(token), target);
   if (target.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
-  load_accumulator(target);
-  if (target.type == BYTE_TYPE) {
-    emit_line(0, byte_line);
-  } else if (target.type == WORD_TYPE) {
-    emit_line(0, word_line);
-  } else {
-    fatal_error(Msg::TYPE_MISMATCH);
-  }
-  // The load left the target's address in DI (and ES) untouched.
-  set_live(REG_DI);
-  set_live(REG_ES);
-  store_operand(target);
+  emit_step(target, up);
 }
 
-void compile_inc(Token& token) { compile_step(token, "inc     AL", "inc     AX"); }
-void compile_dec(Token& token) { compile_step(token, "dec     AL", "dec     AX"); }
+void compile_inc(Token& token) { compile_step(token, true); }
+void compile_dec(Token& token) { compile_step(token, false); }
 
 // The value of "return" in a function with a result: stricter than
 // coerce_operand, a reference must have the function's own type and level.
@@ -70,8 +72,7 @@ void load_return_value(const FunctionEntry& function, Operand& value) {
     if (value.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
     if (function.type == BYTE_TYPE && value.type == WORD_TYPE) value.type = BYTE_TYPE;
     if (function.type == WORD_TYPE && value.type == BYTE_TYPE) {
-      load_accumulator(value);
-      emit_line(0, "xor     AH,AH");
+      load_widened(value);
       loaded = true;
     }
   } else if (function.ref_level != value.ref_level) {
@@ -86,27 +87,24 @@ void load_return_value(const FunctionEntry& function, Operand& value) {
 // with a result)
 void compile_return(Token& token) {
   if (!in_function_body()) {
-    emit_line(0, "mov     AX,4C00H");
-    emit_line(0, "int     21H");
+    emit_program_exit();
     return;
   }
   const FunctionEntry& function = FunctionTable[frame.current_function];
-  uint16_t size = function.ref_level != 0 ? 4 : TypeTable[function.type].size;
-  if (size > 0) {
+  if (object_size(function.type, function.ref_level) > 0) {
     reset_registers();
     Operand value;
     compile_expression(0, next_token(token), value);
     if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
     load_return_value(function, value);
   }
-  emit_line(0, "mov     SP,BP");
-  emit_line(0, "pop     BP");
-  emit_line(0, std::string("retn    ") + decimal_text(frame.params_size, 0));
+  emit_frame_exit();
+  emit_function_return(frame.params_size);
 }
 
 // asm -> "asm" the rest of the line, copied whole without its leading
 // blanks and TABs
-void compile_asm(Token&) { emit_line(0, read_rest_of_line()); }
+void compile_asm(Token&) { emit_asm_line(read_rest_of_line()); }
 
 struct StatementKeyword {
   const char* keyword;
@@ -126,7 +124,7 @@ constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
 void compile_statement(Token& token) {
   NestingGuard nesting(statement_state.depth, Msg::STATEMENTS_TOO_DEEP);
   for (const StatementKeyword& form : STATEMENT_KEYWORDS) {
-    if (token.is(form.keyword)) {
+    if (token.first() == form.keyword[0] && token.is(form.keyword)) {
       form.compile(token);
       return;
     }

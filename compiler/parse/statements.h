@@ -6,15 +6,28 @@
 
 #include "front/reader.h"
 
+struct LoopState;
+
 // State of the statement and expression compilers, set at every start.
 struct StatementState {
-  uint16_t loop_label = 0;        // head of the innermost loop; 0 outside every loop
+  LoopState* loop = nullptr;      // the innermost open loop; none outside every loop
+  uint16_t waiting_jumps = 0;     // see count_waiting_jumps
   uint16_t depth = 0;             // statements being compiled, the innermost included
   uint16_t expression_depth = 0;  // expressions being compiled, likewise
 };
 extern StatementState statement_state;
 
 void reset_statement_state();
+
+// Forward jumps that wait for a label further on: the head's jump to the
+// main program, from the head until "begin", and the exits of every open
+// loop. At most MAX_WAITING_JUMPS wait at once; counting one more ends with
+// "Недостаточно памяти" before it is written. The head's jump counts among
+// them on purpose, so a function's loops hold one exit fewer than the main
+// program's.
+constexpr uint16_t MAX_WAITING_JUMPS = 64;
+void count_waiting_jumps(uint16_t count);
+void release_waiting_jumps(uint16_t count);
 
 // `token` holds the statement's first token; on return the statement has
 // been consumed up to its last token.

@@ -73,7 +73,7 @@ TEST_F(DeclarationLayout, GlobalsFollowEachOtherWithoutAlignment) {
   const char* names[] = {"a", "b", "w", "v", "r", "s", "last"};
   const uint16_t offsets[] = {0, 1, 2, 4, 4, 8, 14};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(GlobalTable[find_global(names[i])].offset, offsets[i]) << names[i];
-  EXPECT_EQ(frame.data_size, 16);
+  EXPECT_EQ(data_segment.data_size, 16);
 }
 
 TEST_F(DeclarationLayout, ParametersLieAboveTheReturnAddress) {
@@ -89,7 +89,7 @@ TEST_F(DeclarationLayout, EveryRunStartsFromTheInitialState) {
   EXPECT_EQ(GlobalTable.count, 1);
   EXPECT_EQ(ConstantTable.count, 0);
   EXPECT_EQ(TypeTable.count, PREDEFINED_TYPES);
-  EXPECT_EQ(frame.data_size, 1);
+  EXPECT_EQ(data_segment.data_size, 1);
 }
 
 }  // namespace

@@ -81,23 +81,21 @@ TEST_F(WriterTail, RandomLinesAndPatchesMatchTheModel) {
       emit_line(label, text);
       model.line(label, text);
     } else if (choice < 90 || sites.empty()) {
-      int64_t site = seek_output(0);
-      ASSERT_EQ(site, static_cast<int64_t>(model.bytes.size()));
-      sites.push_back(site);
-      emit_jump(0);
+      Jump jump = emit_forward_jump();
+      ASSERT_EQ(jump.position, static_cast<int64_t>(model.bytes.size()));
+      sites.push_back(jump.position);
       model.line(0, "jmp     @00000");
     } else {
       int64_t site = sites[random() % sites.size()];
       if (static_cast<int64_t>(model.bytes.size()) - site > end_of_tail_memory) patched_far_back = true;
       uint16_t label = static_cast<uint16_t>(1 + random() % 65535);
-      PatchSite patch{site};
-      patch_jump(patch, label);
+      resolve_jump(Jump{site}, label);
       model.cursor = static_cast<size_t>(site);
       std::string digits = std::to_string(label);
       model.line(0, "jmp     @" + std::string(5 - digits.size(), '0') + digits);
       model.cursor = model.bytes.size();
     }
-    ASSERT_EQ(seek_output(0), static_cast<int64_t>(model.bytes.size())) << "step " << step;
+    ASSERT_EQ(seek_output_end(), static_cast<int64_t>(model.bytes.size())) << "step " << step;
   }
   EXPECT_TRUE(patched_far_back);
   EXPECT_EQ(first_difference(written(), model.bytes), std::string::npos);
@@ -105,15 +103,14 @@ TEST_F(WriterTail, RandomLinesAndPatchesMatchTheModel) {
 
 TEST_F(WriterTail, LinesLongerThanTheTailAndPatchesAroundThem) {
   FileModel model;
-  emit_line(0, "code    segment");  // position 0 is never a patch site: 0 means the end
+  emit_line(0, "code    segment");
   model.line(0, "code    segment");
-  int64_t before = seek_output(0);
-  emit_jump(0);
+  OutputPosition before = emit_forward_jump().position;
   model.line(0, "jmp     @00000");
   std::string long_text(WRITER_BUFFER_SIZE + 1000, 'x');
   emit_line(7, long_text);
   model.line(7, long_text);
-  int64_t after = seek_output(0);
+  OutputPosition after = seek_output_end();
   emit_line(0, "sub     SP,00000");
   model.line(0, "sub     SP,00000");
   emit_line(0, long_text);
@@ -121,11 +118,10 @@ TEST_F(WriterTail, LinesLongerThanTheTailAndPatchesAroundThem) {
   emit_line(0, "nop");
   model.line(0, "nop");
 
-  seek_output(before);
-  emit_jump(12345);
+  resolve_jump(Jump{before}, 12345);
   seek_output(after);
   emit_line(0, "sub     SP,00042");
-  seek_output(0);
+  seek_output_end();
   emit_line(0, "end");
   model.cursor = static_cast<size_t>(before);
   model.line(0, "jmp     @12345");
@@ -152,14 +148,13 @@ TEST_F(WriterTail, PatchAcrossTheEndOfTheFileAndTheStartOfTheTail) {
   FileModel model;
   const int64_t cut = static_cast<int64_t>(WRITER_BUFFER_SIZE - WRITER_KEPT_BYTES);
   fill_to(model, cut - 12);
-  int64_t site = seek_output(0);
-  emit_jump(0);
+  Jump jump = emit_forward_jump();
   model.line(0, "jmp     @00000");
   fill_to(model, static_cast<int64_t>(WRITER_BUFFER_SIZE));
   emit_line(0, "past the full tail");
   model.line(0, "past the full tail");
-  patch_jump(PatchSite{site}, 4711);
-  model.cursor = static_cast<size_t>(site);
+  resolve_jump(jump, 4711);
+  model.cursor = static_cast<size_t>(jump.position);
   model.line(0, "jmp     @04711");
   model.cursor = model.bytes.size();
   emit_line(0, "end");
@@ -169,7 +164,7 @@ TEST_F(WriterTail, PatchAcrossTheEndOfTheFileAndTheStartOfTheTail) {
 
 TEST_F(WriterTail, LineFeedsInsideATextAreStoredAsCrLf) {
   emit_line(0, "a\nb");
-  int64_t site = seek_output(0);
+  OutputPosition site = seek_output_end();
   EXPECT_EQ(site, 8 + 4 + 2);
   emit_line(0, "c");
   seek_output(site);

@@ -34,9 +34,9 @@ class Writer : public ::testing::Test {
 };
 
 TEST_F(Writer, LinesHaveTheirPrefixAndCrLf) {
-  EXPECT_EQ(seek_output(0), 0);
+  EXPECT_EQ(seek_output_end(), 0);
   emit_line(12, "nop");
-  EXPECT_EQ(seek_output(0), 13);
+  EXPECT_EQ(seek_output_end(), 13);
   emit_line(0, "nop");
   emit_line(0, "");
   emit_line(65535, "x");
@@ -46,22 +46,22 @@ TEST_F(Writer, LinesHaveTheirPrefixAndCrLf) {
 
 TEST_F(Writer, JumpPatchedInPlace) {
   emit_line(0, "first");
-  PatchSite site = mark_patch_site();
-  EXPECT_EQ(emit_jump(0), site.position + 24);
+  Jump jump = emit_forward_jump();
+  EXPECT_EQ(seek_output_end(), jump.position + 24);
   emit_line(0, "after");
-  patch_jump(site, 37);
+  resolve_jump(jump, 37);
   emit_line(0, "appended");
   EXPECT_EQ(written(), "        first\r\n        jmp     @00037\r\n        after\r\n        appended\r\n");
 }
 
 TEST_F(Writer, SeekOutputGivesPositionsAsStored) {
   emit_line(0, "a");
-  int64_t patched = seek_output(0);
+  OutputPosition patched = seek_output_end();
   emit_line(0, "sub     SP,00000");
   emit_line(0, "b");
-  EXPECT_EQ(seek_output(patched), patched);
+  seek_output(patched);
   emit_line(0, "sub     SP,00042");
-  EXPECT_EQ(seek_output(0), 11 + 26 + 11);
+  EXPECT_EQ(seek_output_end(), 11 + 26 + 11);
   EXPECT_EQ(written(), "        a\r\n        sub     SP,00042\r\n        b\r\n");
 }
 

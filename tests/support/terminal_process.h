@@ -8,5 +8,9 @@
 
 #include "process.h"
 
+namespace test_support {
+
 // The result's `out` holds everything written to the terminal; `err` is empty.
-test_support::ProcessRun run_on_terminal(const std::filesystem::path& directory, const std::string& command);
+ProcessRun run_on_terminal(const std::filesystem::path& directory, const std::string& command);
+
+}  // namespace test_support

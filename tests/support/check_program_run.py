@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Runs one example program and compares what it prints and writes.
+"""Runs one program and compares what it prints and writes.
 
 The program runs with the compile-and-run tool in a fresh directory that
 holds the given input files; its standard output must equal EXPECTED byte
-for byte, its exit status must be 0, and every file named with --expect-file
-must exist there afterwards with exactly the given contents.
+for byte, its exit status must be STATUS (default 0), and every file named
+with --expect-file must exist there afterwards with exactly the given
+contents. --time-limit goes to the emulator.
 
-usage: run_example.py --run TOOL PROG.VLD EXPECTED
-                      [--file NAME=PATH]... [--expect-file NAME=PATH]...
+usage: check_program_run.py --run TOOL PROG.VLD EXPECTED [--status STATUS]
+                            [--time-limit SECONDS]
+                            [--file NAME=PATH]... [--expect-file NAME=PATH]...
 """
 
 import argparse
@@ -16,9 +18,7 @@ import shutil
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-
-from toolchain import run_program  # noqa: E402
+from toolchain import run_program
 
 
 def pairs(values):
@@ -30,6 +30,8 @@ def main():
     parser.add_argument("--run", required=True)
     parser.add_argument("--file", action="append")
     parser.add_argument("--expect-file", action="append")
+    parser.add_argument("--status", type=int, default=0)
+    parser.add_argument("--time-limit")
     parser.add_argument("program")
     parser.add_argument("expected")
     args = parser.parse_args()
@@ -39,9 +41,10 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for name, path in pairs(args.file):
             shutil.copyfile(path, os.path.join(work, name))
-        done = run_program(args.run, args.program, cwd=work)
-        if done.status != 0:
-            failures.append(f"exit status {done.status}")
+        options = ["--time-limit", args.time_limit] if args.time_limit else []
+        done = run_program(args.run, args.program, options=options, cwd=work)
+        if done.status != args.status:
+            failures.append(f"exit status {done.status}, expected {args.status}")
         if done.stdout != expected:
             failures.append(f"printed {done.stdout!r}\n  expected {expected!r}")
         for name, path in pairs(args.expect_file):

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 
-test_support::ProcessRun run_on_terminal(const std::filesystem::path& directory, const std::string& command) {
-  test_support::ProcessRun result;
+namespace test_support {
+
+ProcessRun run_on_terminal(const std::filesystem::path& directory, const std::string& command) {
+  ProcessRun result;
   int master = -1;
   pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid < 0) return result;
@@ -34,3 +36,5 @@ test_support::ProcessRun run_on_terminal(const std::filesystem::path& directory,
   if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
 }
+
+}  // namespace test_support

@@ -1,0 +1,10 @@
+#include "codegen/branches.h"
+
+#include "codegen/instruction_text.h"
+
+void emit_label(Label label) { place_label(label, "nop"); }
+
+void emit_jump_if_true(Label label) {
+  emit_line(0, "or      AL,AL");
+  emit_label_code("jnz     @", label);
+}

@@ -1,0 +1,70 @@
+#include "codegen/frames.h"
+
+#include <string>
+
+#include "codegen/call_sites.h"
+#include "codegen/instruction_text.h"
+#include "decl/tables.h"
+
+namespace {
+
+// One "db" line per string of the pool, label 65535 on the first.
+void emit_string_pool() {
+  Label label = STRING_POOL_LABEL;
+  size_t offset = 0;
+  while (offset < string_pool.string_pool_size) {
+    std::string text(reinterpret_cast<const char*>(string_pool.bytes + offset));
+    emit_line(label, "db      \"" + text + "\",0");
+    label = 0;
+    offset += text.size() + 1;
+  }
+}
+
+}  // namespace
+
+Jump emit_program_head() {
+  emit_line(0, "code    segment");
+  emit_line(0, "assume  CS:code");
+  emit_line(0, "org     100H");
+  place_label(new_label(), "mov     DX,CS");
+  emit_line(0, "add     DX,4096");
+  emit_line(0, "mov     DS,DX");
+  emit_line(0, "add     DX,4096");
+  emit_line(0, "mov     SS,DX");
+  return emit_forward_jump();
+}
+
+void emit_program_tail() {
+  resolve_placeholder_calls();
+  emit_string_pool();
+  emit_line(0, "code    ends");
+  emit_line(0, "end     @00001");
+}
+
+OutputPosition emit_frame_entry(Label label) {
+  emit_line(0, "");
+  emit_line(label, "push    BP");
+  emit_line(0, "mov     BP,SP");
+  check_label_room(label);
+  OutputPosition frame_line = seek_output_end();
+  emit_line(0, "sub     SP,00000");
+  return frame_line;
+}
+
+void emit_frame_size(OutputPosition frame_line, uint16_t frame_size) {
+  seek_output(frame_line);
+  emit_label_code("sub     SP,", frame_size);
+  seek_output_end();
+}
+
+void emit_frame_exit() {
+  emit_line(0, "mov     SP,BP");
+  emit_line(0, "pop     BP");
+}
+
+void emit_function_return(uint16_t params_size) { emit_pattern("retn    #", params_size); }
+
+void emit_program_exit() {
+  emit_line(0, "mov     AX,4C00H");
+  emit_line(0, "int     21H");
+}

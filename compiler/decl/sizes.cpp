@@ -1,0 +1,19 @@
+#include "decl/sizes.h"
+
+#include "decl/tables.h"
+#include "front/diagnostics.h"
+
+namespace {
+
+constexpr uint16_t REFERENCE_SIZE = 4;
+
+}  // namespace
+
+uint16_t object_size(uint16_t type, uint16_t ref_level) {
+  return ref_level > 0 ? REFERENCE_SIZE : TypeTable[type].size;
+}
+
+uint16_t complete_object_size(uint16_t type, uint16_t ref_level) {
+  if (ref_level == 0 && !TypeTable[type].defined) fatal_error(Msg::NOT_DEFINED);
+  return object_size(type, ref_level);
+}

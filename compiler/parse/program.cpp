@@ -1,0 +1,72 @@
+#include "parse/program.h"
+
+#include "codegen/frames.h"
+#include "decl/declarations.h"
+#include "decl/frame.h"
+#include "decl/tables.h"
+#include "front/diagnostics.h"
+#include "front/reader.h"
+#include "parse/statements.h"
+
+namespace {
+
+// BODY "end" under `label`: the frame entry, the statements, the frame size
+// patched into the entry, and the frame exit. The caller has set the frame
+// state and writes what follows the exit.
+void compile_body(Label label, Token& token) {
+  OutputPosition frame_line = emit_frame_entry(label);
+  while (!next_token(token).is("end")) compile_statement(token);
+  emit_frame_size(frame_line, frame.frame_size);
+  emit_frame_exit();
+}
+
+// The body of a function, its label entered before the statements (a
+// recursive call needs it); the return removes the arguments.
+void compile_function_body(uint16_t function, Token& token) {
+  enter_function_frame(function);
+  Label label = new_label();
+  FunctionTable[function].label = label;
+  compile_body(label, token);
+  emit_function_return(frame.params_size);
+}
+
+// main-program -> "begin" { statement } "end"
+void compile_main_program(Jump to_main, Token& token) {
+  Label label = new_label();
+  resolve_jump(to_main, label);
+  release_waiting_jumps(1);
+  enter_main_program_frame();
+  compile_body(label, token);
+  emit_program_exit();
+}
+
+void compile_top_level(Jump to_main) {
+  Token& token = reader.token;
+  for (;;) {
+    next_token(token);
+    if (token.is("begin")) {
+      compile_main_program(to_main, token);
+      return;
+    }
+    if (token.is("define")) {
+      compile_constant_declaration(token);
+    } else if (token.is("struct")) {
+      compile_structure_declaration(token);
+    } else if (uint16_t type = find_type(token.text); type < TypeTable.count) {
+      uint16_t function = compile_global_declaration(type, token);
+      if (function != NO_BODY) compile_function_body(function, token);
+    } else {
+      fatal_error(Msg::UNDEFINED_NAME);
+    }
+  }
+}
+
+}  // namespace
+
+void compile_program() {
+  count_waiting_jumps(1);  // the head's jump to the main program, until "begin"
+  Jump to_main = emit_program_head();
+  reader.line_number = 1;
+  compile_top_level(to_main);
+  emit_program_tail();
+}
