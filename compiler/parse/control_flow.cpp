@@ -97,7 +97,7 @@ void leave_loop(LoopState& loop, Label exit_label) {
 Label compile_condition(Token& token, const char* follower, Msg missing) {
   reset_registers();
   Operand condition;
-  compile_expression(0, next_token(token), condition);
+  compile_expression(next_token(token), condition);
   if (!token.is(follower)) fatal_error(missing);
   if (condition.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (condition.type != BOOLEAN_TYPE) fatal_error(Msg::CONDITION_REQUIRED);
