@@ -56,4 +56,5 @@ void compile_call(uint16_t function, uint16_t prefixes, Token& token, Operand& o
   op.offset = 0;
   op.held_size = static_cast<int16_t>(size);
   op.ref_level = prefixes;
+  next_token(token);
 }

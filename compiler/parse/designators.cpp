@@ -77,19 +77,28 @@ void make_constant(const ConstantEntry& constant, Operand& op, Designator& d) {
 }
 
 // The first table that knows the name wins.
-void look_up_name(Token& token, Operand& op, Designator& d) {
-  NameKey name = NameKey::of(token.text);
+bool look_up_object(const NameKey& name, Operand& op, Designator& d) {
   if (uint16_t i = find_local(name); i < LocalTable.count) {
     make_variable(LocalTable[i], OperandKind::LOCAL, op, d);
-    return;
+    return true;
   }
-  if (find_parameter(name, op, d)) return;
+  if (find_parameter(name, op, d)) return true;
   if (uint16_t i = find_global(name); i < GlobalTable.count) {
     make_variable(GlobalTable[i], OperandKind::GLOBAL, op, d);
-    return;
+    return true;
   }
   if (uint16_t i = find_constant(name); i < ConstantTable.count) {
     make_constant(ConstantTable[i], op, d);
+    return true;
+  }
+  return false;
+}
+
+// NAME: an object, or else a function called.
+void look_up_name(Token& token, Operand& op, Designator& d) {
+  NameKey name = NameKey::of(token.text);
+  if (look_up_object(name, op, d)) {
+    next_token(token);
     return;
   }
   uint16_t f = find_function(name);
@@ -100,7 +109,8 @@ void look_up_name(Token& token, Operand& op, Designator& d) {
 }
 
 // index -> "[" expression "]"   (the "[" is in hand). After: the index, a
-// byte or word, is in BX.
+// byte or word, is in BX, and `token` holds the "]": the code that uses the
+// index is written before the next token is read.
 void compile_index_value(Token& token) {
   Operand index;
   compile_expression(next_token(token), index);
@@ -117,7 +127,8 @@ bool compile_array_indices(Token& token, Operand& op, Designator& d) {
   if (d.dim == d.dim_end) return true;
   uint16_t first = d.dim;
   for (; d.dim < d.dim_end; ++d.dim) {
-    if (!next_token(token).is("[")) {
+    if (d.dim > first) next_token(token);
+    if (!token.is("[")) {
       if (d.dim > first) fatal_error(Msg::NO_BRACKET);
       if (d.prefixes < d.levels_left + 1) fatal_error(Msg::NO_ADDRESS);
       return false;
@@ -130,12 +141,12 @@ bool compile_array_indices(Token& token, Operand& op, Designator& d) {
     }
   }
   index_by_element_number(op, object_size(op.type, d.levels_left));
+  next_token(token);
   return true;
 }
 
 // pointer-indices -> { "[" expression "]" }   (one per reference level)
 void compile_pointer_indices(Token& token, Operand& op, Designator& d) {
-  next_token(token);
   while (token.is("[") && d.levels_left >= 1) {
     uint16_t size = object_size(op.type, d.levels_left - 1);
     compile_index_value(token);
@@ -162,6 +173,7 @@ void compile_field(Token& token, Operand& op, Designator& d) {
   d.dim_end = field.end_dim;
   d.levels_left = field.ref_level;
   d.callable = false;
+  next_token(token);
 }
 
 // selectors -> { indices pointer-indices [ field ] }

@@ -138,10 +138,10 @@ void compile_statement(Token& token) {
 
 void compile_statements_until(Token& token, std::initializer_list<const char*> enders) {
   for (;;) {
-    next_token(token);
     for (const char* ender : enders) {
       if (token.is(ender)) return;
     }
     compile_statement(token);
+    next_token(token);
   }
 }
