@@ -68,7 +68,7 @@ void emit_boolean_of(const char* compare_line, const char* jump) {
   Label label = new_label();
   emit_code({"xor     CL,CL"});
   emit_code({compare_line});
-  emit_code({jump, decimal_text(label, 5)});
+  emit_label_code(jump, label);
   emit_code({"mov     CL,1"});
   place_label(label, "mov     AL,CL");
 }

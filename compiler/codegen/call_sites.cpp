@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codegen/instruction_text.h"
 #include "codegen/registers.h"
 #include "front/diagnostics.h"
 
@@ -9,7 +10,7 @@ FixedTable<CallPatch, 128> CallPatchTable;
 
 namespace {
 
-void emit_call_line(Label label) { emit_line(0, std::string("call    near ptr @") + decimal_text(label, 5)); }
+void emit_call_line(Label label) { emit_label_code("call    near ptr @", label); }
 
 }  // namespace
 

@@ -53,7 +53,7 @@ OutputPosition emit_frame_entry(Label label) {
 
 void emit_frame_size(OutputPosition frame_line, uint16_t frame_size) {
   seek_output(frame_line);
-  emit_line(0, std::string("sub     SP,") + decimal_text(frame_size, 5));
+  emit_label_code("sub     SP,", frame_size);
   seek_output_end();
 }
 

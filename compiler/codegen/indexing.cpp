@@ -1,7 +1,6 @@
 #include "codegen/indexing.h"
 
-#include <string>
-
+#include "codegen/instruction_text.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
 #include "codegen/unary_ops.h"
@@ -14,15 +13,15 @@ namespace {
 void scale_register(const char* reg, uint16_t size) {
   if (size == 1) return;
   if (size == 2 || size == 4) {
-    emit_line(0, std::string("shl     ") + reg + ",1");
-    if (size == 4) emit_line(0, std::string("shl     ") + reg + ",1");
+    emit_code({"shl     ", reg, ",1"});
+    if (size == 4) emit_code({"shl     ", reg, ",1"});
     return;
   }
   save_register(REG_DX);
   save_register(REG_AX);
-  emit_line(0, std::string("mov     AX,") + decimal_text(size, 0));
-  emit_line(0, std::string("mul     ") + reg);
-  emit_line(0, std::string("mov     ") + reg + ",AX");
+  emit_pattern("mov     AX,#", size);
+  emit_code({"mul     ", reg});
+  emit_code({"mov     ", reg, ",AX"});
 }
 
 }  // namespace
@@ -42,7 +41,7 @@ void add_dimension(uint16_t count) {
   restore_register(REG_SI);
   save_register(REG_DX);
   save_register(REG_AX);
-  emit_line(0, std::string("mov     AX,") + decimal_text(count, 0));
+  emit_pattern("mov     AX,#", count);
   emit_line(0, "mul     SI");
   emit_line(0, "add     AX,BX");
   emit_line(0, "mov     SI,AX");

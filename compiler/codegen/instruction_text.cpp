@@ -31,9 +31,16 @@ const LocationForm& location_form(OperandKind kind) {
   internal_error();
 }
 
-char* put_text(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+constexpr size_t MEMORY_OPERAND_MAX = 17;
+
+// The text of MemoryOperand, stored at out; gives its end.
+char* put_memory_operand(char* out, const Operand& op, bool upper_word) {
+  if (op.kind == OperandKind::POINTED && op.offset == 0 && !upper_word) return put_text(out, "ES:[DI]");
+  const LocationForm& form = location_form(op.kind);
+  out = put_text(out, op.indexed ? form.indexed : form.plain);
+  out = put_decimal(out, location_number(op, upper_word));
+  *out++ = ']';
+  return out;
 }
 
 }  // namespace
@@ -50,34 +57,40 @@ void emit_code(std::initializer_list<std::string_view> parts) {
   close_line(out);
 }
 
+void emit_label_code(std::string_view head, uint16_t number) {
+  if (head.size() + 5 > LINE_ROOM - 1) internal_error();
+  close_line(put_label_digits(put_text(open_line(0), head), number));
+}
+
 void emit_pattern(std::string_view pattern, uint16_t number) {
   Decimal digits(number);
   std::string_view digit_text = digits;
   char* out = open_line(0);
-  char* limit = out + LINE_ROOM - 1;
-  for (char c : pattern) {
-    size_t size = c == '#' ? digit_text.size() : 1;
-    if (size > static_cast<size_t>(limit - out)) internal_error();
-    if (c == '#') {
-      out = put_text(out, digit_text);
-    } else {
-      *out++ = c;
-    }
+  size_t room = LINE_ROOM - 1;
+  // The text between the '#'s goes in pieces.
+  for (std::string_view rest = pattern;;) {
+    size_t hash = rest.find('#');
+    std::string_view piece = rest.substr(0, hash);
+    size_t size = piece.size() + (hash == std::string_view::npos ? 0 : digit_text.size());
+    if (size > room) internal_error();
+    room -= size;
+    out = put_text(out, piece);
+    if (hash == std::string_view::npos) break;
+    out = put_text(out, digit_text);
+    rest.remove_prefix(hash + 1);
   }
   close_line(out);
 }
 
-MemoryOperand::MemoryOperand(const Operand& op, bool upper_word) {
-  char* out = text_;
-  if (op.kind == OperandKind::POINTED && op.offset == 0 && !upper_word) {
-    out = put_text(out, "ES:[DI]");
-  } else {
-    const LocationForm& form = location_form(op.kind);
-    out = put_text(out, op.indexed ? form.indexed : form.plain);
-    out = put_decimal(out, location_number(op, upper_word));
-    *out++ = ']';
-  }
-  length_ = static_cast<uint16_t>(out - text_);
+MemoryOperand::MemoryOperand(const Operand& op, bool upper_word)
+    : length_(static_cast<uint16_t>(put_memory_operand(text_, op, upper_word) - text_)) {}
+
+void emit_memory_code(std::string_view head, const Operand& op, std::string_view tail, bool upper_word) {
+  // The longest operand, "SS:[BP][DI-65535]", and the heads and tails of
+  // the code generator's lines leave the line far from full.
+  if (head.size() + tail.size() > LINE_ROOM - 1 - MEMORY_OPERAND_MAX) internal_error();
+  char* out = put_text(open_line(0), head);
+  close_line(put_text(put_memory_operand(out, op, upper_word), tail));
 }
 
 void restore_address_registers(const Operand& op) {

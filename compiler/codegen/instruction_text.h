@@ -25,6 +25,10 @@ class Decimal {
 // Writes one unlabelled line made of `parts`, in order (at most 127 bytes).
 void emit_code(std::initializer_list<std::string_view> parts);
 
+// Writes `head` and `number` in five digits: a jump or call to a label, a
+// frame size to be rewritten later.
+void emit_label_code(std::string_view head, uint16_t number);
+
 // Writes `pattern` with every '#' replaced by `number` in decimal.
 void emit_pattern(std::string_view pattern, uint16_t number);
 
@@ -39,6 +43,11 @@ class MemoryOperand {
   char text_[32];
   uint16_t length_ = 0;
 };
+
+// Writes `head`, the memory operand of op (as MemoryOperand gives it) and
+// `tail` as one unlabelled line, composed straight in the output.
+void emit_memory_code(std::string_view head, const Operand& op, std::string_view tail = {},
+                      bool upper_word = false);
 
 // DI (an index, or a pointer's offset) and ES (a pointer's segment) take
 // part in the address of an indexed or a pointed-to operand. Before the

@@ -101,10 +101,10 @@ void load_from_memory(const Operand& op, uint16_t width, const ReceiverForm& to)
     save_register(REG_AX);
   }
   if (width == 1) {
-    emit_code({to.byte_move, MemoryOperand(op)});
+    emit_memory_code(to.byte_move, op);
   } else {
-    emit_code({to.word_move, MemoryOperand(op)});
-    if (width == 4) emit_code({to.high_word_move, MemoryOperand(op, true)});
+    emit_memory_code(to.word_move, op);
+    if (width == 4) emit_memory_code(to.high_word_move, op, {}, true);
   }
   clear_address_registers(op);
 }

@@ -32,7 +32,7 @@ void load_stored_pointer(const Operand& op) {
     save_register(REG_ES);
     save_register(REG_DI);
   }
-  emit_code({"les     DI,", MemoryOperand(op)});
+  emit_memory_code("les     DI,", op);
 }
 
 }  // namespace

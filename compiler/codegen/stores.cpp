@@ -21,15 +21,14 @@ void store_operand(const Operand& target) {
     fatal_error(Msg::NOT_IMPLEMENTED);
   }
   restore_address_registers(target);
-  MemoryOperand location(target);
   if (width == 1) {
-    emit_code({"mov     ", location, ",AL"});
+    emit_memory_code("mov     ", target, ",AL");
   } else if (width == 2) {
-    emit_code({"mov     ", location, ",AX"});
+    emit_memory_code("mov     ", target, ",AX");
   } else {
     // This one line has two blanks after its comma.
     bool at_pointer = target.kind == OperandKind::POINTED && target.offset == 0;
-    emit_code({"mov     ", location, at_pointer ? ",  AX" : ",AX"});
-    emit_code({"mov     ", MemoryOperand(target, true), ",DX"});
+    emit_memory_code("mov     ", target, at_pointer ? ",  AX" : ",AX");
+    emit_memory_code("mov     ", target, ",DX", true);
   }
 }

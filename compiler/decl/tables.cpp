@@ -50,3 +50,7 @@ uint16_t find_function(const char* name) { return FunctionTable.find(name); }
 uint16_t find_global(const char* name) { return GlobalTable.find(name); }
 uint16_t find_local(const char* name) { return LocalTable.find(name); }
 uint16_t find_constant(const char* name) { return ConstantTable.find(name); }
+uint16_t find_function(const NameKey& key) { return FunctionTable.find(key); }
+uint16_t find_global(const NameKey& key) { return GlobalTable.find(key); }
+uint16_t find_local(const NameKey& key) { return LocalTable.find(key); }
+uint16_t find_constant(const NameKey& key) { return ConstantTable.find(key); }

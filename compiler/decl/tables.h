@@ -88,8 +88,8 @@ struct NamedTable : FixedTable<Entry, Capacity> {
     }
   }
   // The index of the entry named `name`, or count when there is none.
-  uint16_t find(const char* name) const {
-    NameKey key = NameKey::of(name);
+  uint16_t find(const char* name) const { return find(NameKey::of(name)); }
+  uint16_t find(const NameKey& key) const {
     if (!key.valid) return this->count;
     for (uint16_t i = chain_head[bucket(key)]; i != END_OF_CHAIN; i = next_in_chain[i]) {
       if (this->entries[i].name.matches(key)) return i;
@@ -191,3 +191,8 @@ uint16_t find_function(const char* name);
 uint16_t find_global(const char* name);
 uint16_t find_local(const char* name);
 uint16_t find_constant(const char* name);
+// The same look-ups with a key made once, for a name tried in several tables.
+uint16_t find_function(const NameKey& key);
+uint16_t find_global(const NameKey& key);
+uint16_t find_local(const NameKey& key);
+uint16_t find_constant(const NameKey& key);

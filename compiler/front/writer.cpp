@@ -13,7 +13,6 @@ namespace {
 // A line up to this length goes through the tail; a longer one straight to the file.
 constexpr size_t LONG_LINE = WRITER_BUFFER_SIZE - WRITER_KEPT_BYTES;
 constexpr int64_t MAX_POSITION = INT32_MAX;  // output positions are signed 32-bit
-constexpr char BLANK_PREFIX[] = "        ";
 constexpr size_t FILE_PAGE = 4096;
 
 int64_t tail_end() { return writer.tail_start + static_cast<int64_t>(writer.tail_used); }
@@ -88,18 +87,6 @@ void put_line_slowly(uint16_t label, std::string_view text) {
 
 }  // namespace
 
-// "@" and five digits and ": ", or eight blanks.
-void put_prefix(char* out, uint16_t label) {
-  if (label == 0) {
-    std::memcpy(out, BLANK_PREFIX, LINE_PREFIX);
-    return;
-  }
-  out[0] = '@';
-  put_label_digits(out + 1, label);
-  out[6] = ':';
-  out[7] = ' ';
-}
-
 // A line written over earlier output is composed aside and then stored;
 // one at the end goes into the tail after room has been made.
 char* open_line_slowly(uint16_t label) {
@@ -128,9 +115,7 @@ void emit_line(uint16_t label, std::string_view text) {
     put_line_slowly(label, text);
     return;
   }
-  char* out = open_line(label);
-  std::memcpy(out, text.data(), text.size());
-  close_line(out + text.size());
+  close_line(put_text(open_line(label), text));
 }
 
 void emit_jump(Label label) {

@@ -15,10 +15,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "dos/dos_file.h"
 #include "front/decimal_digits.h"
+#include "front/short_copy.h"
 
 // A label number; 0 is no label.
 using Label = uint16_t;
@@ -64,7 +66,18 @@ void emit_line(uint16_t label, std::string_view text);
 // between. The result is that of emit_line with the same text.
 char* open_line_slowly(uint16_t label);
 void close_line_slowly(char* end);
-void put_prefix(char* out, uint16_t label);
+
+// "@" and five digits and ": ", or eight blanks.
+inline void put_prefix(char* out, uint16_t label) {
+  if (label == 0) {
+    std::memcpy(out, "        ", LINE_PREFIX);
+    return;
+  }
+  out[0] = '@';
+  put_label_digits(out + 1, label);
+  out[6] = ':';
+  out[7] = ' ';
+}
 
 inline char* open_line(uint16_t label) {
   if (writer.cursor != writer.tail_start + static_cast<int64_t>(writer.tail_used) ||

@@ -43,12 +43,12 @@ void make_variable(const VariableEntry& entry, OperandKind kind, Operand& op, De
   d.dim_end = entry.end_dim;
 }
 
-bool find_parameter(const char* name, Operand& op, Designator& d) {
+bool find_parameter(const NameKey& name, Operand& op, Designator& d) {
   if (!in_function_body()) return false;
   const FunctionEntry& function = FunctionTable[frame.current_function];
   for (uint16_t p = function.first_param; p < function.end_param; ++p) {
     const ParamEntry& param = ParamTable[p];
-    if (!param.name.is(name)) continue;
+    if (!param.name.matches(name)) continue;
     op = Operand{};
     op.type = param.type;
     op.kind = OperandKind::PARAM;
@@ -77,7 +77,7 @@ void make_constant(const ConstantEntry& constant, Operand& op, Designator& d) {
 }
 
 // The first table that knows the name wins.
-bool look_up_object(const char* name, Operand& op, Designator& d) {
+bool look_up_object(const NameKey& name, Operand& op, Designator& d) {
   if (uint16_t i = find_local(name); i < LocalTable.count) {
     make_variable(LocalTable[i], OperandKind::LOCAL, op, d);
     return true;
@@ -96,11 +96,12 @@ bool look_up_object(const char* name, Operand& op, Designator& d) {
 
 // NAME: an object, or else a function called.
 void look_up_name(Token& token, Operand& op, Designator& d) {
-  if (look_up_object(token.text, op, d)) {
+  NameKey name = NameKey::of(token.text);
+  if (look_up_object(name, op, d)) {
     next_token(token);
     return;
   }
-  uint16_t f = find_function(token.text);
+  uint16_t f = find_function(name);
   if (f >= FunctionTable.count) fatal_error(Msg::NO_IDENTIFIER);
   compile_call(f, d.prefixes, token, op);
   d.levels_left = FunctionTable[f].ref_level;

@@ -5,6 +5,8 @@
 // can exhaust the compiler's own stack.
 #include "parse/expressions.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "codegen/binary_ops.h"
@@ -37,12 +39,37 @@ constexpr BinaryOperator BINARY_OPERATORS[] = {
     {"-", OP_SUB, 3}, {"*", OP_MUL, 4}, {"/", OP_DIV, 4},  {"%", OP_MOD, 4},
 };
 
+constexpr BinaryOperator NO_OPERATOR{"", 0, 0};
+
+// Operators are one character, or one followed by "=": a row of BINARY_OPERATORS
+// (plus 1, 0 for none) for each first character, per form.
+struct OperatorIndex {
+  std::array<uint8_t, 256> single{};
+  std::array<uint8_t, 256> with_equals{};
+};
+
+constexpr OperatorIndex make_operator_index() {
+  OperatorIndex index;
+  for (size_t row = 0; row < std::size(BINARY_OPERATORS); ++row) {
+    const char* text = BINARY_OPERATORS[row].token;
+    auto first = static_cast<unsigned char>(text[0]);
+    (text[1] == '\0' ? index.single : index.with_equals)[first] = static_cast<uint8_t>(row + 1);
+  }
+  return index;
+}
+
+constexpr OperatorIndex OPERATOR_INDEX = make_operator_index();
+
 // The operator that `token` names; priority 0 for any other token.
 BinaryOperator find_operator(const Token& token) {
-  for (const BinaryOperator& entry : BINARY_OPERATORS) {
-    if (token.is(entry.token)) return entry;
+  auto first = static_cast<unsigned char>(token.text[0]);
+  uint8_t row = 0;
+  if (token.text[1] == '\0') {
+    row = OPERATOR_INDEX.single[first];
+  } else if (token.text[1] == '=' && token.text[2] == '\0') {
+    row = OPERATOR_INDEX.with_equals[first];
   }
-  return BinaryOperator{"", 0, 0};
+  return row == 0 ? NO_OPERATOR : BINARY_OPERATORS[row - 1];
 }
 
 // After: op describes a value of `type` held in AL, AX (or DX:AX).

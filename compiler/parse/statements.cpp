@@ -124,7 +124,7 @@ constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
 void compile_statement(Token& token) {
   NestingGuard nesting(statement_state.depth, Msg::STATEMENTS_TOO_DEEP);
   for (const StatementKeyword& form : STATEMENT_KEYWORDS) {
-    if (token.is(form.keyword)) {
+    if (token.first() == form.keyword[0] && token.is(form.keyword)) {
       form.compile(token);
       return;
     }

@@ -28,6 +28,9 @@ import sys
 import tempfile
 from dataclasses import dataclass
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from toolchain import Toolchain, run  # noqa: E402
+
 SKIPPED = 77
 
 
@@ -42,20 +45,14 @@ class Run:
 def build_program(args, work):
     """PROG.COM from the source, in `work`; the failing step's text on error."""
     source = pathlib.Path(args.program).resolve()
-    assemble = [args.nasm, "-f", "bin", "-w+error", "-o", "PROG.COM", "PROG.NASM"]
+    tools = Toolchain(veldrin=os.path.abspath(args.veldrin), vasm2nasm=os.path.abspath(args.vasm2nasm), nasm=args.nasm)
     if source.suffix == ".nasm":
         (work / "PROG.NASM").write_bytes(source.read_bytes())
-        steps = [assemble]
+        stopped = tools.assemble(work, "PROG")
     else:
-        (work / "PROG.VLD").write_bytes(source.read_bytes())
-        steps = [[os.path.abspath(args.veldrin), "PROG"],
-                 [os.path.abspath(args.vasm2nasm), "PROG.ASM", "PROG.NASM"], assemble]
-    for command in steps:
-        done = subprocess.run(command, cwd=work, capture_output=True, timeout=120)
-        if done.returncode != 0:
-            return f"{command[0]} failed with status {done.returncode}: " + \
-                (done.stdout + done.stderr).decode("cp866", errors="replace")
-    return None
+        stopped = (tools.compile(work, source.read_bytes(), "PROG") or tools.translate(work, "PROG")
+                   or tools.assemble(work, "PROG"))
+    return stopped.describe() if stopped else None
 
 
 def prepare_directory(path, inputs):
@@ -79,6 +76,17 @@ def finish(process, deadline):
         return None, out, err
 
 
+def run_dosrun(args, program, directory, deadline):
+    """dosrun on `program` in `directory`: its status (None when it did not
+    finish), standard output and error."""
+    try:
+        done = run([os.path.abspath(args.dosrun), "--time-limit", str(args.time_limit), str(program)],
+                   cwd=directory, timeout=deadline)
+        return done.status, done.stdout, done.stderr
+    except subprocess.TimeoutExpired:
+        return None, b"", b""
+
+
 def run_both(args, program, work, inputs):
     """Starts DOSBox, runs dosrun meanwhile, and waits for DOSBox."""
     dosrun_dir, dosbox_dir = work / "dosrun", work / "dosbox"
@@ -88,11 +96,8 @@ def run_both(args, program, work, inputs):
     dosbox = subprocess.Popen(["sh", args.dosbox_run, str(program), str(dosbox_dir), str(dosbox_out)],
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               start_new_session=True)
-    dosrun = subprocess.Popen([os.path.abspath(args.dosrun), "--time-limit", str(args.time_limit), str(program)],
-                              cwd=dosrun_dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, start_new_session=True)
     deadline = args.time_limit + 60
-    status, out, err = finish(dosrun, deadline)
+    status, out, err = run_dosrun(args, program, dosrun_dir, deadline)
     mine = Run(status, out, files_in(dosrun_dir), err)
     status, _, err = finish(dosbox, deadline)
     stdout = dosbox_out.read_bytes() if dosbox_out.exists() else b""

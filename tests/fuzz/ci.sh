@@ -29,7 +29,7 @@ work=${FUZZ_WORK:-$(mktemp -d /tmp/veldrin-fuzz-ci.XXXXXX)}
 mkdir -p "$work"
 chmod 755 "$work"
 
-read -r -a targets <<<"${FUZZ_TARGETS:-veldrin vasm2nasm vasm dosrun lzunpack}"
+read -r -a targets <<<"${FUZZ_TARGETS:-veldrin vasm2nasm vasm dosrun lzunpack cpu8086}"
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/findings"
   cp -r "$top/tests/fuzz/corpus/$target/." "$work/$target/corpus/"
@@ -57,6 +57,7 @@ declare -A extra=(
   [vasm]="-max_len=1024"
   [dosrun]="-max_len=4096 -close_fd_mask=3"
   [lzunpack]="-close_fd_mask=2"
+  [cpu8086]="-max_len=1024"
 )
 as_nobody=()
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
@@ -66,7 +67,6 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=suppressions=$top/tests/fuzz/lsan.supp
 declare -A pids
 for target in "${targets[@]}"; do
   runner=()

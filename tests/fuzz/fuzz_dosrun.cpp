@@ -1,8 +1,9 @@
-// libFuzzer target: any bytes as a .COM program for the DOS emulator, run
-// under an instruction limit and a time limit in a scratch directory (the
-// program may create, write and read files there; a file-size limit keeps
-// them small). The run must come back with one of its result kinds; the
-// emulator must not crash, hang or leave a host file open.
+// libFuzzer target: any bytes as a .COM program for the DOS emulator, run in
+// this process under an instruction limit and a time limit in a scratch
+// directory (the program may create, write and read files there; a
+// file-size limit keeps them small). Every input runs, an image too large
+// for a .COM included. The run must come back with one of its result kinds;
+// the emulator must not crash, hang or leave a host file open.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -59,23 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-// FF /3 and FF /5 with a register operand make the CPU library abort its
-// process while it translates them; dosrun contains that by running the
-// program in a child process, which this in-process target cannot do. Such
-// inputs are left out (a program that writes these bytes at run time is not).
-static bool holds_untranslatable_encoding(const uint8_t* data, size_t size) {
-  for (size_t i = 0; i + 1 < size; ++i) {
-    uint8_t modrm = data[i + 1];
-    bool register_operand = (modrm & 0xC0) == 0xC0;
-    uint8_t reg = (modrm >> 3) & 7;
-    if (data[i] == 0xFF && register_operand && (reg == 3 || reg == 5)) return true;
-  }
-  return false;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > MAX_COM_SIZE) return -1;
-  if (holds_untranslatable_encoding(data, size)) return -1;
   const std::vector<uint8_t> image(data, data + size);
   MachineSettings settings;
   settings.instruction_limit = INSTRUCTION_LIMIT;

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import toolchain  # noqa: E402
 
 BUILD = pathlib.Path(sys.argv.pop(1) if len(sys.argv) > 1 else "build").resolve()
-TOOLS = toolchain.Toolchain(BUILD, instruction_limit=10_000_000)
+TOOLS = toolchain.Toolchain.of_build(BUILD, instruction_limit=10_000_000)
 MESSAGES = TOOLS.messages()
 
 TOO_COMPLEX = MESSAGES["EXPRESSION_TOO_DEEP"]

@@ -67,7 +67,7 @@ def check_seed(build_dir, seed):
         values = program.run()
     except Undefined:
         return seed, "discarded"
-    failure = failure_of(Toolchain(build_dir, INSTRUCTION_LIMIT), program, values)
+    failure = failure_of(Toolchain.of_build(build_dir, INSTRUCTION_LIMIT), program, values)
     return seed, None if failure is None else failure[1]
 
 
@@ -79,7 +79,7 @@ def report(build_dir, seed, description, reduce_it, keep_dir):
     program = generate(seed)
     print(f"\nseed {seed}: {description}")
     if reduce_it:
-        toolchain = Toolchain(build_dir, INSTRUCTION_LIMIT)
+        toolchain = Toolchain.of_build(build_dir, INSTRUCTION_LIMIT)
         signature = failure_of(toolchain, program, program.run())[0]
 
         def still_fails(candidate, values):
@@ -90,7 +90,7 @@ def report(build_dir, seed, description, reduce_it, keep_dir):
         description = failure_of(toolchain, program, program.run(), keep_dir)[1]
         print(f"reduced: {description}")
     elif keep_dir:
-        failure_of(Toolchain(build_dir, INSTRUCTION_LIMIT), program, program.run(), keep_dir)
+        failure_of(Toolchain.of_build(build_dir, INSTRUCTION_LIMIT), program, program.run(), keep_dir)
     print(numbered(program.source()))
 
 
@@ -116,7 +116,7 @@ def main():
     if not args.build:
         parser.error("--build is needed")
     try:
-        Toolchain(args.build, INSTRUCTION_LIMIT)
+        Toolchain.of_build(args.build, INSTRUCTION_LIMIT)
     except FileNotFoundError as missing:
         print(missing, file=sys.stderr)
         return 2

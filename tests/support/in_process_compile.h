@@ -5,11 +5,17 @@
 // come back. The working directory is the caller's again afterwards.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "toolchain.h"
-
 namespace test_support {
+
+struct CompileRun {
+  int status = -1;
+  std::string console;
+  bool has_output = false;
+  std::string output;  // SOURCE.ASM, when written
+};
 
 CompileRun compile_in_process(std::string_view source);
 

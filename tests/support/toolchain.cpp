@@ -17,19 +17,6 @@ ProcessRun run_veldrin(const std::filesystem::path& directory, const std::vector
   return run_process_in(directory, argv);
 }
 
-CompileRun compile_source(const std::filesystem::path& directory, std::string_view source, const std::string& name) {
-  const std::filesystem::path output_path = directory / (name + ".ASM");
-  std::filesystem::remove(output_path);
-  write_file(directory / (name + ".VLD"), source);
-  const ProcessRun run = run_veldrin(directory, {name});
-  CompileRun result;
-  result.status = run.status;
-  result.console = run.out;
-  result.has_output = std::filesystem::exists(output_path);
-  if (result.has_output) result.output = read_file(output_path);
-  return result;
-}
-
 ProcessRun translate(const std::filesystem::path& directory, const std::string& asm_name,
                      const std::string& nasm_name) {
   return run_process_in(directory, {tools().vasm2nasm, asm_name, nasm_name});

@@ -1,12 +1,11 @@
 // The tools of this build, run from a test in a directory of its choosing:
 // their paths (dosrun's too, for tests that call it with their own
-// options), veldrin on a source, vasm2nasm on its output, nasm on that, and
-// veldrin-run for all the steps at once.
+// options), veldrin with given arguments, vasm2nasm on its output, nasm on
+// that, and veldrin-run for all the steps at once.
 #pragma once
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "process.h"
@@ -27,18 +26,6 @@ const ToolPaths& tools();
 
 // Runs veldrin with `arguments` in `directory`; the console is `out`.
 ProcessRun run_veldrin(const std::filesystem::path& directory, const std::vector<std::string>& arguments);
-
-struct CompileRun {
-  int status = -1;
-  std::string console;
-  bool has_output = false;
-  std::string output;  // NAME.ASM, when written
-};
-
-// Writes `source` as NAME.VLD into `directory` and compiles it with the
-// argument NAME.
-CompileRun compile_source(const std::filesystem::path& directory, std::string_view source,
-                          const std::string& name = "SOURCE");
 
 // vasm2nasm ASM_NAME NASM_NAME in `directory`.
 ProcessRun translate(const std::filesystem::path& directory, const std::string& asm_name,

@@ -6,8 +6,9 @@
     run_shell(veldrin, script)     a shell script, veldrin on the PATH
     run_program(run_tool, path)    the compile-and-run tool on a source file
     run_source(run_tool, src)      the same on a source given as text
-    Toolchain(build_dir, limit)    veldrin, vasm2nasm, nasm and dosrun of a
-                                   build tree, step by step (Outcome)
+    Toolchain(veldrin=..., ...)    veldrin, vasm2nasm, nasm and dosrun, given
+    Toolchain.of_build(dir, n)     by path or as those of a build tree, one
+                                   step at a time or all of them (Outcome)
     message_table(program)         the compiler's messages, as printed by the
                                    veldrin_message_table program of the build
 
@@ -158,10 +159,12 @@ def run_shell(veldrin, script, timeout=60):
         return run(["sh", "-c", script], cwd=work, env=env, timeout=timeout)
 
 
-def run_program(run_tool, source_path, args=(), cwd=None, timeout=120):
-    """The compile-and-run tool on a source file: standard output is the
-    program's, standard error the steps' messages."""
-    return run([os.path.abspath(run_tool), os.path.abspath(source_path), *args], cwd=cwd, timeout=timeout)
+def run_program(run_tool, source_path, args=(), options=(), cwd=None, timeout=120):
+    """The compile-and-run tool on a source file, with the emulator's
+    `options` and the program's `args`: standard output is the program's,
+    standard error the steps' messages."""
+    return run([os.path.abspath(run_tool), *options, os.path.abspath(source_path), *args], cwd=cwd,
+               timeout=timeout)
 
 
 def run_source(run_tool, source, timeout=120):
@@ -214,21 +217,26 @@ def compiler_message(console):
 
 
 class Toolchain:
-    """The programs of a build tree; run() takes a source through every step
-    under an instruction limit and says which step stopped, with what, or
-    what the program printed."""
+    """The programs that take a source to a run: each step gives an Outcome
+    when it stops the way (a failure, or the run itself), None when the next
+    step may follow. run() takes a source through every step under an
+    instruction limit and says which step stopped, with what, or what the
+    program printed."""
 
-    def __init__(self, build_dir, instruction_limit, nasm="nasm"):
-        build = pathlib.Path(build_dir).resolve()
-        self.veldrin = build / "compiler" / "veldrin"
-        self.vasm2nasm = build / "tools" / "vasm2nasm"
-        self.dosrun = build / "tools" / "dosrun"
-        self.message_table = build / "tests" / "support" / "veldrin_message_table"
-        self.nasm = nasm
-        self.instruction_limit = instruction_limit
-        for tool in (self.veldrin, self.vasm2nasm, self.dosrun, self.message_table):
-            if not os.access(tool, os.X_OK):
+    def __init__(self, veldrin=None, vasm2nasm=None, dosrun=None, nasm="nasm", instruction_limit=None,
+                 message_table=None):
+        self.veldrin, self.vasm2nasm, self.dosrun = veldrin, vasm2nasm, dosrun
+        self.nasm, self.instruction_limit, self.message_table = nasm, instruction_limit, message_table
+        for tool in (veldrin, vasm2nasm, dosrun, message_table):
+            if tool is not None and not os.access(tool, os.X_OK):
                 raise FileNotFoundError(f"{tool} is not built")
+
+    @classmethod
+    def of_build(cls, build_dir, instruction_limit, nasm="nasm"):
+        """The programs of the build tree `build_dir`."""
+        build = pathlib.Path(build_dir).resolve()
+        return cls(build / "compiler" / "veldrin", build / "tools" / "vasm2nasm", build / "tools" / "dosrun", nasm,
+                   instruction_limit, build / "tests" / "support" / "veldrin_message_table")
 
     def messages(self):
         """The text of every message, by identifier."""
@@ -245,21 +253,32 @@ class Toolchain:
             return outcome
 
     def run_in(self, work, source, name="P"):
-        compiled = compile_source(self.veldrin, source.encode("latin-1"), work, name)
-        if compiled.status != 0:
-            return Outcome("veldrin", compiled.status, compiled.console,
-                           compiler_message(compiled.console.decode("cp866", errors="replace")))
-        return self.execute(work, name)
+        """Compiles `source` (a str of single-byte characters) as NAME.VLD in
+        `work` and takes it through every further step."""
+        return self.compile(work, source.encode("latin-1"), name) or self.execute(work, name)
+
+    def compile(self, work, source, name):
+        compiled = compile_source(self.veldrin, source, work, name)
+        if compiled.status == 0:
+            return None
+        return Outcome("veldrin", compiled.status, compiled.console,
+                       compiler_message(compiled.console.decode("cp866", errors="replace")))
+
+    def translate(self, work, name):
+        """NAME.ASM to NAME.NASM."""
+        return self.step(work, "vasm2nasm", [str(self.vasm2nasm), f"{name}.ASM", f"{name}.NASM"])
+
+    def assemble(self, work, name):
+        """NAME.NASM to NAME.COM; a warning of nasm counts as an error."""
+        return self.step(work, "nasm", [str(self.nasm), "-f", "bin", "-w+error", "-o", f"{name}.COM", f"{name}.NASM"])
 
     def execute(self, work, name):
         """Translates, assembles and runs NAME.ASM of `work`."""
-        steps = [
-            ("vasm2nasm", [str(self.vasm2nasm), f"{name}.ASM", f"{name}.NASM"]),
-            ("nasm", [self.nasm, "-f", "bin", "-o", f"{name}.COM", f"{name}.NASM"]),
-            ("run", [str(self.dosrun), "--limit", str(self.instruction_limit), "--time-limit", "20", f"{name}.COM"]),
-        ]
-        for step, command in steps:
-            done = run(command, cwd=work)
-            if done.status != 0 or step == "run":
-                return Outcome(step, done.status, done.stdout, done.stderr.decode("latin-1"))
-        raise AssertionError("unreachable")
+        command = [str(self.dosrun), "--limit", str(self.instruction_limit), "--time-limit", "20", f"{name}.COM"]
+        return self.translate(work, name) or self.assemble(work, name) or self.step(work, "run", command, last=True)
+
+    def step(self, work, name, command, last=False):
+        done = run(command, cwd=work)
+        if done.status != 0 or last:
+            return Outcome(name, done.status, done.stdout, done.stderr.decode("latin-1"))
+        return None

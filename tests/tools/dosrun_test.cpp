@@ -461,56 +461,168 @@ TEST_F(DosrunTest, DataAndStackSegmentsOfAGeneratedProgram) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST_F(DosrunTest, UnsupportedCallsAndCpuFaultsStopWithStatus3) {
+TEST_F(DosrunTest, UnsupportedCallsAndInstructionsStopWithStatus3) {
   struct Case {
+    std::string setup;
+    std::string instruction;  // placed at 0800:0300
+    std::string message;      // before " at 0800:0300"
+  };
+  const std::string create_file = "mov dx, name\nxor cx, cx\ndos 0x3C\nmov bx, ax\n";
+  const Case cases[] = {
+      {"mov ah, 0x99", "int 0x21", "unsupported int 21h function 99h"},
+      {"", "int 0x10", "unsupported interrupt 10h"},
+      {"mov bl, 0", "div bl", "interrupt 00h (divide error)"},
+      {"", "int3", "interrupt 03h (breakpoint)"},
+      {"", "hlt", "HLT"},
+      {"", "in al, dx", "port I/O is not supported: in al, dx"},
+      {"", "es out 0x60, ax", "port I/O is not supported: out 60h, ax"},
+      {create_file + "mov ah, 0x40", "int 0x21", "int 21h function 40h: writing 0 bytes (truncating a file) is not supported"},
+      {create_file + "mov ax, 0x4200\nmov cx, 0xFFFF\nmov dx, cx", "int 0x21",
+       "int 21h function 42h: the position lies before the start of the file or beyond 2 GB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instruction);
+    ProcessRun r = run("mov dl, 'a'\ndos 2\n" + c.setup + "\njmp here\ntimes 0x200 - ($ - $$) nop\nhere: " +
+                          c.instruction + "\nexit 0\nname: db 'E', 0\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "a");  // output written before the stop still arrives
+    EXPECT_EQ(r.err, "dosrun: " + c.message + " at 0800:0300\n");
+  }
+}
+
+TEST_F(DosrunTest, BadProgramsEndWithAMessage) {
+  struct Case {
+    const char* what;
     const char* body;
+    int status;
     const char* message;
   };
   const Case cases[] = {
-      {"mov dl, 'a'\ndos 2\ndos 0x99\n", "unsupported int 21h function 99h"},
-      {"mov dl, 'a'\ndos 2\nint 0x10\n", "unsupported interrupt 10h"},
-      {"mov dl, 'a'\ndos 2\nmov bl, 0\ndiv bl\n", "interrupt 00h (divide error)"},
-      {"mov dl, 'a'\ndos 2\nmov dx, n\nxor cx, cx\ndos 0x3C\nmov bx, ax\nxor cx, cx\ndos 0x40\nn: db 'E', 0\n",
-       "writing 0 bytes"},
-      {"mov dl, 'a'\ndos 2\nmov dx, n\nxor cx, cx\ndos 0x3C\nmov bx, ax\nmov ax, 0x4200\nmov cx, 0xFFFF\n"
-       "mov dx, cx\nint 0x21\nn: db 'E', 0\n",
-       "before the start of the file"},
-      {"mov dl, 'a'\ndos 2\nmov ax, 0xFFFF\nmov es, ax\nmov al, [es:0x20]\n", "CPU fault: Invalid memory read"},
-      {"mov dl, 'a'\ndos 2\ndb 0x0F, 0xFF\n", "CPU fault: Invalid instruction"},
-      // FF /3 and FF /5 with a register operand abort the CPU library's process.
-      {"mov dl, 'a'\ndos 2\ndb 0xFF, 0xE8\n", "an instruction it cannot translate"},
-      {"mov dl, 'a'\ndos 2\ndb 0xFF, 0xDF\n", "an instruction it cannot translate"},
+      // mov ax, imm16 at the last byte of the 1 MB takes its operand from
+      // 0000:0000 and goes on into the vector table.
+      {"a truncated instruction at the end of memory",
+       "mov ax, 0xFFFF\nmov es, ax\nmov byte [es:0x000F], 0xB8\njmp 0xFFFF:0x000F\n", 3,
+       "the program ran into the interrupt vector table, which holds no code, at FFFF:0012"},
+      {"a truncated instruction at the end of the program's memory",
+       "mov ax, 0x9FFF\nmov es, ax\nmov byte [es:0x000F], 0xB8\njmp 0x9FFF:0x000F\n", 3,
+       "the program ran into the memory above 640 KB, which holds no code, at 9FFF:0012"},
+      {"a call to the CP/M entry of the PSP", "call 0x0005\n", 3,
+       "the program ran into the program segment prefix, which holds no code, at 0800:0005"},
+      {"a jump into the environment", "push word [0x2C]\nxor ax, ax\npush ax\nretf\n", 3,
+       "the program ran into the environment, which holds no code, at 07F0:0004"},
+      {"a jump into DOS's memory", "jmp 0x0040:0x0000\n", 3,
+       "the program ran into DOS's memory, which holds no code, at 0040:0000"},
+      // The 8086 wraps SP inside its segment: runaway recursion overwrites
+      // its own stack for ever, as it would on the hardware.
+      {"a stack that wraps", "mov ax, cs\nadd ax, 0x2000\nmov ss, ax\nrecurse: call recurse\n", 124,
+       "instruction limit of 100000 reached at"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    ProcessRun r = run(c.body);
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out, "a");  // output written before the stop still arrives
+    SCOPED_TRACE(c.what);
+    ProcessRun r = run(c.body, "--limit 100000");
+    EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+TEST_F(DosrunTest, ImageLargerThanACom) {
+  std::string at_most(65278, '\0');
+  at_most[0] = static_cast<char>(0xCD);  // int 20h
+  at_most[1] = 0x20;
+  dir_.write("BIG.COM", at_most);
+  EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " BIG.COM").status, 0);
+  dir_.write("BIG.COM", at_most + '\0');
+  ProcessRun r = run_shell(dir_.path(), shell_quote(tools().dosrun) + " BIG.COM");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "dosrun: the program is larger than a .COM program can be (at most 65278 bytes)\n");
+}
+
+// A vector the program set itself is followed; its handler may chain to the
+// vector it replaced, which reaches dosrun's own service.
+TEST_F(DosrunTest, InterruptsTheProgramHandlesItself) {
+  ProcessRun r = run(R"(
+        xor ax, ax
+        mov es, ax
+        mov word [es:0x60*4], own
+        mov [es:0x60*4+2], cs
+        mov ax, [es:0x21*4]
+        mov [old21], ax
+        mov ax, [es:0x21*4+2]
+        mov [old21+2], ax
+        mov word [es:0x21*4], hook
+        mov [es:0x21*4+2], cs
+        int 0x60                ; writes "6"
+        mov dl, 'x'
+        dos 2                   ; through the hook: "[x"
+        mov dx, missing
+        mov ax, 0x3D00
+        int 0x21                ; the carry comes back through the hook
+        call report
+        exit 4
+own:    mov dl, '6'
+        mov ah, 2
+        int 0x21
+        iret
+hook:   push ax
+        push dx
+        mov dl, '['
+        mov ah, 2
+        pushf
+        call far [cs:old21]
+        pop dx
+        pop ax
+        jmp far [cs:old21]
+old21:  dd 0
+missing: db 'NOPE.TXT', 0
+)");
+  // The hook writes "[" before each int 21h call, its own included: "6"
+  // from the handler of 60h, "x", the open, the seven characters of the
+  // report and the exit.
+  EXPECT_EQ(r.out, "[6[x[[1[ [0[0[0[2[ [");
+  EXPECT_EQ(r.status, 4) << r.err;
+}
+
+TEST_F(DosrunTest, CodeThatPatchesItsNextInstruction) {
+  ProcessRun r = run(R"(
+        mov byte [next + 1], 'B'
+next:   mov dl, 'A'
+        dos 2
+        exit 0
+)");
+  EXPECT_EQ(r.out, "B");
 }
 
 TEST_F(DosrunTest, RunawayLoopStopsAtTheLimits) {
   const char* runaway = "forever: jmp forever\n";
   ProcessRun by_count = run(runaway, "--limit 1000");
   EXPECT_EQ(by_count.status, 124);
-  EXPECT_NE(by_count.err.find("instruction limit of 1000 reached"), std::string::npos) << by_count.err;
+  EXPECT_NE(by_count.err.find("instruction limit of 1000 reached at 0800:"), std::string::npos) << by_count.err;
+  EXPECT_NE(by_count.err.find("(raise it with --limit N)"), std::string::npos) << by_count.err;
   ProcessRun by_time = run(runaway, "--time-limit 0.3");
   EXPECT_EQ(by_time.status, 124);
-  EXPECT_NE(by_time.err.find("time limit reached"), std::string::npos) << by_time.err;
-  ProcessRun within = run("mov cx, 100\nl: loop l\nexit 5\n", "--limit 1000 --time-limit 5");
-  EXPECT_EQ(within.status, 5);
+  EXPECT_NE(by_time.err.find("time limit of 0.3 s reached at 0800:"), std::string::npos) << by_time.err;
+  EXPECT_NE(by_time.err.find("(raise it with --time-limit S, 0 for none)"), std::string::npos) << by_time.err;
 }
 
-TEST_F(DosrunTest, CountsExecutedInstructions) {
-  // jmp start, mov cx, 10 loops, mov ax, int 21h.
-  ProcessRun r = run("mov cx, 10\nl: loop l\nexit 0\n", "--count");
-  EXPECT_EQ(r.err, "instructions: 14\n");
-  EXPECT_EQ(r.status, 0);
+TEST_F(DosrunTest, InstructionLimitIsExact) {
+  // jmp start, mov cx, 10 loops, mov ax, int 21h: 14 instructions.
+  const char* program = "mov cx, 10\nl: loop l\nexit 5\n";
+  ProcessRun counted = run(program, "--count");
+  EXPECT_EQ(counted.err, "instructions: 14\n");
+  EXPECT_EQ(counted.status, 5);
+  EXPECT_EQ(run(program, "--limit 14").status, 5);
+  ProcessRun short_by_one = run(program, "--limit 13 --count");
+  EXPECT_EQ(short_by_one.status, 124);
+  EXPECT_NE(short_by_one.err.find("instructions: 13\n"), std::string::npos) << short_by_one.err;
 }
 
 TEST_F(DosrunTest, CommandLineErrorsAreDosrunsOwn) {
   EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun)).status, 125);
   EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " --limit x PROG.COM").status, 125);
   EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " MISSING.COM").status, 125);
+  ProcessRun help = run_shell(dir_.path(), shell_quote(tools().dosrun) + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_NE(help.out.find("--time-limit S   stop after S seconds (default: 60; 0 for no limit)"), std::string::npos)
+      << help.out;
 }

@@ -17,6 +17,7 @@
 
 using test_support::ProcessRun;
 using test_support::ScratchDir;
+using test_support::run_on_terminal;
 using test_support::shell_quote;
 
 namespace {
@@ -76,9 +77,6 @@ std::vector<Invocation> invocations() {
       "write \"byte ptr\" or \"word ptr\"\n"
       "prog.vld:2:   /* asm in a comment */ asm mov     DS:[0],1\n";
   return {
-      {"run_help", {}, RUN + " --help", Stream::PIPE, 0, usage_of(RUN), "", {}},
-      {"build_help_after_a_source", {{"prog.vld", PRINTS_A}}, BUILD + " prog --help", Stream::PIPE, 0,
-       usage_of(BUILD), "", {"prog.vld"}},
       {"run_unknown_option", {}, RUN + " --bogus prog", Stream::PIPE, 125, "",
        "veldrin-run: unknown option --bogus\n" + usage_of(RUN), {}},
       {"build_refuses_an_option_of_run", {}, BUILD + " --count prog", Stream::PIPE, 125, "",
@@ -141,6 +139,35 @@ TEST_P(ToolInvocation, GivesItsOutputAndStatus) {
 INSTANTIATE_TEST_SUITE_P(Table, ToolInvocation, ::testing::ValuesIn(invocations()),
                          [](const auto& info) { return info.param.name; });
 
+// --help among the options answers with the usage on standard output and
+// builds nothing (for veldrin-run, words after the source are the program's);
+// the usage names every option and the statuses of the tool.
+TEST(ToolHelp, PrintsTheUsageOfEveryOption) {
+  struct Case {
+    std::string command;
+    std::string first_line;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      {RUN + " --count --help prog",
+       "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n",
+       {"--count", "--limit N", "--time-limit S", "default 60", "--raw", "--help", "4 a line", "125"}},
+      {BUILD + " prog --help",
+       "usage: veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]\n",
+       {"-o FILE", "--raw", "--help", "4 a line", "125"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("prog.vld", PRINTS_A);
+    ProcessRun r = test_support::run_shell(dir.path(), c.command);
+    EXPECT_EQ(r.status, 0) << c.command;
+    EXPECT_EQ(r.err, "") << c.command;
+    EXPECT_TRUE(r.out.starts_with(c.first_line)) << r.out;
+    for (const std::string& word : c.mentions) EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"prog.vld"}) << c.command;
+  }
+}
+
 // The sizes printed add up to the .COM, and the strings are its last bytes.
 TEST(VeldrinBuild, WritesTheProgramBesideTheSourceAndMeasuresIt) {
   ScratchDir dir;
@@ -174,6 +201,11 @@ TEST(VeldrinBuild, NamesTheOutputWithO) {
   EXPECT_FALSE(dir.exists("PROG.COM"));
   ProcessRun ran = test_support::run_shell(dir.path(), shell_quote(test_support::tools().dosrun) + " a.com");
   EXPECT_EQ(ran.out, "A");
+
+  // An output nasm cannot create is the tool's failure, not a refused line.
+  ProcessRun nowhere = test_support::run_shell(dir.path(), BUILD + " prog -o no/such/dir/a.com");
+  EXPECT_EQ(nowhere.status, 125) << nowhere.err;
+  EXPECT_EQ(nowhere.err.find("prog.vld:"), std::string::npos) << nowhere.err;
 }
 
 // nasm's own message names the .ASM line; the tool adds the asm line of the

@@ -226,6 +226,8 @@ TEST(VasmRefusals, WhatNasmWouldNotAssemble) {
        "        jmp     short @00002", "out of range"},
       {"loop out of reach", "@00002: " + padding(127).substr(8) + "        loop    @00002\r\n", 3,
        "        loop    @00002", "out of range"},
+      {"near jump beyond 64 KB", "        call    near ptr @00002\r\n" + padding(65536) + "@00002: nop\r\n", 2,
+       "        call    near ptr @00002", "near jump is out of range"},
       {"loop written short", "@00002: loop    short @00002\r\n", 2, "@00002: loop    short @00002", "always short"},
       {"the adapter's refusals", "        nop\r\n        push    5\r\n", 3, "        push    5",
        "cannot push a constant"},

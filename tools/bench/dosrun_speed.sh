@@ -22,6 +22,7 @@ build=${VELDRIN_BUILD:-$top/build}
 source_file=${1:-$top/bench/nim/nimbench.vld}
 source_file=$(cd "$(dirname "$source_file")" && pwd)/$(basename "$source_file")
 gnu_time=/usr/bin/time
+runs=${RUNS:-1}
 
 for tool in "$build/compiler/veldrin" "$build/tools/vasm2nasm" "$build/tools/dosrun" "$gnu_time"; do
   [ -x "$tool" ] || { echo "missing $tool: build first, set VELDRIN_BUILD, or run scripts/deps.sh" >&2; exit 1; }
@@ -46,23 +47,33 @@ measure() {
     cat "$work/err" >&2
     echo "$* ended with status $status" >&2
   }
-  read -r seconds kilobytes < "$work/time"
+  # shellcheck disable=SC2046  # the two figures, the last line GNU time writes
+  set -- $(tail -n 1 "$work/time")
+  seconds=$1
+  kilobytes=$2
 }
 
-measure "$build/tools/dosrun" --time-limit 0 --count "$work/program.com"
-counting_seconds=$seconds
-instructions=$(sed -n 's/^instructions: //p' "$work/err")
-measure "$build/tools/dosrun" --time-limit 0 "$work/program.com"
-plain_seconds=$seconds
-plain_kilobytes=$kilobytes
-measure sh "$top/scripts/dosbox_run.sh" "$work/program.com" "$work/run" "$work/dosbox.out"
-dosbox_seconds=$seconds
-measure sh "$top/scripts/dosbox_run.sh" "$work/empty.com" "$work/run" "$work/dosbox.out"
-dosbox_start_seconds=$seconds
+# The smaller of two numbers.
+least() { awk "BEGIN { print ($1 < $2) ? $1 : $2 }"; }
+
+round=0
+while [ $round -lt "$runs" ]; do
+  measure "$build/tools/dosrun" --time-limit 0 --count "$work/program.com"
+  counting_seconds=$(least "${counting_seconds:-$seconds}" "$seconds")
+  instructions=$(sed -n 's/^instructions: //p' "$work/err")
+  measure "$build/tools/dosrun" --time-limit 0 "$work/program.com"
+  plain_seconds=$(least "${plain_seconds:-$seconds}" "$seconds")
+  plain_kilobytes=$kilobytes
+  measure sh "$top/scripts/dosbox_run.sh" "$work/program.com" "$work/run" "$work/dosbox.out"
+  dosbox_seconds=$(least "${dosbox_seconds:-$seconds}" "$seconds")
+  measure sh "$top/scripts/dosbox_run.sh" "$work/empty.com" "$work/run" "$work/dosbox.out"
+  dosbox_start_seconds=$(least "${dosbox_start_seconds:-$seconds}" "$seconds")
+  round=$((round + 1))
+done
 
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 rate() { calc '%.0f' "$instructions / $1 / 1e6"; }
-printf 'program           %s\n' "$name"
+printf 'program           %s (best of %s runs each)\n' "$name" "$runs"
 printf 'instructions      %s\n' "$instructions"
 printf 'dosrun            %6.2f s   %s M instructions/s   peak RSS %s MB\n' "$plain_seconds" \
   "$(rate "$plain_seconds")" "$(calc '%.1f' "$plain_kilobytes / 1024")"

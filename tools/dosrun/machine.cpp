@@ -1,21 +1,18 @@
 #include "dosrun/machine.h"
 
-#include <unicorn/unicorn.h>
-
 #include <cstdio>
 #include <memory>
 
+#include "cpu8086/cpu.h"
 #include "dosrun/dos_services.h"
 #include "dosrun/guest_cpu.h"
 #include "dosrun/handles.h"
-#include "dosrun/program_segment.h"
+#include "dosrun/memory_map.h"
 #include "dosrun/watchdog.h"
 
 namespace {
 
-constexpr uint16_t INITIAL_SP = 0xFFFE;
-constexpr uint16_t COM_OFFSET = 0x100;
-constexpr uint64_t NEVER_REACHED = ~0ull;  // "until" address no code lies at
+constexpr uint64_t NO_BUDGET = ~0ull;
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -23,162 +20,160 @@ std::string hex(unsigned value, int digits) {
   return text;
 }
 
-std::string interrupt_name(uint32_t number) {
+std::string address_text(uint16_t segment, uint16_t offset) { return hex(segment, 4) + ":" + hex(offset, 4); }
+
+// The interrupts the CPU raises itself are named for their cause; any
+// other is one dosrun does not serve.
+std::string interrupt_name(uint8_t number) {
   std::string name = "interrupt " + hex(number, 2) + "h";
   switch (number) {
     case 0x00: return name + " (divide error)";
     case 0x01: return name + " (single step)";
     case 0x03: return name + " (breakpoint)";
     case 0x04: return name + " (overflow)";
-    default: return name;
+    default: return "unsupported " + name;
   }
 }
 
-// What the hooks learned about one translated block: its size in bytes and
-// its number of instructions (0: not known yet).
-struct BlockInfo {
-  uint32_t size = 0;
-  uint32_t instructions = 0;
-};
+std::string seconds_text(uint64_t microseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(microseconds) / 1e6);
+  return text;
+}
+
+bool is_prefix(uint8_t byte) {
+  switch (byte) {
+    case 0x26: case 0x2E: case 0x36: case 0x3E: case 0xF0: case 0xF2: case 0xF3: return true;
+    default: return false;
+  }
+}
+
+// The IN or OUT instruction whose first byte is `opcode`, with its port
+// byte `port` where the instruction holds one.
+std::string port_instruction(uint8_t opcode, uint8_t port) {
+  std::string fixed = hex(port, 2) + "h";
+  switch (opcode) {
+    case 0xE4: return "in al, " + fixed;
+    case 0xE5: return "in ax, " + fixed;
+    case 0xE6: return "out " + fixed + ", al";
+    case 0xE7: return "out " + fixed + ", ax";
+    case 0xEC: return "in al, dx";
+    case 0xED: return "in ax, dx";
+    case 0xEE: return "out dx, al";
+    case 0xEF: return "out dx, ax";
+    default: return "port I/O";
+  }
+}
 
 class Machine {
  public:
   explicit Machine(const MachineSettings& settings) : settings_(settings), services_(handles_) {}
-  ~Machine() {
-    if (uc_) uc_close(uc_);
-  }
 
   RunResult run(const std::vector<uint8_t>& image, const std::string& tail) {
-    if (!start_engine() || !load(image, tail)) return stopped("cannot set up the emulator");
-    if (!install_hooks()) return stopped("cannot install the emulator's hooks");
-    uint32_t entry = GuestCpu::linear(PSP_SEGMENT, COM_OFFSET);
-    uc_err err = UC_ERR_OK;
-    bool timed_out = false;
+    lay_out_memory(cpu_, image, tail);
+    for (unsigned vector = 0; vector < 256; ++vector) cpu_.intercept(static_cast<uint8_t>(vector));
     {
-      Watchdog watchdog(uc_, settings_.time_limit_us);
-      err = uc_emu_start(uc_, entry, NEVER_REACHED, 0, 0);
-      timed_out = watchdog.fired();
+      Watchdog watchdog(cpu_, settings_.time_limit_us);
+      while (!finished_) run_to_next_stop();
     }
     handles_.flush_output();
-    result_.instructions = executed_;
-    if (finished_) return result_;
-    if (err != UC_ERR_OK) return stopped(std::string("CPU fault: ") + uc_strerror(err) + " at " + location());
-    if (timed_out) {
-      result_.kind = RunResult::Kind::TIME_OUT;
-      result_.message = "time limit reached at " + location();
-      return result_;
-    }
-    return stopped("the CPU stopped (hlt?) at " + location());
-  }
-
- private:
-  bool start_engine() {
-    if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) {
-      uc_ = nullptr;
-      return false;
-    }
-    return uc_mem_map(uc_, 0, GuestCpu::MEMORY_SIZE, UC_PROT_ALL) == UC_ERR_OK;
-  }
-
-  bool load(const std::vector<uint8_t>& image, const std::string& tail) {
-    GuestCpu cpu(uc_);
-    auto psp = build_program_segment(PSP_SEGMENT, MEMORY_END_SEGMENT, tail);
-    const uint8_t zero_word[2] = {0, 0};
-    if (!cpu.write(GuestCpu::linear(PSP_SEGMENT, 0), psp.data(), psp.size()) ||
-        !cpu.write(GuestCpu::linear(PSP_SEGMENT, COM_OFFSET), image.data(), image.size()) ||
-        !cpu.write(GuestCpu::linear(PSP_SEGMENT, INITIAL_SP), zero_word, sizeof zero_word))
-      return false;
-    for (int reg : {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_SI,
-                    UC_X86_REG_DI, UC_X86_REG_BP})
-      cpu.set(reg, 0);
-    for (int reg : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) cpu.set(reg, PSP_SEGMENT);
-    cpu.set(UC_X86_REG_SP, INITIAL_SP);
-    return true;
-  }
-
-  bool install_hooks() {
-    uc_hook hook;
-    if (uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&Machine::on_interrupt), this, 1, 0) !=
-        UC_ERR_OK)
-      return false;
-    if (!settings_.count_instructions && settings_.instruction_limit == 0) return true;
-    blocks_.resize(GuestCpu::MEMORY_SIZE);
-    return uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Machine::on_block), this, 1, 0) ==
-           UC_ERR_OK;
-  }
-
-  static void on_interrupt(uc_engine*, uint32_t number, void* user) {
-    static_cast<Machine*>(user)->serve_interrupt(number);
-  }
-
-  static void on_block(uc_engine*, uint64_t address, uint32_t size, void* user) {
-    static_cast<Machine*>(user)->count_block(address, size);
-  }
-
-  void serve_interrupt(uint32_t number) {
-    GuestCpu cpu(uc_);
-    if (number == 0x20) return finish_exited(0);
-    if (number != 0x21) return finish_stopped("unsupported " + interrupt_name(number) + " at " + location());
-    ServiceOutcome outcome = services_.call(cpu);
-    switch (outcome.kind) {
-      case ServiceOutcome::Kind::CONTINUE: return;
-      case ServiceOutcome::Kind::EXIT: return finish_exited(outcome.exit_code);
-      case ServiceOutcome::Kind::STOP: return finish_stopped(outcome.message + " at " + location());
-    }
-  }
-
-  void count_block(uint64_t address, uint32_t size) {
-    if (address >= blocks_.size()) return;
-    BlockInfo& block = blocks_[address];
-    if (block.instructions == 0 || block.size != size) {
-      uc_tb tb;
-      block.size = size;
-      block.instructions = uc_ctl_request_cache(uc_, address, &tb) == UC_ERR_OK ? tb.icount : 1;
-    }
-    executed_ += block.instructions;
-    if (settings_.instruction_limit != 0 && executed_ > settings_.instruction_limit && !finished_) {
-      finished_ = true;
-      result_.kind = RunResult::Kind::LIMIT_REACHED;
-      result_.message = "instruction limit of " + std::to_string(settings_.instruction_limit) + " reached at " +
-                        location();
-      uc_emu_stop(uc_);
-    }
-  }
-
-  void finish_exited(int code) {
-    finished_ = true;
-    result_.kind = RunResult::Kind::EXITED;
-    result_.exit_code = code;
-    uc_emu_stop(uc_);
-  }
-
-  void finish_stopped(const std::string& message) {
-    finished_ = true;
-    result_.kind = RunResult::Kind::STOPPED;
-    result_.message = message;
-    uc_emu_stop(uc_);
-  }
-
-  RunResult stopped(const std::string& message) {
-    result_.kind = RunResult::Kind::STOPPED;
-    result_.message = message;
-    result_.instructions = executed_;
+    result_.instructions = cpu_.instructions();
     return result_;
   }
 
-  // Where the CPU stands: after an int instruction the next instruction, at
-  // a fault the faulting one.
-  std::string location() const {
-    GuestCpu cpu(uc_);
-    return hex(cpu.get(UC_X86_REG_CS), 4) + ":" + hex(cpu.get(UC_X86_REG_IP), 4);
+ private:
+  void run_to_next_stop() {
+    uint64_t budget = NO_BUDGET;
+    if (settings_.instruction_limit != 0) {
+      uint64_t done = cpu_.instructions();
+      if (done >= settings_.instruction_limit) return finish_at_instruction_limit();
+      budget = settings_.instruction_limit - done;
+    }
+    cpu8086::StopInfo stop = cpu_.run(budget);
+    switch (stop.reason) {
+      case cpu8086::Stop::BUDGET: return;  // the limit is looked at above
+      case cpu8086::Stop::REQUESTED: return finish_at_time_limit();
+      case cpu8086::Stop::HALT: return halted(stop);
+      case cpu8086::Stop::PORT_IO: return port_io(stop);
+      case cpu8086::Stop::INTERRUPT: return interrupt(stop);
+    }
+  }
+
+  // An interrupt the program points elsewhere enters its handler; one that
+  // still points at dosrun's stub, or that comes from the stub itself (the
+  // program's handler chained to it), is dosrun's to serve.
+  void interrupt(const cpu8086::StopInfo& stop) {
+    uint8_t vector = stop.vector;
+    bool from_stub = stop.at_cs == STUB_SEGMENT && stop.at_ip == stub_offset(vector);
+    if (!from_stub && vector_in_table(vector) != initial_vector(vector)) return cpu_.enter_interrupt(vector);
+    std::string where = address_text(stop.at_cs, stop.at_ip);
+    if (vector == 0x20) return finish_exited(0);
+    if (vector != 0x21) return finish_stopped(interrupt_name(vector) + " at " + where);
+    cpu8086::Registers registers = cpu_.registers();
+    GuestCpu guest(cpu_, registers);
+    ServiceOutcome outcome = services_.call(guest);
+    cpu_.set_registers(registers);
+    switch (outcome.kind) {
+      case ServiceOutcome::Kind::CONTINUE: return;
+      case ServiceOutcome::Kind::EXIT: return finish_exited(outcome.exit_code);
+      case ServiceOutcome::Kind::STOP: return finish_stopped(outcome.message + " at " + where);
+    }
+  }
+
+  uint32_t vector_in_table(uint8_t vector) const {
+    uint8_t bytes[4];
+    cpu_.load(4u * vector, bytes, sizeof bytes);
+    return static_cast<uint32_t>(bytes[0]) | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  }
+
+  void halted(const cpu8086::StopInfo& stop) {
+    std::string where = address_text(stop.at_cs, stop.at_ip);
+    std::string region = region_outside_program(cpu8086::linear(stop.at_cs, stop.at_ip));
+    if (region.empty()) return finish_stopped("HLT at " + where);
+    finish_stopped("the program ran into " + region + ", which holds no code, at " + where);
+  }
+
+  void port_io(const cpu8086::StopInfo& stop) {
+    uint16_t ip = stop.at_ip;
+    while (is_prefix(cpu_.peek(cpu8086::linear(stop.at_cs, ip)))) ++ip;
+    uint8_t opcode = cpu_.peek(cpu8086::linear(stop.at_cs, ip));
+    uint8_t port = cpu_.peek(cpu8086::linear(stop.at_cs, static_cast<uint16_t>(ip + 1)));
+    finish_stopped("port I/O is not supported: " + port_instruction(opcode, port) + " at " +
+                   address_text(stop.at_cs, stop.at_ip));
+  }
+
+  std::string current_address() const {
+    cpu8086::Registers r = cpu_.registers();
+    return address_text(r.cs, r.ip);
+  }
+
+  void finish_at_instruction_limit() {
+    finish(RunResult::Kind::LIMIT_REACHED, "instruction limit of " + std::to_string(settings_.instruction_limit) +
+                                               " reached at " + current_address() + " (raise it with --limit N)");
+  }
+
+  void finish_at_time_limit() {
+    finish(RunResult::Kind::TIME_OUT, "time limit of " + seconds_text(settings_.time_limit_us) + " s reached at " +
+                                          current_address() + " (raise it with --time-limit S, 0 for none)");
+  }
+
+  void finish_exited(int code) {
+    finish(RunResult::Kind::EXITED, "");
+    result_.exit_code = code;
+  }
+
+  void finish_stopped(const std::string& message) { finish(RunResult::Kind::STOPPED, message); }
+
+  void finish(RunResult::Kind kind, const std::string& message) {
+    finished_ = true;
+    result_.kind = kind;
+    result_.message = message;
   }
 
   MachineSettings settings_;
-  uc_engine* uc_ = nullptr;
+  cpu8086::Cpu cpu_;
   HandleTable handles_;
   DosServices services_;
-  std::vector<BlockInfo> blocks_;  // by linear address, only when counting
-  uint64_t executed_ = 0;
   bool finished_ = false;
   RunResult result_;
 };
@@ -187,6 +182,12 @@ class Machine {
 
 RunResult run_com_program(const std::vector<uint8_t>& image, const std::string& tail,
                           const MachineSettings& settings) {
+  if (image.size() > MAX_COM_SIZE) {
+    RunResult result;
+    result.message = "the program is larger than a .COM program can be (at most " + std::to_string(MAX_COM_SIZE) +
+                     " bytes)";
+    return result;
+  }
   auto machine = std::make_unique<Machine>(settings);
   return machine->run(image, tail);
 }

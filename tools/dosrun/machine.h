@@ -1,16 +1,17 @@
-// One run of a .COM program on the Unicorn CPU in 16-bit mode.
+// One run of a .COM program on the 8086 core, in this process.
 //
-// Memory: 1 MB. The program segment prefix lies at PSP_SEGMENT:0, the
-// program at PSP_SEGMENT:100H; CS = DS = ES = SS = PSP_SEGMENT, SP = FFFEh
-// with a 0 word on the stack (so a near "ret" reaches the int 20h at
-// offset 0), all other registers 0. The 640 KB below A000h are the program's.
+// Memory as memory_map.h lays it out: the program segment prefix at
+// PSP_SEGMENT:0, the program at PSP_SEGMENT:100H; CS = DS = ES = SS =
+// PSP_SEGMENT, SP = FFFEh with a 0 word on the stack (so a near "ret"
+// reaches the int 20h at offset 0), all other registers 0.
 //
-// Interrupts 20h and 21h are served (21h by DosServices); any other stops the
-// run. Speed: no hook runs per instruction. Without a count or an
-// instruction limit only the interrupt hook is installed, and the time limit
-// is a watchdog thread that sleeps until it is due; with them a hook per
-// translated block adds up the block's instruction count (learned once per
-// block).
+// Every interrupt stops the core and comes here. 20h and 21h are served (21h
+// by DosServices). Another interrupt whose vector the program has set itself
+// enters the program's handler; one still pointing at dosrun's stub stops
+// the run, as do HLT and port I/O (each named with its address), and
+// running into memory that holds no code. The instruction limit is the
+// core's exact budget; the time limit a watchdog thread that asks the core
+// to stop. The core counts every instruction, so counting costs nothing.
 #pragma once
 
 #include <cstdint>
@@ -22,24 +23,23 @@ struct RunResult {
     EXITED,         // int 20h or int 21h function 4Ch; exit_code holds AL
     LIMIT_REACHED,  // the instruction limit
     TIME_OUT,       // the time limit
-    STOPPED,        // an unsupported interrupt or function, or a CPU fault
+    STOPPED,        // an unsupported interrupt, function or instruction, or
+                    // a jump into memory that holds no code
   };
   Kind kind = Kind::STOPPED;
   int exit_code = 0;
   std::string message;        // why the run stopped, for the kinds but EXITED
-  uint64_t instructions = 0;  // counted only when counting was asked for
+  uint64_t instructions = 0;  // executed
 };
 
 struct MachineSettings {
-  bool count_instructions = false;
   uint64_t instruction_limit = 0;  // 0: none
   uint64_t time_limit_us = 0;      // 0: none
 };
 
-constexpr uint16_t PSP_SEGMENT = 0x0800;
-constexpr uint16_t MEMORY_END_SEGMENT = 0xA000;
 constexpr size_t MAX_COM_SIZE = 0x10000 - 0x100 - 2;  // leaves the stack word
 
 // Runs `image` (the bytes of the .COM file) with the command tail `tail`.
+// An image larger than MAX_COM_SIZE does not run: the result is STOPPED.
 RunResult run_com_program(const std::vector<uint8_t>& image, const std::string& tail,
                           const MachineSettings& settings);

@@ -1,17 +1,14 @@
 // dosrun [--count] [--limit N] [--time-limit S] PROGRAM.COM [ARGS...]
 // Runs a DOS .COM program. Its standard output bytes pass through unchanged.
 // Exit status: the program's exit code; 3 when the run stopped at something
-// unsupported (an interrupt, a function) or at a CPU fault; 124 at the
-// instruction or time limit; 125 when dosrun itself could not start the run.
-// --count writes "instructions: N" to standard error at the end.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+// unsupported (an interrupt, a function, HLT, port I/O), at a jump into
+// memory that holds no code, or when the program is too large for a .COM;
+// 124 at the instruction or time limit; 125 when dosrun itself could not
+// start the run (its command line, an unreadable file). --count writes
+// "instructions: N" to standard error at the end; --help the usage text to
+// standard output.
 #include <cinttypes>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,31 +50,11 @@ int status_of(const RunResult& result) {
   return STATUS_STOPPED;
 }
 
-int run_here(const std::vector<uint8_t>& image, const std::string& tail, const MachineSettings& settings,
-             bool count) {
+int run(const std::vector<uint8_t>& image, const std::string& tail, const MachineSettings& settings, bool count) {
   RunResult result = run_com_program(image, tail, settings);
   if (result.kind != RunResult::Kind::EXITED) std::fprintf(stderr, "dosrun: %s\n", result.message.c_str());
   if (count) std::fprintf(stderr, "instructions: %" PRIu64 "\n", result.instructions);
   return status_of(result);
-}
-
-// The CPU library aborts its whole process on a few undefined encodings that
-// it cannot translate (FF /3 and FF /5 with a register operand), so the run
-// happens in a child process: such an abort ends the run, not dosrun.
-int run_contained(const std::vector<uint8_t>& image, const std::string& tail, const MachineSettings& settings,
-                  bool count) {
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child < 0) return run_here(image, tail, settings, count);
-  if (child == 0) std::exit(run_here(image, tail, settings, count));
-  int wait_status = 0;
-  while (waitpid(child, &wait_status, 0) < 0) {
-    if (errno != EINTR) return STATUS_OWN_FAILURE;
-  }
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  std::fprintf(stderr, "dosrun: the CPU emulator failed on an instruction it cannot translate (signal %d)\n",
-               WTERMSIG(wait_status));
-  return STATUS_STOPPED;
 }
 
 }  // namespace
@@ -88,14 +65,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dosrun: %s\n%s", parsed.error.c_str(), USAGE_TEXT);
     return STATUS_OWN_FAILURE;
   }
+  if (parsed.options->help) {
+    std::fputs(USAGE_TEXT, stdout);
+    return 0;
+  }
   const RunOptions& options = *parsed.options;
   std::vector<uint8_t> image;
   if (!read_program(options.program, image)) {
     std::fprintf(stderr, "dosrun: cannot read %s\n", options.program.c_str());
-    return STATUS_OWN_FAILURE;
-  }
-  if (image.size() > MAX_COM_SIZE) {
-    std::fprintf(stderr, "dosrun: %s is larger than a .COM program can be\n", options.program.c_str());
     return STATUS_OWN_FAILURE;
   }
   auto tail = command_tail(options.arguments);
@@ -103,6 +80,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dosrun: the arguments are longer than %zu characters\n", MAX_COMMAND_TAIL);
     return STATUS_OWN_FAILURE;
   }
-  MachineSettings settings{options.count, options.instruction_limit, options.time_limit_us};
-  return run_contained(image, *tail, settings, options.count);
+  MachineSettings settings{options.instruction_limit, options.time_limit_us};
+  return run(image, *tail, settings, options.count);
 }

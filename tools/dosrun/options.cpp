@@ -5,7 +5,14 @@
 #include <cstdlib>
 
 const char* const USAGE_TEXT =
-    "usage: dosrun [--count] [--limit N] [--time-limit S] [--] PROGRAM.COM [ARGS...]\n";
+    "usage: dosrun [--count] [--limit N] [--time-limit S] [--] PROGRAM.COM [ARGS...]\n"
+    "Runs a DOS .COM program; ARGS are its command tail.\n"
+    "  --count          write the number of instructions executed to standard error\n"
+    "  --limit N        stop after N instructions (default: no limit)\n"
+    "  --time-limit S   stop after S seconds (default: 60; 0 for no limit)\n"
+    "  --help           show this text\n"
+    "Exit status: the program's; 3 when the run stops at something dosrun does not\n"
+    "serve or a fault; 124 at a limit; 125 when dosrun cannot start the run.\n";
 
 namespace {
 
@@ -38,6 +45,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       break;
     }
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;
+    if (arg == "--help") {
+      options.help = true;
+      return {options, ""};
+    }
     if (arg == "--count") {
       options.count = true;
       continue;

@@ -1,8 +1,10 @@
 // The command line of dosrun:
 //   dosrun [--count] [--limit N] [--time-limit S] [--] PROGRAM.COM [ARGS...]
+//   dosrun --help
 // Options stop at the program name; everything after it is the program's.
-// --limit N: stop after N instructions (N >= 1). --time-limit S: stop after
-// S seconds (a decimal fraction is allowed; 0 means no limit; default 300).
+// --limit N: stop after N instructions (N >= 1; default none). --time-limit
+// S: stop after S seconds (a decimal fraction is allowed; 0 means no limit;
+// default 60).
 #pragma once
 
 #include <cstdint>
@@ -11,9 +13,10 @@
 #include <vector>
 
 struct RunOptions {
+  bool help = false;  // --help: nothing else is looked at
   bool count = false;
   uint64_t instruction_limit = 0;  // 0: none
-  uint64_t time_limit_us = 300'000'000;  // 0: none
+  uint64_t time_limit_us = 60'000'000;  // 0: none
   std::string program;
   std::vector<std::string> arguments;
 };

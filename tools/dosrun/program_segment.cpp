@@ -1,5 +1,7 @@
 #include "dosrun/program_segment.h"
 
+#include "dosrun/memory_map.h"
+
 namespace {
 
 constexpr size_t JFT_OFFSET = 0x18;
@@ -9,6 +11,10 @@ constexpr uint8_t UNUSED_HANDLE = 0xFF;
 void put_word(std::array<uint8_t, PSP_SIZE>& psp, size_t offset, uint16_t value) {
   psp[offset] = static_cast<uint8_t>(value & 0xFF);
   psp[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put_no_code(std::array<uint8_t, PSP_SIZE>& psp, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) psp[i] = NO_CODE;
 }
 
 void put_empty_name_block(std::array<uint8_t, PSP_SIZE>& psp, size_t offset) {
@@ -26,20 +32,24 @@ std::optional<std::string> command_tail(const std::vector<std::string>& argument
 }
 
 std::array<uint8_t, PSP_SIZE> build_program_segment(uint16_t psp_segment, uint16_t memory_end_segment,
-                                                    const std::string& tail) {
+                                                    uint16_t environment_segment, const std::string& tail) {
   std::array<uint8_t, PSP_SIZE> psp{};
   psp[0x00] = 0xCD;  // int 20h
   psp[0x01] = 0x20;
   put_word(psp, 0x02, memory_end_segment);
+  put_no_code(psp, 0x04, 0x16);
   put_word(psp, 0x16, psp_segment);
   for (size_t i = 0; i < JFT_ENTRIES; ++i) psp[JFT_OFFSET + i] = i < 3 ? static_cast<uint8_t>(i) : UNUSED_HANDLE;
-  put_word(psp, 0x2C, 0);
+  put_word(psp, 0x2C, environment_segment);
+  put_no_code(psp, 0x2E, 0x32);
   put_word(psp, 0x32, JFT_ENTRIES);
   put_word(psp, 0x34, JFT_OFFSET);
   put_word(psp, 0x36, psp_segment);
+  put_no_code(psp, 0x38, 0x50);
   psp[0x50] = 0xCD;  // int 21h
   psp[0x51] = 0x21;
   psp[0x52] = 0xCB;  // retf
+  put_no_code(psp, 0x53, 0x5C);
   put_empty_name_block(psp, 0x5C);
   put_empty_name_block(psp, 0x6C);
   size_t length = tail.size() < MAX_COMMAND_TAIL ? tail.size() : MAX_COMMAND_TAIL;

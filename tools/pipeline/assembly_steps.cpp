@@ -71,7 +71,7 @@ AssemblyOutcome measured(const std::string& com_path, const std::string& map_pat
   std::error_code error;
   long total = static_cast<long>(std::filesystem::file_size(com_path, error));
   std::string map;
-  if (error || !read_whole_file(map_path, map)) return failed("cannot read what nasm wrote\n");
+  if (error || !read_whole_file(map_path, map)) return failed("cannot read the program and the map nasm wrote\n");
   long strings_at = string_pool_address(map);
   outcome.code_size = strings_at < 0 ? total : strings_at - COM_ORIGIN;
   outcome.string_size = total - outcome.code_size;
@@ -86,16 +86,23 @@ AssemblyOutcome translate_and_assemble(const std::string& assembly, const std::s
   if (translation.refused) {
     return refused(translation.refused->line, "vasm2nasm: " + describe_refusal(*translation.refused, asm_name) + "\n");
   }
+  // nasm runs in the work directory, so the map's name needs no quoting.
   std::string nasm_path = work_directory + "/program.nasm";
   std::string map_path = work_directory + "/program.map";
-  if (!write_whole_file(nasm_path, "[map symbols " + map_path + "]\n" + translation.nasm))
+  if (!write_whole_file(nasm_path, "[map symbols program.map]\n" + translation.nasm))
     return failed("cannot write " + nasm_path + "\n");
 
   std::string messages;
-  ChildRun nasm = run_child({nasm_program(), "-f", "bin", "-w+error", "-o", com_path, nasm_path}, "",
+  std::string output = std::filesystem::absolute(com_path).string();
+  ChildRun nasm = run_child({nasm_program(), "-f", "bin", "-w+error", "-o", output, "program.nasm"}, work_directory,
                             ChildOutput::CAPTURED_WITH_ERRORS,
                             [&](std::string_view piece) { messages.append(piece); });
   if (!nasm.started) return failed("cannot run " + nasm_program() + " (install nasm, or set NASM)\n");
-  if (nasm.status != 0) return refused(first_named_line(messages, asm_name), messages);
+  if (nasm.status != 0) {
+    // A message without a line of the .ASM is nasm's own trouble, such as an
+    // output it cannot create.
+    int line = first_named_line(messages, asm_name);
+    return line > 0 ? refused(line, messages) : failed(messages);
+  }
   return measured(com_path, map_path);
 }

@@ -10,7 +10,8 @@
 #include <string>
 
 struct AssemblyOutcome {
-  int status = 0;         // 0, STATUS_ASSEMBLY_REFUSED or STATUS_TOOL_FAILURE
+  int status = 0;         // 0, STATUS_ASSEMBLY_REFUSED (a line refused) or
+                          // STATUS_TOOL_FAILURE (nasm missing, a file not written)
   int refused_line = 0;   // the .ASM line refused, 0 when none is named
   std::string message;    // the refusal or failure, lines ending in "\n"
   long code_size = 0;     // bytes before the string constants

@@ -66,53 +66,68 @@ int wait_for(pid_t pid) {
   return status_of(wait_status);
 }
 
+// How a child starts: its directory, its streams, and the default action for
+// the signals the tool ignores while it waits.
+class SpawnSettings {
+ public:
+  SpawnSettings(const std::string& directory, int output_fd, bool with_errors) {
+    posix_spawn_file_actions_init(&actions_);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str());
+    if (output_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions_, output_fd, STDOUT_FILENO);
+      if (with_errors) posix_spawn_file_actions_adddup2(&actions_, output_fd, STDERR_FILENO);
+    }
+    posix_spawnattr_init(&attributes_);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+  // The child's pid, or -1 when it could not be started.
+  pid_t spawn(const std::vector<std::string>& argv) const {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    bool on_path = argv[0].find('/') == std::string::npos;
+    int failed = on_path ? posix_spawnp(&pid, args[0], &actions_, &attributes_, args.data(), environ)
+                         : posix_spawn(&pid, args[0], &actions_, &attributes_, args.data(), environ);
+    return failed == 0 ? pid : -1;
+  }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
 }  // namespace
 
 ChildRun run_child(const std::vector<std::string>& argv, const std::string& directory, ChildOutput output,
                    const std::function<void(std::string_view)>& on_output) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-
   int pipe_ends[2] = {-1, -1};
   bool captured = output != ChildOutput::INHERITED;
   if (captured && ::pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  if (captured) {
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    if (output == ChildOutput::CAPTURED_WITH_ERRORS) posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
-  }
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigaddset(&defaults, SIGTERM);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  SpawnSettings settings(directory, pipe_ends[1], output == ChildOutput::CAPTURED_WITH_ERRORS);
 
   ChildRun run;
-  {
-    SignalsWhileWaiting signals;
-    pid_t pid = 0;
-    int failed = argv[0].find('/') == std::string::npos
-                     ? posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ)
-                     : posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
-    if (captured) ::close(pipe_ends[1]);
-    if (failed == 0) {
-      running_child = pid;
-      if (captured) read_until_closed(pipe_ends[0], on_output);
-      run.status = wait_for(pid);
-      run.started = true;
-      running_child = 0;
-    }
+  SignalsWhileWaiting signals;
+  pid_t pid = settings.spawn(argv);
+  if (captured) ::close(pipe_ends[1]);
+  if (pid > 0) {
+    running_child = pid;
+    if (captured) read_until_closed(pipe_ends[0], on_output);
+    run.status = wait_for(pid);
+    run.started = true;
+    running_child = 0;
   }
   if (captured) ::close(pipe_ends[0]);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   return run;
 }

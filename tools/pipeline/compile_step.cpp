@@ -1,5 +1,7 @@
 #include "pipeline/compile_step.h"
 
+#include <errno.h>
+
 #include <cstdio>
 
 #include "common/whole_files.h"
@@ -11,13 +13,14 @@ int compile_with_veldrin(const std::string& argument, const std::string& directo
                          ConsoleDisplay& display) {
   std::optional<std::string> veldrin = find_build_tool("veldrin", "compiler");
   if (!veldrin) {
-    std::fprintf(stderr, "cannot find veldrin (build the project, or set VELDRIN_BUILD to the build directory)\n");
+    std::fprintf(stderr, "%s: cannot find veldrin (build the project, or set VELDRIN_BUILD to the build directory)\n",
+                 program_invocation_short_name);
     return STATUS_TOOL_FAILURE;
   }
   ChildRun run = run_child({*veldrin, argument}, directory, ChildOutput::CAPTURED,
                            [&](std::string_view piece) { display.show(piece); });
   if (!run.started) {
-    std::fprintf(stderr, "cannot run %s\n", veldrin->c_str());
+    std::fprintf(stderr, "%s: cannot run %s\n", program_invocation_short_name, veldrin->c_str());
     return STATUS_TOOL_FAILURE;
   }
   std::string source;

@@ -6,9 +6,9 @@
 
 namespace {
 
-const OptionSpec* find_option(const ToolSyntax& syntax, const std::string& word) {
-  for (const OptionSpec& spec : syntax.options) {
-    if (spec.name == word) return &spec;
+const OptionRule* find_option(const ToolSyntax& syntax, const std::string& word) {
+  for (const OptionRule& rule : syntax.options) {
+    if (rule.name == word) return &rule;
   }
   return nullptr;
 }
@@ -32,19 +32,19 @@ bool take_option(const ToolSyntax& syntax, const std::vector<std::string>& words
     line.raw = true;
     return true;
   }
-  const OptionSpec* spec = find_option(syntax, word);
-  if (!spec) {
+  const OptionRule* rule = find_option(syntax, word);
+  if (!rule) {
     line.error = "unknown option " + word;
     return false;
   }
   ToolOption option{word, ""};
-  if (spec->value != OptionValue::NONE) {
+  if (rule->value != OptionValue::NONE) {
     if (i + 1 >= words.size()) {
       line.error = word + " needs a value";
       return false;
     }
     option.value = words[++i];
-    if (spec->value == OptionValue::NUMBER && !is_number(option.value)) {
+    if (rule->value == OptionValue::NUMBER && !is_number(option.value)) {
       line.error = word + " needs a number";
       return false;
     }

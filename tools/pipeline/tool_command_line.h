@@ -12,7 +12,7 @@
 
 enum class OptionValue { NONE, NUMBER, NAME };
 
-struct OptionSpec {
+struct OptionRule {
   std::string name;  // "--limit", "-o"
   OptionValue value;
 };
@@ -20,7 +20,7 @@ struct OptionSpec {
 struct ToolSyntax {
   std::string tool;   // the command's name, for messages
   std::string usage;  // the whole usage text
-  std::vector<OptionSpec> options;
+  std::vector<OptionRule> options;
   bool tail_after_source;  // the words after the source belong to the program
 };
 

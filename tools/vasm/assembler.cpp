@@ -21,8 +21,15 @@ struct PlacedLine {
   int number = 0;          // 1-based source line
   ProgramLine line;
   Reach reach = Reach::SHORT;
+  int length = 0;          // in bytes, at this reach
   uint32_t address = 0;
 };
+
+int length_of(const ProgramLine& line, Reach reach) {
+  if (line.instruction) return instruction_length(*line.instruction, reach);
+  if (line.data) return static_cast<int>(line.data->items.size()) * line.data->width;
+  return 0;
+}
 
 // A refusal of a line found after reading: its index in the placed lines.
 struct LaterRefusal {
@@ -52,7 +59,8 @@ class ProgramAssembler {
       if (label_lines_.count(line.label)) redefinitions_.push_back(lines_.size());
       else label_lines_[line.label] = lines_.size();
     }
-    if (line.instruction || line.data || !line.label.empty()) lines_.push_back({number, line});
+    if (line.instruction || line.data || !line.label.empty())
+      lines_.push_back({number, line, Reach::SHORT, length_of(line, Reach::SHORT)});
   }
 
   // Settles the reach of every jump with two lengths, places every line and
@@ -86,6 +94,7 @@ class ProgramAssembler {
         uint32_t target = guarded(i, [&] { return label_address(placed.line.instruction->operands[0].target); });
         if (!short_jump_reaches(placed.address, 2, target)) {
           placed.reach = Reach::NEAR;
+          placed.length = length_of(placed.line, Reach::NEAR);
           changed = true;
         }
       }
@@ -105,9 +114,7 @@ class ProgramAssembler {
     uint32_t address = COM_ORIGIN;
     for (PlacedLine& placed : lines_) {
       placed.address = address;
-      const ProgramLine& line = placed.line;
-      if (line.instruction) address += instruction_length(*line.instruction, placed.reach);
-      else if (line.data) address += static_cast<uint32_t>(line.data->items.size() * line.data->width);
+      address += static_cast<uint32_t>(placed.length);
     }
   }
 

@@ -4,10 +4,11 @@
 // the image equals nasm's byte for byte. Text in, bytes out: no files.
 //
 // Beyond the checks of the dialect a program is refused where nasm would
-// stop: a label defined again at another place, a label used and never defined, a short jump
-// whose target is out of reach. Unqualified jmp and conditional jumps are
-// short where the target is in reach once all lengths are settled, and near
-// otherwise.
+// stop: a label defined again at another place, a label used and never
+// defined, a short jump whose target is out of reach, a near jump or call
+// over more than 64 KB (in an image that large). Unqualified jmp and
+// conditional jumps are short where the target is in reach once all lengths
+// are settled, and near otherwise.
 #pragma once
 
 #include <optional>

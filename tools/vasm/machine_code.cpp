@@ -272,9 +272,13 @@ Bytes short_jump(uint8_t opcode, uint32_t address, uint32_t target) {
 }
 
 // opcode bytes, then the word from the end of the instruction to `target`.
+// Like nasm, it takes a distance that fits in a word either signed or
+// unsigned, and refuses a longer one (possible only in an image over 64 KB).
 Bytes near_jump(Bytes head, uint32_t address, uint32_t target) {
   uint32_t end = address + static_cast<uint32_t>(head.size()) + 2;
-  put_word(head, target - end);
+  int64_t distance = static_cast<int64_t>(target) - end;
+  if (distance < -0x10000 || distance > 0xFFFF) throw Refusal("near jump is out of range");
+  put_word(head, static_cast<uint32_t>(distance));
   return head;
 }
 

@@ -1,0 +1,79 @@
+// Every hardware capture in data/v1 runs on the core and passes, flags
+// compared under the opcode's flags mask. That holds for all of them,
+// undocumented and undefined forms included, so no form is excused here; a
+// form that starts to differ fails its file's test, which names the first
+// difference.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+
+namespace {
+
+std::vector<std::string> capture_files() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(CAPTURE_DIR)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() > 8 && name.substr(name.size() - 8) == ".json.gz") files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+const cpu8086_check::Metadata& metadata() {
+  static const cpu8086_check::Metadata m = cpu8086_check::Metadata::read(std::string(CAPTURE_DIR) + "/metadata.json");
+  return m;
+}
+
+class Captures : public testing::TestWithParam<std::string> {};
+
+TEST_P(Captures, EveryTestPasses) {
+  std::string path = std::string(CAPTURE_DIR) + "/" + GetParam();
+  cpu8086_check::OpcodeInfo info = metadata().for_file(path);
+  ASSERT_NE(info.status, "unknown") << "no metadata for " << GetParam();
+  std::vector<cpu8086_check::CaptureTest> tests = cpu8086_check::read_captures(path);
+  ASSERT_FALSE(tests.empty());
+  cpu8086::Cpu cpu;
+  cpu8086_check::FileResult result = cpu8086_check::run_file(cpu, tests, info.flags_mask);
+  EXPECT_EQ(result.passed, result.tests) << info.status << ", first failure " << result.first_failure;
+}
+
+std::string test_name(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(0, info.param.find(".json"));
+  std::replace(name.begin(), name.end(), '.', '_');
+  return "op" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(HardwareCaptures, Captures, testing::ValuesIn(capture_files()), test_name);
+
+// The mask matters: DAA leaves OF undefined, and a capture whose OF differs
+// passes only under the mask.
+TEST(CaptureMetadata, GivesStatusAndFlagsMaskPerOpcodeAndRegField) {
+  const cpu8086_check::Metadata& m = metadata();
+  EXPECT_EQ(m.for_file("x/27.json.gz").flags_mask, 0xF7FF);
+  EXPECT_EQ(m.for_file("x/60.json.gz").status, "alias");
+  EXPECT_EQ(m.for_file("x/D0.6.json.gz").status, "undocumented");
+  EXPECT_EQ(m.for_file("x/F6.4.json.gz").flags_mask, 0xFF2B);
+  EXPECT_EQ(m.for_file("x/00.json.gz").flags_mask, 0xFFFF);
+  EXPECT_EQ(m.for_file("x/8F.json.gz").status, "normal+undefined");
+}
+
+TEST(CaptureCheck, ReportsTheFirstDifference) {
+  cpu8086_check::CaptureTest test;
+  test.name = "inc ax";
+  test.initial.regs = {{"ax", 0x00FF}, {"cs", 0x1000}, {"ip", 0x0010}, {"flags", 0xF002}};
+  test.initial.ram = {{0x10010, 0x40}, {0x10011, 0x90}};
+  test.final.regs = {{"ax", 0x0101}, {"ip", 0x0011}};  // wrong on purpose: INC gives 0x0100
+  test.final.ram = {{0x10010, 0x40}};
+  cpu8086::Cpu cpu;
+  EXPECT_EQ(cpu8086_check::run_capture(cpu, test, 0x0000), "ax expected 0x0101 got 0x0100");
+  test.final.regs["ax"] = 0x0100;
+  test.final.ram = {{0x10011, 0x91}};
+  EXPECT_EQ(cpu8086_check::run_capture(cpu, test, 0x0000), "byte 0x10011 expected 0x91 got 0x90");
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Run control: exact budgets across blocks, the instruction count, HLT,
+// interrupts intercepted or taken through the vector table, enter_interrupt,
+// port I/O with and without hooks, and request_stop from another thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "machine.h"
+
+namespace {
+
+using namespace cpu8086_test;
+using cpu8086::Stop;
+
+// mov cx, 5 / inc ax / inc bx / loop -4 / add ax, bx / hlt: 18 instructions.
+const std::vector<uint8_t> LOOP = {0xB9, 0x05, 0x00, 0x40, 0x43, 0xE2, 0xFC, 0x01, 0xD8, 0xF4};
+constexpr uint64_t LOOP_LENGTH = 18;
+
+bool same(const cpu8086::Registers& a, const cpu8086::Registers& b) {
+  return a.ax == b.ax && a.bx == b.bx && a.cx == b.cx && a.ip == b.ip && a.sp == b.sp && a.flags == b.flags;
+}
+
+TEST(Budget, RunExecutesExactlyTheBudgetAsStepsWould) {
+  for (uint64_t n = 0; n <= LOOP_LENGTH; ++n) {
+    cpu8086::Cpu run, stepped;
+    load(run, LOOP);
+    load(stepped, LOOP);
+    cpu8086::StopInfo stop = run.run(n);
+    for (uint64_t i = 0; i < n; ++i) stepped.step();
+    EXPECT_EQ(stop.reason, n == LOOP_LENGTH ? Stop::HALT : Stop::BUDGET) << "budget " << n;
+    EXPECT_EQ(run.instructions(), n) << "budget " << n;
+    EXPECT_TRUE(same(run.registers(), stepped.registers())) << "budget " << n;
+  }
+}
+
+TEST(Budget, RunsResumeWhereTheyStopped) {
+  cpu8086::Cpu cpu;
+  load(cpu, LOOP);
+  EXPECT_EQ(cpu.run(7).reason, Stop::BUDGET);
+  EXPECT_EQ(cpu.run(4).reason, Stop::BUDGET);
+  cpu8086::StopInfo stop = cpu.run(1000);
+  EXPECT_EQ(stop.reason, Stop::HALT);
+  EXPECT_EQ(cpu.instructions(), LOOP_LENGTH);
+  EXPECT_EQ(cpu.registers().ax, 10);  // 5 + 5
+  EXPECT_EQ(stop.at_ip, START + 9);
+  EXPECT_EQ(cpu.registers().ip, START + 10);
+}
+
+struct InterruptCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  uint16_t flags, bx;
+  uint8_t vector;
+  uint16_t return_ip;  // pushed, or where ip stands after an intercepted one
+};
+
+const InterruptCase INTERRUPTS[] = {
+    {"int_21h", {0xCD, 0x21, 0xF4}, 0xF002, 0, 0x21, START + 2},
+    {"int3", {0xCC, 0xF4}, 0xF002, 0, 3, START + 1},
+    {"into_with_overflow", {0xCE, 0xF4}, 0xF802, 0, 4, START + 1},
+    {"divide_by_zero", {0xF6, 0xF3, 0xF4}, 0xF002, 0, 0, START + 2},          // div bl, BL = 0
+    {"divide_overflow_prefixed", {0x2E, 0xF7, 0xF3, 0xF4}, 0xF002, 1, 0, START + 3},  // div bx, DX:AX / 1
+};
+
+cpu8086::Registers interrupt_registers(const InterruptCase& c) {
+  cpu8086::Registers r = initial_registers();
+  r.flags = c.flags | cpu8086::INTERRUPT_ENABLE;
+  r.bx = c.bx;
+  r.dx = 0x0100;
+  return r;
+}
+
+class Interrupts : public testing::TestWithParam<InterruptCase> {};
+
+// Intercepted: the run stops with nothing pushed and ip past the instruction.
+TEST_P(Interrupts, InterceptedStopTheRun) {
+  const InterruptCase& c = GetParam();
+  cpu8086::Cpu cpu;
+  load(cpu, c.code);
+  cpu.set_registers(interrupt_registers(c));
+  cpu.intercept(c.vector);
+  cpu8086::StopInfo stop = cpu.run(100);
+  EXPECT_EQ(stop.reason, Stop::INTERRUPT);
+  EXPECT_EQ(stop.vector, c.vector);
+  EXPECT_EQ(stop.at_cs, CODE);
+  EXPECT_EQ(stop.at_ip, START);
+  EXPECT_EQ(cpu.registers().ip, c.return_ip);
+  EXPECT_EQ(cpu.registers().sp, 0x0100);
+  EXPECT_EQ(cpu.instructions(), 1u);
+}
+
+// Not intercepted: FLAGS, CS and the return address go on the stack, IF is
+// cleared, and CS:IP come from the vector table; enter_interrupt after an
+// intercepted stop does the same.
+TEST_P(Interrupts, TakenThroughTheVectorTable) {
+  const InterruptCase& c = GetParam();
+  for (bool entered_by_host : {false, true}) {
+    cpu8086::Cpu cpu;
+    load(cpu, c.code);
+    poke(cpu, c.vector * 4u, {0x00, 0x02, 0x00, 0x10});  // handler 1000:0200: hlt
+    poke(cpu, cpu8086::linear(CODE, 0x0200), {0xF4});
+    cpu.set_registers(interrupt_registers(c));
+    if (entered_by_host) {
+      cpu.intercept(c.vector);
+      ASSERT_EQ(cpu.run(100).reason, Stop::INTERRUPT);
+      cpu.enter_interrupt(c.vector);
+    }
+    cpu8086::StopInfo stop = cpu.run(100);
+    EXPECT_EQ(stop.reason, Stop::HALT);
+    EXPECT_EQ(stop.at_ip, 0x0200);
+    cpu8086::Registers r = cpu.registers();
+    EXPECT_EQ(r.sp, 0x0100 - 6);
+    EXPECT_EQ(peek_word(cpu, cpu8086::linear(STACK, 0x00FA)), c.return_ip);
+    EXPECT_EQ(peek_word(cpu, cpu8086::linear(STACK, 0x00FC)), CODE);
+    EXPECT_TRUE(peek_word(cpu, cpu8086::linear(STACK, 0x00FE)) & cpu8086::INTERRUPT_ENABLE);
+    EXPECT_FALSE(r.flags & cpu8086::INTERRUPT_ENABLE);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Interrupts, testing::ValuesIn(INTERRUPTS),
+                         [](const testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
+TEST(Interrupts, IntoWithoutOverflowFallsThrough) {
+  cpu8086::Cpu cpu;
+  load(cpu, {0xCE, 0xF4});
+  cpu.intercept(4);
+  EXPECT_EQ(cpu.run(100).reason, Stop::HALT);
+}
+
+TEST(Halt, StopsPastTheInstruction) {
+  cpu8086::Cpu cpu;
+  load(cpu, {0x90, 0xF4, 0x90});
+  cpu8086::StopInfo stop = cpu.run(100);
+  EXPECT_EQ(stop.reason, Stop::HALT);
+  EXPECT_EQ(stop.at_ip, START + 1);
+  EXPECT_EQ(cpu.registers().ip, START + 2);
+  EXPECT_EQ(cpu.instructions(), 2u);
+}
+
+TEST(Ports, WithoutHooksStopBeforeTheInstruction) {
+  for (uint8_t port_op : {0xE6, 0xE4, 0xEE, 0xED}) {
+    cpu8086::Cpu cpu;
+    std::vector<uint8_t> code = {0xB0, 0x05, port_op};  // mov al, 5 / the port instruction
+    if (port_op < 0xEC) code.push_back(0x40);
+    code.push_back(0xF4);
+    load(cpu, code);
+    cpu8086::StopInfo stop = cpu.run(100);
+    EXPECT_EQ(stop.reason, Stop::PORT_IO) << int(port_op);
+    EXPECT_EQ(stop.at_ip, START + 2);
+    EXPECT_EQ(cpu.registers().ip, START + 2);
+    EXPECT_EQ(cpu.registers().ax, 5);
+    EXPECT_EQ(cpu.instructions(), 1u);
+  }
+}
+
+class RecordingPorts : public cpu8086::PortHooks {
+ public:
+  uint8_t read_port(uint16_t port) override {
+    reads.push_back(port);
+    return static_cast<uint8_t>(port ^ 0xA5);
+  }
+  void write_port(uint16_t port, uint8_t value) override { writes.emplace_back(port, value); }
+  std::vector<uint16_t> reads;
+  std::vector<std::pair<uint16_t, uint8_t>> writes;
+};
+
+TEST(Ports, HooksServeBytesAndWords) {
+  cpu8086::Cpu cpu;
+  RecordingPorts ports;
+  cpu.set_port_hooks(&ports);
+  // in al, 60h / mov bl, al / mov dx, 3F8h / in ax, dx / mov ax, 1234h / out 70h, ax / out dx, al / hlt
+  load(cpu, {0xE4, 0x60, 0x88, 0xC3, 0xBA, 0xF8, 0x03, 0xED, 0x89, 0xC1, 0xB8, 0x34, 0x12, 0xE7, 0x70, 0xEE, 0xF4});
+  ASSERT_EQ(cpu.run(100).reason, Stop::HALT);
+  EXPECT_EQ(cpu.registers().bx & 0xFF, 0x60 ^ 0xA5);
+  EXPECT_EQ(cpu.registers().cx, ((0x3F9 ^ 0xA5) & 0xFF) << 8 | ((0x3F8 ^ 0xA5) & 0xFF));
+  EXPECT_EQ(ports.reads, (std::vector<uint16_t>{0x60, 0x3F8, 0x3F9}));
+  EXPECT_EQ(ports.writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x70, 0x34}, {0x71, 0x12}, {0x3F8, 0x34}}));
+}
+
+TEST(RequestStop, FromAnotherThreadEndsAnEndlessRun) {
+  cpu8086::Cpu cpu;
+  load(cpu, {0xEB, 0xFE});  // jmp $
+  std::thread stopper([&cpu] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cpu.request_stop();
+  });
+  cpu8086::StopInfo stop = cpu.run(~0ull);
+  stopper.join();
+  EXPECT_EQ(stop.reason, Stop::REQUESTED);
+  EXPECT_GT(cpu.instructions(), 0u);
+  EXPECT_EQ(cpu.registers().ip, START);
+  EXPECT_EQ(cpu.run(3).reason, Stop::BUDGET);  // the request is spent
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// libFuzzer target: the 8086 core alone on any bytes. The first 28 bytes
+// give the registers, the next one the interrupts the host intercepts and
+// whether it serves ports; the rest is stored at CS:IP (and, after the
+// first stop, partly again over the code, as a host would patch it). The
+// core must not crash or read out of bounds, and every run must keep its
+// budget exactly: a run that ends with Stop::BUDGET executed all of it, no
+// other run more.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cpu8086/cpu.h"
+
+namespace {
+
+constexpr uint64_t BUDGET = 5000;
+constexpr int RUNS = 8;
+
+[[noreturn]] void report(const char* what) {
+  std::fprintf(stderr, "cpu8086 fuzz finding: %s\n", what);
+  std::abort();
+}
+
+class FixedPorts : public cpu8086::PortHooks {
+ public:
+  uint8_t read_port(uint16_t port) override { return static_cast<uint8_t>(port); }
+  void write_port(uint16_t, uint8_t) override {}
+};
+
+cpu8086::Registers registers_from(const uint8_t* data, size_t size) {
+  uint16_t words[14] = {};
+  std::memcpy(words, data, size < sizeof words ? size : sizeof words);
+  cpu8086::Registers r;
+  r.ax = words[0], r.bx = words[1], r.cx = words[2], r.dx = words[3];
+  r.sp = words[4], r.bp = words[5], r.si = words[6], r.di = words[7];
+  r.cs = words[8], r.ds = words[9], r.es = words[10], r.ss = words[11];
+  r.ip = words[12], r.flags = words[13];
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  cpu8086::Cpu cpu;
+  cpu8086::Registers start = registers_from(data, size);
+  size_t head = size < 29 ? size : 29;
+  uint8_t mode = size >= 29 ? data[28] : 0;
+  const uint8_t* code = data + head;
+  size_t code_size = size - head;
+  cpu.set_registers(start);
+  uint32_t entry = cpu8086::linear(start.cs, start.ip);
+  cpu.store(entry, code, code_size);
+  FixedPorts ports;
+  if (mode & 1) cpu.set_port_hooks(&ports);
+  if (mode & 2) cpu.intercept(0x21);
+  if (mode & 4) cpu.intercept(0x00);
+  if (mode & 8) cpu.intercept(0x03);
+
+  for (int run = 0; run < RUNS; ++run) {
+    uint64_t before = cpu.instructions();
+    uint64_t budget = BUDGET >> run;
+    cpu8086::StopInfo stop = cpu.run(budget);
+    uint64_t done = cpu.instructions() - before;
+    if (done > budget) report("a run executed more than its budget");
+    if (stop.reason == cpu8086::Stop::BUDGET && done != budget) report("a budget stop short of the budget");
+    if (stop.reason == cpu8086::Stop::PORT_IO) cpu.set_port_hooks(&ports);
+    if (stop.reason == cpu8086::Stop::INTERRUPT && (mode & 16)) cpu.enter_interrupt(stop.vector);
+    if (stop.reason == cpu8086::Stop::HALT) break;
+    if (code_size > 0) {  // the host patches a byte of the code
+      uint8_t patch = code[run % code_size];
+      cpu.store((entry + run) & cpu8086::ADDRESS_MASK, &patch, 1);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,55 @@
+#!/bin/sh
+# cpu8086_speed.sh [PROG.vld]
+#
+# Speed of the 8086 core alone on a generated program (default: the Veldrin
+# build of nimbench), side by side in one run with DOSBox's dynamic core
+# (scripts/dosbox_run.sh) when DOSBox is installed. Builds the .COM once with
+# veldrin-build, runs it on cpu8086-bench (the core with int 21h functions
+# 02h, 09h and 4Ch), then under DOSBox, and prints both times, the core's
+# instructions per second and peak resident memory, and the ratio. Tools are
+# found as tools/veldrin-run finds them ($VELDRIN_BUILD, else ./build beside
+# the source tree).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+build=${VELDRIN_BUILD:-$top/build}
+source_file=${1:-$top/bench/nim/nimbench.vld}
+gnu_time=/usr/bin/time
+
+for tool in "$build/tools/veldrin-build" "$build/tools/bench/cpu8086-bench" "$gnu_time"; do
+  [ -x "$tool" ] || { echo "missing $tool: build first, set VELDRIN_BUILD, or run scripts/deps.sh" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/cpu8086-speed.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+name=$(basename "$source_file")
+cp "$source_file" "$work/$name"
+"$build/tools/veldrin-build" "$work/$name" -o "$work/PROGRAM.COM" > /dev/null
+mkdir "$work/run"
+
+now() { date +%s.%N; }
+seconds_between() { echo "$1 $2" | awk '{ printf "%.2f", $2 - $1 }'; }
+
+start=$(now)
+"$gnu_time" -f 'rss %M' -o "$work/rss" "$build/tools/bench/cpu8086-bench" "$work/PROGRAM.COM" \
+  > "$work/core.out" 2> "$work/core.err" || echo "the program ended with status $? on the core" >&2
+end=$(now)
+core_seconds=$(seconds_between "$start" "$end")
+instructions=$(sed -n 's/^instructions //p' "$work/core.err")
+printf 'program           %s\n' "$name"
+printf 'instructions      %s\n' "$instructions"
+printf 'cpu8086 core      %s s   %s M instructions/s   peak RSS %s KB\n' "$core_seconds" \
+  "$(echo "$instructions $core_seconds" | awk '{ printf "%.0f", $1 / $2 / 1e6 }')" "$(sed -n 's/^rss //p' "$work/rss")"
+
+if ! command -v "${DOSBOX:-dosbox}" > /dev/null; then
+  echo "dosbox            not installed: no comparison"
+  exit 0
+fi
+start=$(now)
+"$top/scripts/dosbox_run.sh" "$work/PROGRAM.COM" "$work/run" "$work/dosbox.out" || true
+end=$(now)
+dosbox_seconds=$(seconds_between "$start" "$end")
+printf 'dosbox dynamic    %s s\n' "$dosbox_seconds"
+printf 'ratio             %s (dosbox time / core time)\n' \
+  "$(echo "$dosbox_seconds $core_seconds" | awk '{ printf "%.2f", $1 / $2 }')"
+cmp -s "$work/core.out" "$work/dosbox.out" || echo "the outputs differ" >&2

@@ -1,0 +1,94 @@
+// Decoded code, kept per linear address. A block is a run of instructions
+// decoded once, ending at a control transfer or after MAX_BLOCK_OPS, and
+// followed by an op that moves ip past it; it is found again by the linear
+// address of its first byte. Every byte a block was
+// decoded from is marked in a bitmap, so the store path sees with one bit
+// test whether it hits decoded code; such a store drops the blocks made from
+// that byte. When the arena of decoded instructions is full, all of it is
+// dropped and decoding starts afresh.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cpu8086/cpu.h"
+
+namespace cpu8086 {
+
+struct Op;
+struct State;
+
+constexpr uint32_t MAX_BLOCK_OPS = 64;
+
+struct Block {
+  uint32_t start = 0;   // linear address of the first byte
+  uint32_t first = 0;   // index of the first op in the arena
+  uint16_t bytes = 0;   // bytes decoded, from `start`
+  uint16_t count = 0;   // ops
+  bool live = false;
+};
+
+class BlockCache {
+ public:
+  BlockCache();
+  ~BlockCache();
+
+  bool holds_code(uint32_t address) const { return code_bits_[address >> 3] & (1u << (address & 7)); }
+  // Either of the bytes at address and address + 1 (address < FFFFFh).
+  bool holds_code_word(uint32_t address) const {
+    uint16_t bits;
+    std::memcpy(&bits, &code_bits_[address >> 3], 2);
+    return (bits >> (address & 7)) & 3;
+  }
+
+  // The block that begins at cs:ip, decoded now if need be; `count` is its
+  // number of instructions (the op after them moves ip past the block). Its
+  // ops stay valid until the next call, whatever is dropped meanwhile.
+  const Op* block_at(State& s, uint16_t cs, uint16_t ip, uint32_t& count) {
+    const Op* found = find(cs, ip, count);
+    return found ? found : decode_block(s, cs, ip, count);
+  }
+
+  // The block that begins at cs:ip if it is decoded already, else null.
+  const Op* find(uint16_t cs, uint16_t ip, uint32_t& count) const {
+    uint32_t index = index_[linear(cs, ip)];
+    if (index == 0) return nullptr;
+    const Block& b = blocks_[index - 1];
+    // Good from any cs:ip unless its bytes would now wrap at the end of the
+    // segment.
+    if (ip + b.bytes > 0x10000) return nullptr;
+    count = b.count;
+    return &arena_[b.first];
+  }
+
+  // Drops every block made from `address`; true if any was dropped.
+  void drop_blocks_at(uint32_t address);
+
+ private:
+  static constexpr uint32_t PAGE_BITS = 8;
+  static constexpr uint32_t PAGES = MEMORY_SIZE >> PAGE_BITS;
+  static constexpr uint32_t ARENA_OPS = 1u << 16;
+  static constexpr uint32_t MAX_BLOCKS = 1u << 14;
+
+  const Op* decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t& count);
+  void mark_block(uint32_t index);
+  void rebuild_page(uint32_t page);
+  void drop_all();
+
+  struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+  };
+  // Allocated zeroed by calloc, so untouched parts cost no resident memory.
+  std::unique_ptr<uint32_t[], FreeDeleter> index_;  // per linear address: block index + 1, or 0
+  std::unique_ptr<uint8_t[], FreeDeleter> code_bits_;  // one spare byte for holds_code_word
+  std::vector<std::vector<uint32_t>> page_blocks_;
+  std::vector<Block> blocks_;
+  std::unique_ptr<Op[], FreeDeleter> arena_;  // calloc too: Op is an aggregate, filled by assignment
+  uint32_t arena_used_ = 0;
+  std::unique_ptr<Op[]> single_;  // an instruction whose bytes wrap at 64 KB, never cached, and its exit
+};
+
+}  // namespace cpu8086

@@ -1,0 +1,118 @@
+// The Cpu facade: the host's view of the state, and the run loop. The loop
+// takes the block at CS:IP from the cache, runs as many of its ops as the
+// budget allows through their handler pointers, and counts what ran; budget
+// and stop requests are looked at once per block.
+#include "cpu8086/cpu.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cpu8086/state.h"
+
+namespace cpu8086 {
+
+// The facade's handle on the state (declared opaque in cpu.h).
+struct Cpu::State : cpu8086::State {};
+
+Cpu::Cpu() : state_(std::make_unique<State>()) {}
+Cpu::~Cpu() = default;
+
+Registers Cpu::registers() const {
+  const cpu8086::State& s = *state_;
+  Registers r;
+  r.ax = s.r[AX], r.bx = s.r[BX], r.cx = s.r[CX], r.dx = s.r[DX];
+  r.sp = s.r[SP], r.bp = s.r[BP], r.si = s.r[SI], r.di = s.r[DI];
+  r.cs = s.sr[CS], r.ds = s.sr[DS], r.es = s.sr[ES], r.ss = s.sr[SS];
+  r.ip = s.ip;
+  r.flags = flags_word(s.flags);
+  return r;
+}
+
+void Cpu::set_registers(const Registers& r) {
+  cpu8086::State& s = *state_;
+  s.r[AX] = r.ax, s.r[BX] = r.bx, s.r[CX] = r.cx, s.r[DX] = r.dx;
+  s.r[SP] = r.sp, s.r[BP] = r.bp, s.r[SI] = r.si, s.r[DI] = r.di;
+  s.sr[CS] = r.cs, s.sr[DS] = r.ds, s.sr[ES] = r.es, s.sr[SS] = r.ss;
+  s.ip = r.ip;
+  set_flags_word(s.flags, r.flags);
+}
+
+uint8_t Cpu::peek(uint32_t address) const { return state_->mem[address & ADDRESS_MASK]; }
+
+void Cpu::load(uint32_t address, void* buffer, size_t size) const {
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (size_t i = 0; i < size; ++i) out[i] = state_->mem[(address + i) & ADDRESS_MASK];
+}
+
+void Cpu::store(uint32_t address, const void* buffer, size_t size) {
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  for (size_t i = 0; i < size; ++i) write8(*state_, (address + i) & ADDRESS_MASK, in[i]);
+}
+
+void Cpu::invalidate(uint32_t address, size_t size) {
+  cpu8086::State& s = *state_;
+  for (size_t i = 0; i < std::min<size_t>(size, MEMORY_SIZE); ++i) {
+    uint32_t a = (address + i) & ADDRESS_MASK;
+    if (s.cache.holds_code(a)) s.cache.drop_blocks_at(a);
+  }
+}
+
+const uint8_t* Cpu::memory() const { return state_->mem; }
+
+void Cpu::intercept(uint8_t vector, bool on) { state_->intercepted[vector] = on; }
+
+void Cpu::enter_interrupt(uint8_t vector) { cpu8086::enter_interrupt(*state_, vector); }
+
+void Cpu::set_port_hooks(PortHooks* hooks) { state_->hooks = hooks; }
+
+// Longest chain of blocks run without coming back to the run loop; it bounds
+// the host stack a chain may take where calls in tail position are not
+// turned into jumps (unoptimised builds).
+constexpr uint32_t MAX_CHAIN = 16;
+
+// Runs the block at `first` of `count` instructions, at most `budget` of
+// them: all of it in place (and the blocks it chains into), or a copy of its
+// head with an exit after the budget's last op. Returns the number of
+// instructions executed.
+static uint64_t run_blocks(State& s, const Op* first, uint32_t count, uint64_t budget) {
+  if (budget < count) {
+    std::copy(first, first + budget, s.partial);
+    s.partial[budget] = exit_op(first[budget - 1].next);
+    first = s.partial;
+    s.chain_left = 0;
+    s.chain_budget = 0;
+  } else {
+    s.chain_left = MAX_CHAIN;
+    s.chain_budget = budget - count;
+  }
+  s.leave = STAY;
+  s.uncount = 0;
+  s.chained = 0;
+  s.block_first = first;
+  const Op* end = first->fn(s, first);
+  return s.chained + static_cast<uint64_t>(end - s.block_first) - s.uncount;
+}
+
+StopInfo Cpu::run(uint64_t budget) {
+  cpu8086::State& s = *state_;
+  s.stopped = false;
+  while (budget != 0) {
+    if (s.stop_requested.load(std::memory_order_relaxed) &&
+        s.stop_requested.exchange(false, std::memory_order_relaxed)) {
+      return StopInfo{Stop::REQUESTED, 0, s.sr[CS], s.ip};
+    }
+    uint32_t count = 0;
+    const Op* first = s.cache.block_at(s, s.sr[CS], s.ip, count);
+    uint64_t done = run_blocks(s, first, count, budget);
+    s.count += done;
+    budget -= done;
+    if (s.stopped) return s.stop;
+  }
+  return StopInfo{Stop::BUDGET, 0, s.sr[CS], s.ip};
+}
+
+void Cpu::request_stop() { state_->stop_requested.store(true, std::memory_order_relaxed); }
+
+uint64_t Cpu::instructions() const { return state_->count; }
+
+}  // namespace cpu8086

@@ -1,0 +1,300 @@
+// The whole state of one emulated 8086, in one place: registers, the lazy
+// flags, memory, the decoded-code cache and the run control that handlers
+// use to end a block early. Also the decoded instruction record (Op) and the
+// inline accessors every handler shares: registers by encoding number,
+// memory by segment and offset (offsets wrap at 64 KB, addresses at 1 MB),
+// the stack, and stores that notice when they hit decoded code.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "cpu8086/block_cache.h"
+#include "cpu8086/cpu.h"
+#include "cpu8086/lazy_flags.h"
+
+namespace cpu8086 {
+
+// Register numbers as the instruction encoding gives them.
+enum Reg : uint8_t { AX, CX, DX, BX, SP, BP, SI, DI };
+enum SegReg : uint8_t { ES, CS, SS, DS };
+
+// s.r[NO_REG] is always 0: the missing base or index of an address.
+constexpr uint8_t NO_REG = 8;
+
+struct State;
+struct Op;
+// A handler runs its op and, unless the op ends the block, the ops after it
+// (each calling the next in tail position); it returns the op after the last
+// one that ran, so that the caller counts them.
+using Handler = const Op* (*)(State&, const Op*);
+// What one instruction does; the decoder's tables wrap it into a Handler.
+using Body = void (*)(State&, const Op&);
+
+// Operand kinds of Op::ea: 0-7 as the r/m field for memory with a
+// displacement (BX+SI ... BX), DIRECT for a 16-bit address, REGISTER for
+// mod = 3.
+constexpr uint8_t EA_DIRECT = 8;
+constexpr uint8_t EA_REGISTER = 9;
+
+// One decoded instruction, its prefixes folded in.
+struct Op {
+  Handler fn = nullptr;
+  uint16_t disp = 0;  // displacement or direct address of the memory operand
+  uint16_t imm = 0;   // immediate, relative target, port, vector, RET's count
+  uint16_t imm2 = 0;  // segment of a direct far pointer
+  uint16_t next = 0;  // offset of the following instruction from the block's start
+  uint8_t len = 0;    // bytes, prefixes included
+  uint8_t ea = EA_REGISTER;
+  uint8_t base = NO_REG, index = NO_REG;  // registers of the address: base + index + disp
+  uint8_t seg = DS;   // segment of the memory operand, overrides applied
+  uint8_t reg = 0;    // ModR/M reg field, or the register of a one-byte form
+  uint8_t rm = 0;     // ModR/M r/m field
+  uint8_t rep = 0;    // 0, 0xF2 or 0xF3: the last repeat prefix
+  uint8_t opcode = 0;
+};
+
+// How the running block ends before its last op (State::leave).
+enum Leave : uint8_t {
+  STAY = 0,        // go on with the next op
+  LEAVE_NEXT = 1,  // leave after this op; ip still holds the block's start
+  LEAVE_SET = 2,   // leave after this op; ip is already where execution goes on
+};
+
+struct State {
+  uint16_t r[9] = {};
+  uint16_t sr[4] = {};
+  uint16_t ip = 0;
+  LazyFlags flags;
+
+  uint64_t count = 0;
+  // Run control. While a block runs, ip holds the ip of its first op; ops
+  // find their own from Op::next. An op ends the block early through
+  // `leave`, and marks with `uncount` that it did not execute (port I/O
+  // without hooks).
+  uint8_t leave = STAY;
+  uint32_t uncount = 0;
+  // Chaining: a block that ends goes on into the next one, already decoded,
+  // while the chain's budget and length allow; the run loop then counts
+  // `chained` (the instructions of the blocks left behind) and the ops of
+  // the last block from `block_first`.
+  const Op* block_first = nullptr;
+  uint64_t chain_budget = 0;
+  uint64_t chained = 0;
+  uint32_t chain_left = 0;
+  bool stopped = false;
+  StopInfo stop;
+  std::atomic<bool> stop_requested{false};
+  PortHooks* hooks = nullptr;
+  bool intercepted[256] = {};
+
+  BlockCache cache;
+  Op partial[MAX_BLOCK_OPS + 1];  // the head of a block the budget cuts short, and its exit
+  uint8_t mem[MEMORY_SIZE];
+};
+
+// ---- registers ----
+
+inline uint8_t& reg8(State& s, unsigned n) {
+  return reinterpret_cast<uint8_t*>(s.r)[((n & 3) << 1) | ((n >> 2) & 1)];
+}
+
+// ---- memory ----
+
+inline uint32_t lin(const State& s, uint8_t seg, uint16_t off) { return linear(s.sr[seg], off); }
+
+inline uint8_t read8(const State& s, uint32_t address) { return s.mem[address]; }
+
+inline uint16_t read16(const State& s, uint8_t seg, uint16_t off) {
+  uint32_t a = lin(s, seg, off);
+  if (off != 0xFFFF && a != ADDRESS_MASK) {
+    uint16_t v;
+    std::memcpy(&v, s.mem + a, 2);
+    return v;
+  }
+  return static_cast<uint16_t>(s.mem[a] | s.mem[lin(s, seg, static_cast<uint16_t>(off + 1))] << 8);
+}
+
+inline uint8_t read8(const State& s, uint8_t seg, uint16_t off) { return s.mem[lin(s, seg, off)]; }
+
+// Called when a store hits a byte that decoded code was made from.
+void code_written(State& s, uint32_t address);
+
+inline void write8(State& s, uint32_t address, uint8_t v) {
+  s.mem[address] = v;
+  if (s.cache.holds_code(address)) code_written(s, address);
+}
+
+inline void write8(State& s, uint8_t seg, uint16_t off, uint8_t v) { write8(s, lin(s, seg, off), v); }
+
+inline void write16(State& s, uint8_t seg, uint16_t off, uint16_t v) {
+  uint32_t a = lin(s, seg, off);
+  if (off != 0xFFFF && a != ADDRESS_MASK) {
+    std::memcpy(s.mem + a, &v, 2);
+    if (s.cache.holds_code_word(a)) [[unlikely]] {
+      if (s.cache.holds_code(a)) code_written(s, a);
+      if (s.cache.holds_code(a + 1)) code_written(s, a + 1);
+    }
+    return;
+  }
+  write8(s, a, static_cast<uint8_t>(v));
+  write8(s, lin(s, seg, static_cast<uint16_t>(off + 1)), static_cast<uint8_t>(v >> 8));
+}
+
+// ---- stack ----
+
+inline void push(State& s, uint16_t v) {
+  s.r[SP] -= 2;
+  write16(s, SS, s.r[SP], v);
+}
+
+inline uint16_t pop(State& s) {
+  uint16_t v = read16(s, SS, s.r[SP]);
+  s.r[SP] += 2;
+  return v;
+}
+
+// ---- effective addresses ----
+
+inline uint16_t ea_offset(const State& s, const Op& op) {
+  return static_cast<uint16_t>(s.r[op.base] + s.r[op.index] + op.disp);
+}
+
+// The r/m operand: a register when M is false, memory at `off` otherwise.
+template <bool W, bool M>
+inline uint16_t read_rm(const State& s, const Op& op, uint16_t off) {
+  if constexpr (M) {
+    if constexpr (W) return read16(s, op.seg, off);
+    else return read8(s, op.seg, off);
+  } else {
+    if constexpr (W) return s.r[op.rm];
+    else return reinterpret_cast<const uint8_t*>(s.r)[((op.rm & 3) << 1) | ((op.rm >> 2) & 1)];
+  }
+}
+
+template <bool W, bool M>
+inline void write_rm(State& s, const Op& op, uint16_t off, uint16_t v) {
+  if constexpr (M) {
+    if constexpr (W) write16(s, op.seg, off, v);
+    else write8(s, op.seg, off, static_cast<uint8_t>(v));
+  } else {
+    if constexpr (W) s.r[op.rm] = v;
+    else reg8(s, op.rm) = static_cast<uint8_t>(v);
+  }
+}
+
+template <bool M>
+inline uint16_t rm_offset(const State& s, const Op& op) {
+  if constexpr (M) return ea_offset(s, op);
+  else return 0;
+}
+
+template <bool W>
+inline uint16_t read_reg(State& s, unsigned n) {
+  if constexpr (W) return s.r[n];
+  else return reg8(s, n);
+}
+
+template <bool W>
+inline void write_reg(State& s, unsigned n, uint16_t v) {
+  if constexpr (W) s.r[n] = v;
+  else reg8(s, n) = static_cast<uint8_t>(v);
+}
+
+// ---- run control ----
+// While a block runs these give an op its own addresses; once an op has
+// set ip itself (LEAVE_SET) they no longer apply.
+
+// Where the instruction after `op` begins.
+inline uint16_t next_ip(const State& s, const Op& op) { return static_cast<uint16_t>(s.ip + op.next); }
+// Where `op` begins (its first prefix).
+inline uint16_t this_ip(const State& s, const Op& op) { return static_cast<uint16_t>(s.ip + op.next - op.len); }
+
+// Leave the block after this op, going on at `ip`.
+inline void leave_to(State& s, uint16_t ip) {
+  s.ip = ip;
+  s.leave = LEAVE_SET;
+}
+
+inline void stop_run(State& s, const Op& op, Stop reason, uint16_t resume_ip, uint8_t vector = 0) {
+  s.stopped = true;
+  s.stop = StopInfo{reason, vector, s.sr[CS], this_ip(s, op)};
+  leave_to(s, resume_ip);
+}
+
+// The hardware's interrupt entry through the vector table; ip must be the
+// address to return to.
+void enter_interrupt(State& s, uint8_t vector);
+// An interrupt raised by `op`, returning past it: the host gets it when it
+// intercepts the vector, the vector table otherwise.
+void raise_interrupt(State& s, const Op& op, uint8_t vector);
+
+// ---- threading ----
+
+// An op that cannot end the block (it stores nothing, raises nothing): runs,
+// then the next op.
+template <Body B>
+const Op* thread(State& s, const Op* op) {
+  B(s, *op);
+  ++op;
+  return op->fn(s, op);
+}
+
+// An op that may end the block (a store may hit decoded code; an interrupt,
+// a stop or a taken branch leaves): runs, then the next op unless it asked
+// to leave.
+template <Body B>
+const Op* thread_checked(State& s, const Op* op) {
+  B(s, *op);
+  if (s.leave != STAY) [[unlikely]] {
+    if (s.leave == LEAVE_NEXT) s.ip = next_ip(s, *op);
+    return op + 1;
+  }
+  ++op;
+  return op->fn(s, op);
+}
+
+// The current block has run up to `end` (exclusive) and ip is where
+// execution goes on: runs the block there if it is decoded, fits the budget
+// and the chain may grow; else returns `end` to the run loop.
+inline const Op* next_block(State& s, const Op* end) {
+  if (s.chain_left == 0 || s.stopped) return end;
+  uint32_t count;
+  const Op* first = s.cache.find(s.sr[CS], s.ip, count);
+  if (!first || count > s.chain_budget) return end;
+  s.chained += static_cast<uint64_t>(end - s.block_first);
+  s.chain_budget -= count;
+  --s.chain_left;
+  s.block_first = first;
+  s.leave = STAY;
+  return first->fn(s, first);
+}
+
+// A side exit (conditional jump, LOOP, JCXZ): B returns true when it jumps,
+// having set ip; the block goes on otherwise.
+template <bool (*B)(State&, const Op&)>
+const Op* side_exit(State& s, const Op* op) {
+  if (B(s, *op)) return next_block(s, op + 1);
+  ++op;
+  return op->fn(s, op);
+}
+
+// An op that ends its block: it sets ip itself.
+template <Body B>
+const Op* finish(State& s, const Op* op) {
+  B(s, *op);
+  return next_block(s, op + 1);
+}
+
+// After the last op of a block that did not end in a transfer: moves ip
+// past the block (Op::next of this op is the block's length).
+inline const Op* fall_out(State& s, const Op* op) {
+  s.ip = next_ip(s, *op);
+  return next_block(s, op);
+}
+
+// The op that ends a block of `bytes` bytes with fall_out.
+Op exit_op(uint32_t bytes);
+
+}  // namespace cpu8086
