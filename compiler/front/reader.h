@@ -98,6 +98,6 @@ size_t read_string_literal(unsigned char* out, size_t room, Msg when_full);
 // the line end ("Конец файла" when the data end first).
 std::string read_rest_of_line();
 
-bool is_digit(unsigned char c);
+inline bool is_digit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 bool is_name_start(unsigned char c);  // an ASCII letter or "_"
 bool is_name_char(unsigned char c);   // a letter, "_" or a digit

@@ -69,6 +69,11 @@ void compile_number(Token& token, Operand& op) {
 }  // namespace
 
 bool compile_literal(Token& token, Operand& op) {
+  // A number is the most frequent literal; no other one starts with a digit.
+  if (is_digit(static_cast<unsigned char>(token.first()))) {
+    compile_number(token, op);
+    return true;
+  }
   if (compile_named_literal(token, op)) return true;
   if (token.is("'")) {
     compile_character(token, op);
@@ -76,8 +81,6 @@ bool compile_literal(Token& token, Operand& op) {
     compile_character_code(token, op);
   } else if (token.is("\"")) {
     compile_string(token, op);
-  } else if (is_digit(static_cast<unsigned char>(token.first()))) {
-    compile_number(token, op);
   } else {
     return false;
   }
