@@ -6,14 +6,17 @@
 # (scripts/dosbox_run.sh) when DOSBox is installed. Builds the .COM once with
 # veldrin-build, runs it on cpu8086-bench (the core with int 21h functions
 # 02h, 09h and 4Ch), then under DOSBox, and prints both times, the core's
-# instructions per second and peak resident memory, and the ratio. Tools are
-# found as tools/veldrin-run finds them ($VELDRIN_BUILD, else ./build beside
-# the source tree).
+# instructions per second and peak resident memory, and the ratio. RUNS=N
+# (default 1) runs each N times, alternating, and keeps each one's best time:
+# on a shared machine the load changes within a run. Tools are found as
+# tools/veldrin-run finds them ($VELDRIN_BUILD, else ./build beside the
+# source tree).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${VELDRIN_BUILD:-$top/build}
 source_file=${1:-$top/bench/nim/nimbench.vld}
+runs=${RUNS:-1}
 gnu_time=/usr/bin/time
 
 for tool in "$build/tools/veldrin-build" "$build/tools/bench/cpu8086-bench" "$gnu_time"; do
@@ -29,26 +32,37 @@ mkdir "$work/run"
 
 now() { date +%s.%N; }
 seconds_between() { echo "$1 $2" | awk '{ printf "%.2f", $2 - $1 }'; }
+best() {  # best SO_FAR NEW: the smaller, or NEW when there is none yet
+  if [ -z "$1" ]; then echo "$2"; else echo "$1 $2" | awk '{ print ($2 < $1) ? $2 : $1 }'; fi
+}
 
-start=$(now)
-"$gnu_time" -f 'rss %M' -o "$work/rss" "$build/tools/bench/cpu8086-bench" "$work/PROGRAM.COM" \
-  > "$work/core.out" 2> "$work/core.err" || echo "the program ended with status $? on the core" >&2
-end=$(now)
-core_seconds=$(seconds_between "$start" "$end")
+have_dosbox=yes
+command -v "${DOSBOX:-dosbox}" > /dev/null || have_dosbox=
+core_seconds= dosbox_seconds=
+round=0
+while [ $round -lt "$runs" ]; do
+  round=$((round + 1))
+  start=$(now)
+  "$gnu_time" -f 'rss %M' -o "$work/rss" "$build/tools/bench/cpu8086-bench" "$work/PROGRAM.COM" \
+    > "$work/core.out" 2> "$work/core.err" || echo "the program ended with status $? on the core" >&2
+  end=$(now)
+  core_seconds=$(best "$core_seconds" "$(seconds_between "$start" "$end")")
+  [ -n "$have_dosbox" ] || continue
+  start=$(now)
+  "$top/scripts/dosbox_run.sh" "$work/PROGRAM.COM" "$work/run" "$work/dosbox.out" || true
+  end=$(now)
+  dosbox_seconds=$(best "$dosbox_seconds" "$(seconds_between "$start" "$end")")
+done
+
 instructions=$(sed -n 's/^instructions //p' "$work/core.err")
-printf 'program           %s\n' "$name"
+printf 'program           %s (best of %s runs each)\n' "$name" "$runs"
 printf 'instructions      %s\n' "$instructions"
 printf 'cpu8086 core      %s s   %s M instructions/s   peak RSS %s KB\n' "$core_seconds" \
   "$(echo "$instructions $core_seconds" | awk '{ printf "%.0f", $1 / $2 / 1e6 }')" "$(sed -n 's/^rss //p' "$work/rss")"
-
-if ! command -v "${DOSBOX:-dosbox}" > /dev/null; then
+if [ -z "$have_dosbox" ]; then
   echo "dosbox            not installed: no comparison"
   exit 0
 fi
-start=$(now)
-"$top/scripts/dosbox_run.sh" "$work/PROGRAM.COM" "$work/run" "$work/dosbox.out" || true
-end=$(now)
-dosbox_seconds=$(seconds_between "$start" "$end")
 printf 'dosbox dynamic    %s s\n' "$dosbox_seconds"
 printf 'ratio             %s (dosbox time / core time)\n' \
   "$(echo "$dosbox_seconds $core_seconds" | awk '{ printf "%.2f", $1 / $2 }')"

@@ -17,6 +17,9 @@
 //    check per instruction.
 //  - run(budget) executes at most `budget` instructions, exactly: a run that
 //    stops with Stop::BUDGET has executed precisely `budget` of them.
+//  - There are no external interrupts, and TF is kept in FLAGS but raises no
+//    single-step interrupt.
+//  - Port hooks run in the middle of a run: they must not call the Cpu.
 #pragma once
 
 #include <atomic>
