@@ -47,7 +47,7 @@ int compile(const FileNames& names) {
     return 1;
   }
   reset_compiler_state();
-  reset_reader(std::move(source), names.module_name.c_str());
+  reset_reader(std::move(source), names.module_name);
   reset_writer(std::move(output));
   try {
     compile_program();

@@ -10,8 +10,14 @@ out of the table. Then veldrin's peak resident memory (wait4 of the child,
 from the small helper peak_rss.c) is measured on sources of growing size, the last one about 100 MB
 made mostly of long comments.
 
-Usage: bench.py --veldrin PATH [--sizes 1000,5000,20000,50000] [--runs 9]
-                [--seed 1] [--comment-mb 100] [--json FILE]
+With --baseline PATH, an earlier veldrin build takes its turn beside the
+others, so that a change is measured side by side with what it replaces.
+With --callgrind, veldrin also runs once under valgrind's callgrind on the
+largest program, and the instructions it executed are given per source line.
+
+Usage: bench.py --veldrin PATH [--sizes 1000,5000,20000,50000] [--runs 11]
+                [--seed 1] [--comment-mb 100] [--baseline PATH] [--callgrind]
+                [--json FILE]
 """
 
 import argparse
@@ -37,9 +43,12 @@ def run_child(argv, cwd):
     return time.perf_counter() - start, status
 
 
-def compilers(veldrin):
-    """(label, source file, argv) for each available compiler."""
+def compilers(veldrin, baseline=None):
+    """(label, source file, argv) for each available compiler; `baseline`, an
+    earlier veldrin build, takes turns with the others too."""
     found = [("veldrin", "PROG.VLD", [veldrin, "PROG"])]
+    if baseline:
+        found.append(("baseline", "PROG.VLD", [baseline, "PROG"]))
     if shutil.which("tcc"):
         found.append(("tcc -c", "prog.c", ["tcc", "-c", "prog.c", "-o", "prog.o"]))
     if shutil.which("bcc"):
@@ -52,13 +61,13 @@ def count_lines(path):
         return source.read().count(b"\n")
 
 
-def time_size(veldrin, size, seed, runs, work):
+def time_size(veldrin, size, seed, runs, work, baseline=None):
     vtext, ctext, stats = progen.generate(seed, size)
     with open(os.path.join(work, "PROG.VLD"), "w", newline="\n") as out:
         out.write(vtext)
     with open(os.path.join(work, "prog.c"), "w", newline="\n") as out:
         out.write(ctext)
-    entries = compilers(veldrin)
+    entries = compilers(veldrin, baseline)
     times = {label: [] for label, _, _ in entries}
     for label, _, argv in entries:  # warm-up, and every program must compile
         _, status = run_child(argv, work)
@@ -130,6 +139,27 @@ def measure_memory(helper, veldrin, work, what):
             "peak_rss_kb": rss, "seconds": seconds}
 
 
+def count_instructions(veldrin, label, seed, size, work):
+    """Instructions of one veldrin run on the program of `size` lines, from
+    callgrind's summary; None when valgrind is not installed."""
+    if not shutil.which("valgrind"):
+        print("  valgrind not installed: no instruction count")
+        return None
+    vtext, _, stats = progen.generate(seed, size)
+    with open(os.path.join(work, "PROG.VLD"), "w", newline="\n") as out:
+        out.write(vtext)
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", veldrin, "PROG"],
+                          cwd=work, capture_output=True, text=True)
+    refs = [line for line in done.stderr.splitlines() if "Collected :" in line]
+    if done.returncode != 0 or not refs:
+        raise SystemExit("callgrind run failed:\n" + done.stderr[-2000:])
+    total = int(refs[-1].split(":")[-1])
+    lines = count_lines(os.path.join(work, "PROG.VLD"))
+    print("%s instructions (callgrind) on the %d-line program: %d M, %d per source line"
+          % (label, lines, total / 1e6, total / lines))
+    return {"lines": lines, "instructions": total}
+
+
 def print_throughput(rows):
     labels = list(rows[0]["compilers"])
     print("Compiler throughput, median of the timed runs (lines per second of each source)")
@@ -160,14 +190,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--veldrin", required=True)
     parser.add_argument("--sizes", default="1000,5000,20000,50000")
-    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--comment-mb", type=int, default=100)
+    parser.add_argument("--baseline", help="an earlier veldrin build, timed in the same turns")
+    parser.add_argument("--callgrind", action="store_true")
     parser.add_argument("--json")
     args = parser.parse_args()
     veldrin = os.path.abspath(args.veldrin)
+    baseline = os.path.abspath(args.baseline) if args.baseline else None
     with tempfile.TemporaryDirectory(prefix="veldrin-bench-") as work:
-        rows = [time_size(veldrin, int(size), args.seed, args.runs, work)
+        rows = [time_size(veldrin, int(size), args.seed, args.runs, work, baseline)
                 for size in args.sizes.split(",")]
         print_throughput(rows)
         missing = [p for p in ("tcc", "bcc") if not shutil.which(p)]
@@ -175,9 +208,15 @@ def main():
             print("  not installed, left out: %s" % ", ".join(missing))
         memory = memory_rows(veldrin, args.seed, args.comment_mb, work)
         print_memory(memory)
+        instructions = None
+        if args.callgrind:
+            largest = int(args.sizes.split(",")[-1])
+            instructions = {label: count_instructions(path, label, args.seed, largest, work)
+                            for label, path in (("veldrin", veldrin), ("baseline", baseline)) if path}
     if args.json:
         with open(args.json, "w") as out:
-            json.dump({"throughput": rows, "memory": memory, "missing": missing}, out, indent=1)
+            json.dump({"throughput": rows, "memory": memory, "missing": missing,
+                       "instructions": instructions}, out, indent=1)
 
 
 if __name__ == "__main__":

@@ -92,7 +92,7 @@ void emit_arithmetic(uint16_t op, bool word) {
   for (const OperatorRow& row : OPERATOR_ROWS) {
     if (row.op == op) return emit_operator_lines(word ? row.word_form : row.byte_form);
   }
-  fatal_error(Msg::INTERNAL_ERROR);
+  internal_error();
 }
 
 bool is_logic(uint16_t op) { return op == OP_OR || op == OP_XOR || op == OP_AND; }
@@ -136,5 +136,5 @@ uint16_t emit_binary_op(uint16_t type, uint16_t op) {
     case OperandClass::OTHER:
       break;
   }
-  fatal_error(Msg::INTERNAL_ERROR);
+  refuse_without_code();
 }

@@ -38,6 +38,6 @@ void move_held_bytes(uint16_t offset, uint16_t width, Receiver receiver) {
     move(to.low, "AH");
     move(to.high, "DL");
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
 }

@@ -55,7 +55,7 @@ void index_by_element_number(Operand& op, uint16_t element_size) {
   } else {
     save_register(REG_DI);
     emit_line(0, "mov     DI,SI");
-    op.indexed = 1;
+    op.indexed = true;
   }
   clear_live(REG_SI);
   set_live(REG_DI);

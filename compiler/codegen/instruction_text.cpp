@@ -12,35 +12,33 @@ namespace {
 
 // How each memory kind names its location, without and with DI.
 struct LocationForm {
-  int16_t kind;
+  OperandKind kind;
   std::string_view plain;
   std::string_view indexed;
 };
 
 constexpr LocationForm LOCATION_FORMS[] = {
-    {KIND_GLOBAL, "DS:[", "DS:[DI+"},
-    {KIND_PARAM, "SS:[BP+", "SS:[BP][DI+"},
-    {KIND_LOCAL, "SS:[BP-", "SS:[BP][DI-"},
-    {KIND_POINTED, "ES:[DI+", "ES:[DI+"},
+    {OperandKind::GLOBAL, "DS:[", "DS:[DI+"},
+    {OperandKind::PARAM, "SS:[BP+", "SS:[BP][DI+"},
+    {OperandKind::LOCAL, "SS:[BP-", "SS:[BP][DI-"},
+    {OperandKind::POINTED, "ES:[DI+", "ES:[DI+"},
 };
 
-const LocationForm& location_form(int16_t kind) {
+const LocationForm& location_form(OperandKind kind) {
   for (const LocationForm& form : LOCATION_FORMS) {
     if (form.kind == kind) return form;
   }
-  fatal_error(Msg::INTERNAL_ERROR);
+  internal_error();
 }
 
 constexpr size_t MEMORY_OPERAND_MAX = 17;
 
 // The text of MemoryOperand, stored at out; gives its end.
 char* put_memory_operand(char* out, const Operand& op, bool upper_word) {
-  if (op.kind == KIND_POINTED && op.offset == 0 && !upper_word) return put_text(out, "ES:[DI]");
+  if (op.kind == OperandKind::POINTED && op.offset == 0 && !upper_word) return put_text(out, "ES:[DI]");
   const LocationForm& form = location_form(op.kind);
-  uint16_t displacement = op.offset;
-  if (upper_word) displacement = static_cast<uint16_t>(op.kind == KIND_LOCAL ? op.offset - 2 : op.offset + 2);
   out = put_text(out, op.indexed ? form.indexed : form.plain);
-  out = put_decimal(out, displacement);
+  out = put_decimal(out, location_number(op, upper_word));
   *out++ = ']';
   return out;
 }
@@ -53,14 +51,14 @@ void emit_code(std::initializer_list<std::string_view> parts) {
   char* out = open_line(0);
   char* limit = out + LINE_ROOM - 1;
   for (std::string_view part : parts) {
-    if (part.size() > static_cast<size_t>(limit - out)) fatal_error(Msg::INTERNAL_ERROR);
+    if (part.size() > static_cast<size_t>(limit - out)) internal_error();
     out = put_text(out, part);
   }
   close_line(out);
 }
 
 void emit_label_code(std::string_view head, uint16_t number) {
-  if (head.size() + 5 > LINE_ROOM - 1) fatal_error(Msg::INTERNAL_ERROR);
+  if (head.size() + 5 > LINE_ROOM - 1) internal_error();
   close_line(put_label_digits(put_text(open_line(0), head), number));
 }
 
@@ -74,7 +72,7 @@ void emit_pattern(std::string_view pattern, uint16_t number) {
     size_t hash = rest.find('#');
     std::string_view piece = rest.substr(0, hash);
     size_t size = piece.size() + (hash == std::string_view::npos ? 0 : digit_text.size());
-    if (size > room) fatal_error(Msg::INTERNAL_ERROR);
+    if (size > room) internal_error();
     room -= size;
     out = put_text(out, piece);
     if (hash == std::string_view::npos) break;
@@ -90,21 +88,17 @@ MemoryOperand::MemoryOperand(const Operand& op, bool upper_word)
 void emit_memory_code(std::string_view head, const Operand& op, std::string_view tail, bool upper_word) {
   // The longest operand, "SS:[BP][DI-65535]", and the heads and tails of
   // the code generator's lines leave the line far from full.
-  if (head.size() + tail.size() > LINE_ROOM - 1 - MEMORY_OPERAND_MAX) fatal_error(Msg::INTERNAL_ERROR);
+  if (head.size() + tail.size() > LINE_ROOM - 1 - MEMORY_OPERAND_MAX) internal_error();
   char* out = put_text(open_line(0), head);
   close_line(put_text(put_memory_operand(out, op, upper_word), tail));
 }
 
-bool is_memory_kind(int16_t kind) {
-  return kind == KIND_GLOBAL || kind == KIND_PARAM || kind == KIND_LOCAL || kind == KIND_POINTED;
-}
-
 void restore_address_registers(const Operand& op) {
-  if (op.indexed || op.kind == KIND_POINTED) restore_register(REG_DI);
-  if (op.kind == KIND_POINTED) restore_register(REG_ES);
+  if (op.indexed || op.kind == OperandKind::POINTED) restore_register(REG_DI);
+  if (op.kind == OperandKind::POINTED) restore_register(REG_ES);
 }
 
 void clear_address_registers(const Operand& op) {
-  if (op.indexed || op.kind == KIND_POINTED) clear_live(REG_DI);
-  if (op.kind == KIND_POINTED) clear_live(REG_ES);
+  if (op.indexed || op.kind == OperandKind::POINTED) clear_live(REG_DI);
+  if (op.kind == OperandKind::POINTED) clear_live(REG_ES);
 }

@@ -33,8 +33,7 @@ void emit_label_code(std::string_view head, uint16_t number);
 void emit_pattern(std::string_view pattern, uint16_t number);
 
 // The memory operand of a global, parameter, local or pointed-to operand:
-// its first word, or with `upper_word` the word two bytes above it (for a
-// local that is offset - 2, since locals lie below BP).
+// its first word, or with `upper_word` the word two bytes above it.
 class MemoryOperand {
  public:
   MemoryOperand(const Operand& op, bool upper_word = false);
@@ -49,9 +48,6 @@ class MemoryOperand {
 // `tail` as one unlabelled line, composed straight in the output.
 void emit_memory_code(std::string_view head, const Operand& op, std::string_view tail = {},
                       bool upper_word = false);
-
-// The kinds that name a location in memory.
-bool is_memory_kind(int16_t kind);
 
 // DI (an index, or a pointer's offset) and ES (a pointer's segment) take
 // part in the address of an indexed or a pointed-to operand. Before the

@@ -1,5 +1,8 @@
 // load_accumulator: an operand's value into AL, AX or DX:AX, or its far
-// address into DX:AX (offset in AX, segment in DX).
+// address into DX:AX (offset in AX, segment in DX). load_secondary: a value
+// into BL, BX or BX:CX (low word in BX), for the right operand of an
+// operator or an index. Both go through the same steps, each receiver with
+// its own registers.
 #include "codegen/loads.h"
 
 #include "codegen/held_value.h"
@@ -11,27 +14,27 @@ namespace {
 
 // The lines that form an operand's far address; '#' stands for its offset.
 struct AddressTemplate {
-  int16_t kind;
+  OperandKind kind;
   bool variant;  // indexed for a variable, displacement not 0 for a pointed-to object
   const char* lines[5];
 };
 
 constexpr AddressTemplate ADDRESS_TEMPLATES[] = {
-    {KIND_CONST, false, {"xor     DX,DX", "xor     AX,AX"}},
-    {KIND_REG, false, {}},
-    {KIND_POOL, false, {"mov     AX,offset @65535 + #", "mov     DX,CS"}},
-    {KIND_GLOBAL, true, {"mov     AX,#", "add     AX,DI", "mov     DX,DS"}},
-    {KIND_GLOBAL, false, {"mov     AX,#", "mov     DX,DS"}},
-    {KIND_PARAM, true, {"mov     AX,#", "add     AX,BP", "add     AX,DI", "mov     DX,SS"}},
-    {KIND_PARAM, false, {"mov     AX,#", "add     AX,BP", "mov     DX,SS"}},
-    {KIND_LOCAL, true, {"mov     DX,#", "mov     AX,BP", "add     AX,DI", "sub     AX,DX", "mov     DX,SS"}},
-    {KIND_LOCAL, false, {"mov     DX,#", "mov     AX,BP", "sub     AX,DX", "mov     DX,SS"}},
-    {KIND_POINTED, true, {"mov     AX,#", "add     AX,DI", "mov     DX,ES"}},
-    {KIND_POINTED, false, {"mov     AX,DI", "mov     DX,ES"}},
+    {OperandKind::CONST, false, {"xor     DX,DX", "xor     AX,AX"}},
+    {OperandKind::REG, false, {}},
+    {OperandKind::POOL, false, {"mov     AX,offset @65535 + #", "mov     DX,CS"}},
+    {OperandKind::GLOBAL, true, {"mov     AX,#", "add     AX,DI", "mov     DX,DS"}},
+    {OperandKind::GLOBAL, false, {"mov     AX,#", "mov     DX,DS"}},
+    {OperandKind::PARAM, true, {"mov     AX,#", "add     AX,BP", "add     AX,DI", "mov     DX,SS"}},
+    {OperandKind::PARAM, false, {"mov     AX,#", "add     AX,BP", "mov     DX,SS"}},
+    {OperandKind::LOCAL, true, {"mov     DX,#", "mov     AX,BP", "add     AX,DI", "sub     AX,DX", "mov     DX,SS"}},
+    {OperandKind::LOCAL, false, {"mov     DX,#", "mov     AX,BP", "sub     AX,DX", "mov     DX,SS"}},
+    {OperandKind::POINTED, true, {"mov     AX,#", "add     AX,DI", "mov     DX,ES"}},
+    {OperandKind::POINTED, false, {"mov     AX,DI", "mov     DX,ES"}},
 };
 
 bool template_variant(const Operand& op) {
-  if (op.kind == KIND_POINTED) return op.offset != 0;
+  if (op.kind == OperandKind::POINTED) return op.offset != 0;
   return is_memory_kind(op.kind) && op.indexed;
 }
 
@@ -39,12 +42,12 @@ const AddressTemplate& address_template(const Operand& op) {
   for (const AddressTemplate& entry : ADDRESS_TEMPLATES) {
     if (entry.kind == op.kind && entry.variant == template_variant(op)) return entry;
   }
-  fatal_error(Msg::INTERNAL_ERROR);
+  internal_error();
 }
 
 void load_address(const Operand& op) {
   const AddressTemplate& lines = address_template(op);
-  if (op.kind == KIND_REG) {
+  if (op.kind == OperandKind::REG) {
     restore_register(REG_DX);
     restore_register(REG_AX);
   } else {
@@ -53,15 +56,61 @@ void load_address(const Operand& op) {
     save_register(REG_AX);
   }
   for (const char* line : lines.lines) {
-    if (line) emit_pattern(line, op.offset);
+    if (line) emit_pattern(line, location_number(op));
   }
   if (is_memory_kind(op.kind)) clear_address_registers(op);
   set_live(REG_DX);
   set_live(REG_AX);
 }
 
-// A value held in registers, or a field of it, at width 1 or 2.
-void load_held_value(const Operand& op, uint16_t width) {
+// The moves of one receiver: AL/AX/DX for the accumulator, BL/BX/CX for
+// the second operand (which the register tracking does not follow).
+struct ReceiverForm {
+  Receiver receiver;
+  const char* byte_constant;
+  const char* word_constant;
+  const char* byte_move;
+  const char* word_move;
+  const char* high_word_move;
+};
+
+constexpr ReceiverForm ACCUMULATOR_FORM{Receiver::ACCUMULATOR, "mov     AL,#", "mov     AX,#",
+                                        "mov     AL,", "mov     AX,", "mov     DX,"};
+constexpr ReceiverForm SECONDARY_FORM{Receiver::SECONDARY, "mov     BL,#", "mov     BX,#",
+                                      "mov     BL,", "mov     BX,", "mov     CX,"};
+
+bool into_accumulator(const ReceiverForm& to) { return to.receiver == Receiver::ACCUMULATOR; }
+
+// A constant at width 1 or 2. AX is saved first for either receiver, though
+// a move into BL or BX leaves it alone: that push is part of the code this
+// compiler writes, and stays.
+void load_constant(const Operand& op, uint16_t width, const ReceiverForm& to) {
+  save_register(REG_AX);
+  if (width == 1) {
+    emit_pattern(to.byte_constant, op.offset & 255);
+  } else {
+    emit_pattern(to.word_constant, op.offset);
+  }
+}
+
+// A location in memory at width 1 or 2, or at width 4 into two words.
+void load_from_memory(const Operand& op, uint16_t width, const ReceiverForm& to) {
+  restore_address_registers(op);
+  if (into_accumulator(to)) {
+    if (width == 4) save_register(REG_DX);
+    save_register(REG_AX);
+  }
+  if (width == 1) {
+    emit_memory_code(to.byte_move, op);
+  } else {
+    emit_memory_code(to.word_move, op);
+    if (width == 4) emit_memory_code(to.high_word_move, op, {}, true);
+  }
+  clear_address_registers(op);
+}
+
+// A value held in registers, or a field of it, at width 1 or 2, into AL/AX.
+void load_held_into_accumulator(const Operand& op, uint16_t width) {
   bool in_ax = width == 1 ? op.held_size == 1 || op.held_size == 2 : op.held_size == 2;
   if (in_ax) {
     restore_register(REG_AX);
@@ -72,51 +121,71 @@ void load_held_value(const Operand& op, uint16_t width) {
     restore_register(REG_AX);
     clear_live(REG_DX);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
   move_held_bytes(op.offset, width, Receiver::ACCUMULATOR);
 }
 
-// Width 1 into AL, width 2 into AX.
-void load_narrow_value(const Operand& op, uint16_t width) {
-  if (op.kind == KIND_CONST) {
-    save_register(REG_AX);
-    if (width == 1) {
-      emit_pattern("mov     AL,#", op.offset & 255);
+// The same into BL/BX. The whole value is brought back (its pushes must not
+// stay on the stack), the field is taken from the bytes its offset names,
+// and neither AX nor DX is live afterwards.
+void load_held_into_secondary(const Operand& op, uint16_t width) {
+  bool wide = op.held_size == 4;
+  if (wide) restore_register(REG_DX);
+  restore_register(REG_AX);
+  move_held_bytes(op.offset, width, Receiver::SECONDARY);
+  clear_live(REG_AX);
+  if (wide) clear_live(REG_DX);
+}
+
+// Width 1 or 2 into either receiver.
+void load_narrow_value(const Operand& op, uint16_t width, const ReceiverForm& to) {
+  if (op.kind == OperandKind::CONST) {
+    load_constant(op, width, to);
+  } else if (op.kind == OperandKind::REG) {
+    if (into_accumulator(to)) {
+      load_held_into_accumulator(op, width);
     } else {
-      emit_pattern("mov     AX,#", op.offset);
+      load_held_into_secondary(op, width);
     }
-  } else if (op.kind == KIND_REG) {
-    load_held_value(op, width);
   } else if (is_memory_kind(op.kind)) {
-    restore_address_registers(op);
-    save_register(REG_AX);
-    emit_memory_code(width == 1 ? "mov     AL," : "mov     AX,", op);
-    clear_address_registers(op);
+    load_from_memory(op, width, to);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
-  set_live(REG_AX);
 }
 
 // Width 4 into DX:AX: the first word into AX, the one above it into DX.
-void load_wide_value(const Operand& op) {
-  if (op.kind == KIND_REG) {
-    if (op.held_size != 4 || op.offset != 0) fatal_error(Msg::INTERNAL_ERROR);
+void load_wide_into_accumulator(const Operand& op) {
+  if (op.kind == OperandKind::REG) {
+    if (op.held_size != 4 || op.offset != 0) refuse_without_code();
     restore_register(REG_DX);
     restore_register(REG_AX);
   } else if (is_memory_kind(op.kind)) {
-    restore_address_registers(op);
-    save_register(REG_DX);
-    save_register(REG_AX);
-    emit_memory_code("mov     AX,", op);
-    emit_memory_code("mov     DX,", op, {}, true);
-    clear_address_registers(op);
+    load_from_memory(op, 4, ACCUMULATOR_FORM);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
   set_live(REG_DX);
   set_live(REG_AX);
+}
+
+// Width 4 into BX (first word) and CX (the word above it); a 4-byte
+// parameter, local or constant is not loaded here.
+void load_wide_into_secondary(const Operand& op) {
+  if (op.kind == OperandKind::REG) {
+    if (op.offset != 0) refuse_without_code();
+    restore_register(REG_DX);
+    restore_register(REG_AX);
+    emit_code({"mov     BX,AX"});
+    emit_code({"mov     CX,DX"});
+    clear_live(REG_AX);
+    clear_live(REG_DX);
+  } else if (op.kind == OperandKind::GLOBAL || op.kind == OperandKind::POINTED) {
+    load_from_memory(op, 4, SECONDARY_FORM);
+  } else {
+    refuse_without_code();
+  }
 }
 
 }  // namespace
@@ -126,10 +195,22 @@ void load_accumulator(const Operand& op) {
   if (!op.is_value) {
     load_address(op);
   } else if (width == 1 || width == 2) {
-    load_narrow_value(op, width);
+    load_narrow_value(op, width, ACCUMULATOR_FORM);
+    set_live(REG_AX);
   } else if (width == 4) {
-    load_wide_value(op);
+    load_wide_into_accumulator(op);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
+  }
+}
+
+void load_secondary(const Operand& op) {
+  uint16_t width = operand_width(op);
+  if (width == 1 || width == 2) {
+    load_narrow_value(op, width, SECONDARY_FORM);
+  } else if (width == 4) {
+    load_wide_into_secondary(op);
+  } else {
+    refuse_without_code();
   }
 }

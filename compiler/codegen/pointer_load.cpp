@@ -22,7 +22,7 @@ void load_held_pointer() {
 // operand's ES:DI are consumed by the "les" that overwrites them, so they are
 // restored, not saved.
 void load_stored_pointer(const Operand& op) {
-  if (op.kind == KIND_POINTED) {
+  if (op.kind == OperandKind::POINTED) {
     restore_register(REG_DI);
     restore_register(REG_ES);
   } else if (op.indexed) {
@@ -38,16 +38,17 @@ void load_stored_pointer(const Operand& op) {
 }  // namespace
 
 void load_pointer(Operand& op) {
-  if (op.kind == KIND_REG) {
+  if (op.kind == OperandKind::REG) {
     load_held_pointer();
   } else if (is_memory_kind(op.kind)) {
     load_stored_pointer(op);
   } else {
-    fatal_error(Msg::INTERNAL_ERROR);
+    refuse_without_code();
   }
   set_live(REG_DI);
   set_live(REG_ES);
-  op.kind = KIND_POINTED;
+  op.kind = OperandKind::POINTED;
   op.offset = 0;
-  op.indexed = 1;
+  op.displacement = 0;
+  op.indexed = true;
 }

@@ -24,7 +24,7 @@ constexpr RegisterLines REGISTER_LINES[REGISTER_COUNT] = {
 };
 
 void check_register_number(uint16_t r) {
-  if (r >= REGISTER_COUNT) fatal_error(Msg::INTERNAL_ERROR);
+  if (r >= REGISTER_COUNT) internal_error();
 }
 
 }  // namespace
@@ -49,9 +49,9 @@ void restore_register(uint16_t r) {
   // Pops come off the top only, so every register pushed after r comes back
   // first; none of them may hold a needed value at this point.
   while (!is_live(r)) {
-    if (registers.save_count == 0) fatal_error(Msg::INTERNAL_ERROR);
+    if (registers.save_count == 0) internal_error();
     uint16_t top = registers.save_stack[--registers.save_count];
-    if (is_live(top)) fatal_error(Msg::INTERNAL_ERROR);
+    if (is_live(top)) internal_error();
     emit_line(0, REGISTER_LINES[top].pop);
     set_live(top);
   }

@@ -15,7 +15,7 @@ uint16_t target_width(const Operand& target) { return complete_object_size(targe
 }  // namespace
 
 void store_operand(const Operand& target) {
-  if (!target.is_value || target.kind == KIND_CONST) fatal_error(Msg::ASSIGNMENT_NOT_ALLOWED);
+  if (!target.is_value || target.kind == OperandKind::CONST) fatal_error(Msg::ASSIGNMENT_NOT_ALLOWED);
   uint16_t width = target_width(target);
   if (!is_memory_kind(target.kind) || (width != 1 && width != 2 && width != 4)) {
     fatal_error(Msg::NOT_IMPLEMENTED);
@@ -27,7 +27,7 @@ void store_operand(const Operand& target) {
     emit_memory_code("mov     ", target, ",AX");
   } else {
     // This one line has two blanks after its comma.
-    bool at_pointer = target.kind == KIND_POINTED && target.offset == 0;
+    bool at_pointer = target.kind == OperandKind::POINTED && target.offset == 0;
     emit_memory_code("mov     ", target, at_pointer ? ",  AX" : ",AX");
     emit_memory_code("mov     ", target, ",DX", true);
   }

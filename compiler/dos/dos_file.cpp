@@ -121,31 +121,25 @@ bool DosFile::open_read(const std::string& dos_name, FileMode mode) {
   return fd_ >= 0;
 }
 
-bool DosFile::open_read_write(const std::string& dos_name, FileMode mode) {
+bool DosFile::open_path(const std::string& dos_name, int flags, FileMode mode) {
   close();
   std::string path = resolve_dos_path(dos_name);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   mode_ = mode;
   at_ctrl_z_ = false;
   return fd_ >= 0;
+}
+
+bool DosFile::open_read_write(const std::string& dos_name, FileMode mode) {
+  return open_path(dos_name, O_RDWR, mode);
 }
 
 bool DosFile::create(const std::string& dos_name, FileMode mode) {
-  close();
-  std::string path = resolve_dos_path(dos_name);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  mode_ = mode;
-  at_ctrl_z_ = false;
-  return fd_ >= 0;
+  return open_path(dos_name, O_RDWR | O_CREAT | O_TRUNC, mode);
 }
 
 bool DosFile::create_over(const std::string& dos_name, FileMode mode, const DosFile& source) {
-  close();
-  std::string path = resolve_dos_path(dos_name);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  mode_ = mode;
-  at_ctrl_z_ = false;
-  if (fd_ < 0) return false;
+  if (!open_path(dos_name, O_RDWR | O_CREAT, mode)) return false;
   struct stat info;
   if (::fstat(fd_, &info) != 0) {
     close();

@@ -1,6 +1,7 @@
 // The DOS file services on this machine: open for reading, create or
-// truncate, read, write, seek to an absolute 32-bit position or to the end,
-// close. Nothing else in the toolchain touches the host's file API.
+// truncate (also by writing over an old file in place, with the same result),
+// read, write, seek to an absolute 32-bit position or to the end, close.
+// Nothing else in the toolchain touches the host's file API.
 //
 // Names are DOS names: "\" and "/" both separate components, and each
 // component is matched case-insensitively against the directory on disk (an
@@ -62,6 +63,8 @@ class DosFile {
   bool is_open() const { return fd_ >= 0; }
 
  private:
+  // Opens the host file of a DOS name with open(2)'s `flags`.
+  bool open_path(const std::string& dos_name, int flags, FileMode mode);
   size_t text_filter(unsigned char* data, size_t count);
   bool same_file(const DosFile& other) const;
   // For a file opened by create_over: notes `count` bytes written at

@@ -23,4 +23,6 @@ void fatal_error(Msg id) { end_with_message(encode_cp866(message_text(id))); }
 
 void fatal_error_text(std::string_view utf8) { end_with_message(encode_cp866(utf8)); }
 
-void exit_compiler(int status) { throw CompilerExit{status}; }
+void refuse_without_code() { fatal_error(Msg::INTERNAL_ERROR); }
+
+void internal_error() { fatal_error(Msg::INTERNAL_ERROR); }

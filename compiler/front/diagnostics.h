@@ -15,5 +15,11 @@ struct CompilerExit {
 [[noreturn]] void fatal_error(Msg id);
 // For messages composed at run time (a function name and its message).
 [[noreturn]] void fatal_error_text(std::string_view utf8);
-// Ends the run with `status` without a message (used by the driver).
-[[noreturn]] void exit_compiler(int status);
+// Two causes share the text "Внутpенняя ошибка". refuse_without_code is the
+// answer to a program that the code generator has no code for (an operator
+// on a type without a template, a value of a width or kind that no load or
+// store covers): the program is refused, the compiler is sound.
+// internal_error is a broken invariant of the compiler itself, which no
+// program should reach.
+[[noreturn]] void refuse_without_code();
+[[noreturn]] void internal_error();

@@ -20,7 +20,7 @@ FileNames form_file_names(const std::string& argument) {
 
   size_t last_separator = source.find_last_of("\\/");
   size_t name_start = last_separator == std::string::npos ? 0 : last_separator + 1;
-  names.module_name = source.substr(name_start, 12);
+  names.module_name = source.substr(name_start, MODULE_NAME_LENGTH);
 
   names.output_name = source.substr(0, source.rfind('.')) + ".ASM";
   return names;

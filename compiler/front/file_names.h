@@ -7,10 +7,13 @@
 
 #include <string>
 
+// The module name is cut to this many characters, here and only here.
+constexpr size_t MODULE_NAME_LENGTH = 12;
+
 struct FileNames {
   std::string source_name;
   std::string output_name;
-  std::string module_name;  // behind the last separator, at most 12 characters
+  std::string module_name;  // behind the last separator, at most MODULE_NAME_LENGTH characters
 };
 
 // The longest argument accepted: this system's path limit.

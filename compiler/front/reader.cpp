@@ -12,15 +12,19 @@ ReaderState reader;
 
 namespace {
 
-// Character classes, one table look-up per character.
-constexpr uint8_t WHITE = 1, DIGIT = 2, LETTER = 4;
+// Character classes, one table look-up per character. LINE_END, MARK and
+// STOP are what a scan through a comment stops at.
+constexpr uint8_t WHITE = 1, DIGIT = 2, LETTER = 4, LINE_END = 8, MARK = 16, STOP = 32;
 
 constexpr std::array<uint8_t, 256> make_classes() {
   std::array<uint8_t, 256> classes{};
-  classes['\t'] = classes['\r'] = classes['\n'] = classes[' '] = WHITE;
+  classes['\t'] = classes['\r'] = classes[' '] = WHITE;
+  classes['\n'] = WHITE | LINE_END;
   for (int c = '0'; c <= '9'; ++c) classes[c] = DIGIT;
   for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c + 32] = LETTER;
   classes['_'] = LETTER;
+  classes['*'] = classes['/'] = MARK;
+  classes[END_OF_DATA] = STOP;
   return classes;
 }
 
@@ -39,16 +43,32 @@ void show_progress() {
   console_write_raw(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
-void count_line_end() {
+// The rare paths stay out of line, so that the scan of a token keeps few
+// registers to save.
+[[gnu::noinline]] void count_line_end() {
   ++reader.line_number;
   show_progress();
 }
 
+// Passes every character outside `stops` (which holds STOP), in place over
+// the blocks: it ends at one of them, at a 0x1A in the data, or at the end of
+// the data.
+void skip_characters_outside(uint8_t stops) {
+  for (;;) {
+    const unsigned char* at = reader.read_buffer + reader.read_pos;
+    while ((CLASSES[*at] & stops) == 0) ++at;
+    reader.read_pos = static_cast<int>(at - reader.read_buffer);
+    if (*at != END_OF_DATA || reader.read_pos < reader.read_count) return;
+    if (refill_and_peek() == END_OF_DATA) return;
+  }
+}
+
 // Skips white space and comments; every LF is counted, also inside comments.
 // Gives true when it met a "/" that opens no comment: that is the token.
-bool skip_blanks_and_comments() {
+[[gnu::noinline]] bool skip_blanks_and_comments() {
   unsigned depth = 0;
   for (;;) {
+    if (depth > 0) skip_characters_outside(LINE_END | MARK | STOP);
     unsigned char ch = peek_char();
     if (is_white_space(ch)) {
       if (ch == '\n') count_line_end();
@@ -61,10 +81,8 @@ bool skip_blanks_and_comments() {
       }
       if (depth > 0) continue;
       if (peek_char() == '/') {
-        while (peek_char() != '\n') {
-          if (peek_char() == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
-          advance_char();
-        }
+        skip_characters_outside(LINE_END | STOP);
+        if (peek_char() != '\n') fatal_error(Msg::END_OF_FILE);
         continue;
       }
       return true;
@@ -84,7 +102,7 @@ bool skip_blanks_and_comments() {
 // The rest of a run that reached the end of the block: `length` bytes of
 // it are in token already.
 template <bool (*accept)(unsigned char)>
-void read_rest_of_run(Token& token, int length) {
+[[gnu::noinline]] void read_rest_of_run(Token& token, int length) {
   for (unsigned char c = peek_char(); accept(c); c = peek_char()) {
     if (length == TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
     token.text[length++] = static_cast<char>(c);
@@ -149,11 +167,10 @@ bool find_token_start() {
 
 }  // namespace
 
-bool is_digit(unsigned char c) { return is_digit_char(c); }
 bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
 bool is_name_char(unsigned char c) { return is_name_character(c); }
 
-void reset_reader(DosFile&& source, const char* module_name) {
+void reset_reader(DosFile&& source, std::string_view module_name) {
   reader.token = Token{};
   reader.source = std::move(source);
   reader.read_pos = 0;
@@ -161,12 +178,11 @@ void reset_reader(DosFile&& source, const char* module_name) {
   reader.read_buffer[0] = END_OF_DATA;
   reader.pushed_back = false;
   reader.line_number = 1;
-  std::strncpy(reader.module_name, module_name, 12);
-  reader.module_name[12] = '\0';
   char* text = reader.progress_text;
   int head = 0;
   text[head++] = '\r';
-  for (const char* c = reader.module_name; *c != '\0'; ++c) text[head++] = *c;
+  // form_file_names has cut the name; the bound only guards the buffer.
+  for (char c : module_name.substr(0, MODULE_NAME_LENGTH)) text[head++] = c;
   text[head++] = '(';
   reader.progress_head = head;
 }

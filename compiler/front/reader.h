@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "dos/dos_file.h"
+#include "front/file_names.h"
 #include "front/messages.h"
 
 constexpr int READ_BUFFER_SIZE = 64 * 1024;
@@ -48,15 +50,15 @@ struct ReaderState {
   int read_pos = 0;
   int read_count = 0;
   uint16_t line_number = 1;
-  char module_name[14] = {};
-  char progress_text[20] = {};  // "\r" NAME "(", the line number and ")" follow
+  char progress_text[MODULE_NAME_LENGTH + 8] = {};  // "\r" NAME "(", the line number and ")" follow
   int progress_head = 0;
 };
 
 extern ReaderState reader;
 
-// Initial state for a freshly opened source.
-void reset_reader(DosFile&& source, const char* module_name);
+// Initial state for a freshly opened source; the module name, as
+// form_file_names gives it, heads the progress text.
+void reset_reader(DosFile&& source, std::string_view module_name);
 
 unsigned char refill_and_peek();
 
@@ -96,6 +98,6 @@ size_t read_string_literal(unsigned char* out, size_t room, Msg when_full);
 // the line end ("Конец файла" when the data end first).
 std::string read_rest_of_line();
 
-bool is_digit(unsigned char c);
+inline bool is_digit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 bool is_name_start(unsigned char c);  // an ASCII letter or "_"
 bool is_name_char(unsigned char c);   // a letter, "_" or a digit

@@ -31,7 +31,7 @@ void compile_arguments(const FunctionEntry& function, Token& token) {
     }
     const ParamEntry& param = ParamTable[p];
     Operand argument;
-    compile_expression(0, token, argument);
+    compile_expression(token, argument);
     if (!coerce_operand(param.type, param.ref_level, argument)) load_accumulator(argument);
     emit_push_argument(slot_size(param.type, param.ref_level));
   }
@@ -52,8 +52,9 @@ void compile_call(uint16_t function, uint16_t prefixes, Token& token, Operand& o
   if (size == 4) set_live(REG_DX);
   op = Operand{};
   op.type = entry.type;
-  op.kind = KIND_REG;
+  op.kind = OperandKind::REG;
   op.offset = 0;
   op.held_size = static_cast<int16_t>(size);
   op.ref_level = prefixes;
+  next_token(token);
 }

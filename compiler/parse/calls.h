@@ -10,5 +10,5 @@
 // arguments from left to right in 2- or 4-byte slots and writes the call
 // (a placeholder recorded in CallPatchTable while the body is still to
 // come). After: op is the result held in AL, AX or DX:AX with reference
-// level `prefixes`, and `token` holds the closing ")".
+// level `prefixes`, and `token` holds the first token after the ")".
 void compile_call(uint16_t function, uint16_t prefixes, Token& token, Operand& op);

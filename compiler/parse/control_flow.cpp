@@ -97,7 +97,7 @@ void leave_loop(LoopState& loop, Label exit_label) {
 Label compile_condition(Token& token, const char* follower, Msg missing) {
   reset_registers();
   Operand condition;
-  compile_expression(0, next_token(token), condition);
+  compile_expression(token, condition);
   if (!token.is(follower)) fatal_error(missing);
   if (condition.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (condition.type != BOOLEAN_TYPE) fatal_error(Msg::CONDITION_REQUIRED);
@@ -109,17 +109,17 @@ Label compile_condition(Token& token, const char* follower, Msg missing) {
 
 // if -> "if" condition "then" statements [ "else" statements ] "end"
 void compile_if(Token& token) {
-  Label then_label = compile_condition(token, "then", Msg::NO_THEN);
+  Label then_label = compile_condition(next_token(token), "then", Msg::NO_THEN);
   Jump skip = emit_forward_jump();
   emit_label(then_label);
   BlockState block = save_block_state();
-  compile_statements_until(token, {"else", "end"});
+  compile_statements_until(next_token(token), {"else", "end"});
   if (token.is("else")) {
     Jump over_else = emit_forward_jump();
     place_label_for(skip);
     restore_block_state(block);
     skip = over_else;
-    compile_statements_until(token, {"end"});
+    compile_statements_until(next_token(token), {"end"});
   }
   restore_block_state(block);
   place_label_for(skip);
@@ -143,13 +143,13 @@ void compile_select(Token& token) {
     restore_block_state(block);
     if (token.is("default")) {
       if (!next_token(token).is(":")) fatal_error(Msg::NO_COLON);
-      compile_statements_until(token, {"end"});
+      compile_statements_until(next_token(token), {"end"});
       pending = false;
     } else if (token.is("case")) {
-      Label case_label = compile_condition(token, ":", Msg::NO_COLON);
+      Label case_label = compile_condition(next_token(token), ":", Msg::NO_COLON);
       false_jump = emit_forward_jump();
       emit_label(case_label);
-      compile_statements_until(token, {"case", "default", "end"});
+      compile_statements_until(next_token(token), {"case", "default", "end"});
       pending = true;
     } else {
       fatal_error(Msg::NO_CASE);
@@ -166,10 +166,10 @@ void compile_select(Token& token) {
 void compile_repeat(Token& token) {
   LoopState loop;
   enter_loop(loop);
-  compile_statements_until(token, {"until"});
+  compile_statements_until(next_token(token), {"until"});
   // Tested before the body's locals vanish: the condition may use them. Its
   // TRUE case jumps to the exit label.
-  Label exit_label = compile_condition(token, ";", Msg::NO_SEMICOLON);
+  Label exit_label = compile_condition(next_token(token), ";", Msg::NO_SEMICOLON);
   leave_loop(loop, exit_label);
 }
 
@@ -178,10 +178,10 @@ void compile_repeat(Token& token) {
 void compile_while(Token& token) {
   LoopState loop;
   enter_loop(loop);
-  Label body_label = compile_condition(token, "do", Msg::NO_DO);
+  Label body_label = compile_condition(next_token(token), "do", Msg::NO_DO);
   emit_loop_exit(loop);
   emit_label(body_label);
-  compile_statements_until(token, {"end"});
+  compile_statements_until(next_token(token), {"end"});
   leave_loop(loop, new_label());
 }
 

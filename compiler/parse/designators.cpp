@@ -21,19 +21,24 @@ namespace {
 // The state of one designator while it is compiled.
 struct Designator {
   uint16_t prefixes = 0;   // the "@" written in front of the name
-  uint16_t ref_level = 0;  // levels the designator still holds
+  uint16_t levels_left = 0;  // reference levels declared and not yet followed
   uint16_t dim = 0;        // next DimTable entry of the component to index
   uint16_t dim_end = 0;
   bool callable = false;   // a call written without "@", nothing selected from it
 };
 
-void make_variable(const VariableEntry& entry, int16_t kind, Operand& op, Designator& d) {
+// A global, or a local (its entry's offset is its distance below BP).
+void make_variable(const VariableEntry& entry, OperandKind kind, Operand& op, Designator& d) {
   op = Operand{};
   op.type = entry.type;
   op.kind = kind;
-  op.offset = entry.offset;
+  if (kind == OperandKind::LOCAL) {
+    op.displacement = -static_cast<int32_t>(entry.offset);
+  } else {
+    op.offset = entry.offset;
+  }
   op.ref_level = d.prefixes;
-  d.ref_level = entry.ref_level;
+  d.levels_left = entry.ref_level;
   d.dim = entry.first_dim;
   d.dim_end = entry.end_dim;
 }
@@ -46,10 +51,10 @@ bool find_parameter(const NameKey& name, Operand& op, Designator& d) {
     if (!param.name.matches(name)) continue;
     op = Operand{};
     op.type = param.type;
-    op.kind = KIND_PARAM;
-    op.offset = param.offset;
+    op.kind = OperandKind::PARAM;
+    op.displacement = param.offset;
     op.ref_level = d.prefixes;
-    d.ref_level = param.ref_level;
+    d.levels_left = param.ref_level;
     return true;
   }
   return false;
@@ -62,43 +67,53 @@ void make_constant(const ConstantEntry& constant, Operand& op, Designator& d) {
   op.type = constant.type;
   op.offset = constant.value;
   if (d.prefixes == 0) {
-    op.kind = KIND_CONST;
+    op.kind = OperandKind::CONST;
     op.ref_level = constant.ref_level;
   } else {
-    op.kind = KIND_POOL;
+    op.kind = OperandKind::POOL;
     op.ref_level = 1;
-    op.is_value = 0;
+    op.is_value = false;
   }
 }
 
 // The first table that knows the name wins.
-void look_up_name(Token& token, Operand& op, Designator& d) {
-  NameKey name = NameKey::of(token.text);
+bool look_up_object(const NameKey& name, Operand& op, Designator& d) {
   if (uint16_t i = find_local(name); i < LocalTable.count) {
-    make_variable(LocalTable[i], KIND_LOCAL, op, d);
-    return;
+    make_variable(LocalTable[i], OperandKind::LOCAL, op, d);
+    return true;
   }
-  if (find_parameter(name, op, d)) return;
+  if (find_parameter(name, op, d)) return true;
   if (uint16_t i = find_global(name); i < GlobalTable.count) {
-    make_variable(GlobalTable[i], KIND_GLOBAL, op, d);
-    return;
+    make_variable(GlobalTable[i], OperandKind::GLOBAL, op, d);
+    return true;
   }
   if (uint16_t i = find_constant(name); i < ConstantTable.count) {
     make_constant(ConstantTable[i], op, d);
+    return true;
+  }
+  return false;
+}
+
+// NAME: an object, or else a function called.
+void look_up_name(Token& token, Operand& op, Designator& d) {
+  NameKey name = NameKey::of(token.text);
+  if (look_up_object(name, op, d)) {
+    next_token(token);
     return;
   }
   uint16_t f = find_function(name);
   if (f >= FunctionTable.count) fatal_error(Msg::NO_IDENTIFIER);
   compile_call(f, d.prefixes, token, op);
-  d.ref_level = FunctionTable[f].ref_level;
+  d.levels_left = FunctionTable[f].ref_level;
   d.callable = d.prefixes == 0;
 }
 
 // index -> "[" expression "]"   (the "[" is in hand). After: the index, a
-// byte or word, is in BX.
+// byte or word, is in BX, and `token` holds the "]": the code that uses the
+// index is written before the next token is read.
 void compile_index_value(Token& token) {
   Operand index;
-  compile_expression(0, next_token(token), index);
+  compile_expression(next_token(token), index);
   if (!token.is("]")) fatal_error(Msg::NO_BRACKET);
   load_index(index);
   if (index.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
@@ -112,9 +127,10 @@ bool compile_array_indices(Token& token, Operand& op, Designator& d) {
   if (d.dim == d.dim_end) return true;
   uint16_t first = d.dim;
   for (; d.dim < d.dim_end; ++d.dim) {
-    if (!next_token(token).is("[")) {
+    if (d.dim > first) next_token(token);
+    if (!token.is("[")) {
       if (d.dim > first) fatal_error(Msg::NO_BRACKET);
-      if (d.prefixes < d.ref_level + 1) fatal_error(Msg::NO_ADDRESS);
+      if (d.prefixes < d.levels_left + 1) fatal_error(Msg::NO_ADDRESS);
       return false;
     }
     compile_index_value(token);
@@ -124,19 +140,19 @@ bool compile_array_indices(Token& token, Operand& op, Designator& d) {
       add_dimension(DimTable[d.dim]);
     }
   }
-  index_by_element_number(op, object_size(op.type, d.ref_level));
+  index_by_element_number(op, object_size(op.type, d.levels_left));
+  next_token(token);
   return true;
 }
 
 // pointer-indices -> { "[" expression "]" }   (one per reference level)
 void compile_pointer_indices(Token& token, Operand& op, Designator& d) {
-  next_token(token);
-  while (token.is("[") && d.ref_level >= 1) {
-    uint16_t size = object_size(op.type, d.ref_level - 1);
+  while (token.is("[") && d.levels_left >= 1) {
+    uint16_t size = object_size(op.type, d.levels_left - 1);
     compile_index_value(token);
     index_pointer(op, size);
     d.callable = false;
-    --d.ref_level;
+    --d.levels_left;
     next_token(token);
   }
 }
@@ -144,23 +160,20 @@ void compile_pointer_indices(Token& token, Operand& op, Designator& d) {
 // field -> "." NAME   (the "." is in hand; the field is taken from the
 // object itself, so every reference that leads to it is followed first)
 void compile_field(Token& token, Operand& op, Designator& d) {
-  for (; d.ref_level > 0; --d.ref_level) load_pointer(op);
+  for (; d.levels_left > 0; --d.levels_left) load_pointer(op);
   next_token(token);
   const TypeEntry& type = TypeTable[op.type];
   uint16_t f = type.first_field;
   while (f < type.end_field && !FieldTable[f].name.is(token.text)) ++f;
   if (f >= type.end_field) fatal_error(Msg::NO_FIELD);
   const FieldEntry& field = FieldTable[f];
-  if (op.kind == KIND_LOCAL) {
-    op.offset = static_cast<uint16_t>(op.offset - field.offset);
-  } else {
-    op.offset = static_cast<uint16_t>(op.offset + field.offset);
-  }
+  advance_operand(op, field.offset);
   op.type = field.type;
   d.dim = field.first_dim;
   d.dim_end = field.end_dim;
-  d.ref_level = field.ref_level;
+  d.levels_left = field.ref_level;
   d.callable = false;
+  next_token(token);
 }
 
 // selectors -> { indices pointer-indices [ field ] }
@@ -176,19 +189,19 @@ void compile_selectors(Token& token, Operand& op, Designator& d) {
 // With k "@" and R levels left: k = R the stored value, k < R the object
 // R - k references further, k = R + 1 the address.
 void apply_reference_rule(Operand& op, const Designator& d) {
-  if (d.prefixes > d.ref_level) {
-    if (d.prefixes - 1 > d.ref_level) fatal_error(Msg::NO_ADDRESS);
-    op.is_value = 0;
+  if (d.prefixes > d.levels_left) {
+    if (d.prefixes - 1 > d.levels_left) fatal_error(Msg::NO_ADDRESS);
+    op.is_value = false;
     return;
   }
-  op.is_value = 1;
-  for (uint16_t i = d.ref_level - d.prefixes; i > 0; --i) load_pointer(op);
+  op.is_value = true;
+  for (uint16_t i = d.levels_left - d.prefixes; i > 0; --i) load_pointer(op);
 }
 
 }  // namespace
 
 // designator -> { "@" } NAME selectors
-bool compile_designator(uint16_t level, Token& token, Operand& op) {
+bool compile_designator(ExpressionContext context, Token& token, Operand& op) {
   Designator d;
   while (token.is("@")) {
     ++d.prefixes;
@@ -196,7 +209,7 @@ bool compile_designator(uint16_t level, Token& token, Operand& op) {
   }
   look_up_name(token, op, d);
   compile_selectors(token, op, d);
-  if (level > LEVEL_TARGET && token.is(";")) {
+  if (context == ExpressionContext::STATEMENT && token.is(";")) {
     if (d.callable) return true;
     fatal_error(Msg::NO_EQUALS);
   }

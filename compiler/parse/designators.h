@@ -6,9 +6,10 @@
 
 #include "codegen/operand.h"
 #include "front/reader.h"
+#include "parse/expressions.h"
 
 // Compiles the designator that begins with `token` into op. Gives true only
-// at LEVEL_STATEMENT for a bare call followed by ";" (the statement is
+// at the start of a statement for a bare call followed by ";" (the statement is
 // complete, token holds the ";"); otherwise false, with the reference rule
 // applied and `token` holding the first token after the designator.
-bool compile_designator(uint16_t level, Token& token, Operand& op);
+bool compile_designator(ExpressionContext context, Token& token, Operand& op);

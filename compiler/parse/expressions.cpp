@@ -1,5 +1,4 @@
-// compile_expression: precedence climbing over the levels 0 to 6 without a
-// tree. A primary is only described by an Operand; an operator loads its
+// compile_expression: precedence climbing without a tree. A primary is only described by an Operand; an operator loads its
 // right operand into BL/BX first and its left one into AL/AX second, and
 // leaves the result held in registers. The final load or store is the
 // caller's. Each nested call counts towards a depth bound, so that no source
@@ -22,6 +21,11 @@
 #include "parse/statements.h"
 
 namespace {
+
+// The priority that binds tightest: the operand of "!" takes no operator.
+constexpr uint16_t TIGHTEST_PRIORITY = 4;
+
+void compile_operand(ExpressionContext context, uint16_t above, Token& token, Operand& op);
 
 struct BinaryOperator {
   const char* token;
@@ -71,36 +75,38 @@ BinaryOperator find_operator(const Token& token) {
 // After: op describes a value of `type` held in AL, AX (or DX:AX).
 void hold_in_registers(Operand& op, uint16_t type) {
   op.type = type;
-  op.kind = KIND_REG;
+  op.kind = OperandKind::REG;
   op.offset = 0;
   op.held_size = static_cast<int16_t>(TypeTable[type].size);
 }
 
 // primary -> "(" expression ")"
-void compile_parenthesised(uint16_t level, Token& token, Operand& op) {
-  if (level > 4) fatal_error(Msg::PAREN_NOT_ALLOWED);
-  compile_expression(0, next_token(token), op);
+void compile_parenthesised(ExpressionContext context, Token& token, Operand& op) {
+  if (context != ExpressionContext::VALUE) fatal_error(Msg::PAREN_NOT_ALLOWED);
+  compile_expression(next_token(token), op);
   if (!token.is(")")) fatal_error(Msg::NO_BRACKET);
   next_token(token);
 }
 
 // primary -> "!" operand   (boolean: xor 1; byte and word: bitwise not)
-void compile_not(uint16_t level, Token& token, Operand& op) {
-  if (level != 0) fatal_error(Msg::TWO_OPERATORS);
-  compile_expression(4, next_token(token), op);
+// "!" stands only where every operator may follow: not as the operand of a
+// binary operator, nor as a target.
+void compile_not(ExpressionContext context, uint16_t above, Token& token, Operand& op) {
+  if (context != ExpressionContext::VALUE || above != 0) fatal_error(Msg::TWO_OPERATORS);
+  compile_operand(ExpressionContext::VALUE, TIGHTEST_PRIORITY, next_token(token), op);
   if (op.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   emit_not(op);
   hold_in_registers(op, op.type);
 }
 
-// Gives true when the primary was a whole call statement (level 6).
-bool compile_primary(uint16_t level, Token& token, Operand& op) {
+// Gives true when the primary was a whole call statement.
+bool compile_primary(ExpressionContext context, uint16_t above, Token& token, Operand& op) {
   if (token.is("(")) {
-    compile_parenthesised(level, token, op);
+    compile_parenthesised(context, token, op);
   } else if (token.is("!")) {
-    compile_not(level, token, op);
+    compile_not(context, above, token, op);
   } else if (!compile_literal(token, op)) {
-    return compile_designator(level, token, op);
+    return compile_designator(context, token, op);
   }
   return false;
 }
@@ -116,7 +122,7 @@ void compile_null_comparison(Operand& op, const Operand& right, uint16_t code) {
   op.ref_level = 0;
   // The result is a boolean value, whatever the reference was (an address
   // such as @x included).
-  op.is_value = 1;
+  op.is_value = true;
 }
 
 // Right operand into BL/BX, left operand into AL/AX; a byte meeting a word
@@ -138,13 +144,13 @@ void load_operand_pair(Operand& op, const Operand& right) {
 }
 
 // operators -> { OPERATOR operand }   (left-associative; stops at an
-// operator whose priority is not above `level`)
-void compile_binary_operators(uint16_t level, Token& token, Operand& op) {
+// operator whose priority is not above `above`)
+void compile_binary_operators(uint16_t above, Token& token, Operand& op) {
   for (;;) {
     BinaryOperator binary = find_operator(token);
-    if (level >= binary.priority) return;
+    if (above >= binary.priority) return;
     Operand right;
-    compile_expression(binary.priority, next_token(token), right);
+    compile_operand(ExpressionContext::VALUE, binary.priority, next_token(token), right);
     if (op.ref_level != 0 || right.ref_level != 0) {
       compile_null_comparison(op, right, binary.code);
       continue;
@@ -154,11 +160,20 @@ void compile_binary_operators(uint16_t level, Token& token, Operand& op) {
   }
 }
 
+// expression -> primary operators
+// The operand of a binary operator of priority `above` (1 | ^ &, 2 the
+// comparisons, 3 + -, 4 * / %) takes only the operators that bind tighter;
+// with `above` 0 it takes every operator. Outside VALUE it takes none.
+void compile_operand(ExpressionContext context, uint16_t above, Token& token, Operand& op) {
+  NestingGuard nesting(statement_state.expression_depth, Msg::EXPRESSION_TOO_DEEP);
+  if (compile_primary(context, above, token, op)) return;
+  if (context == ExpressionContext::VALUE) compile_binary_operators(above, token, op);
+}
+
 }  // namespace
 
-// expression -> primary operators
-void compile_expression(uint16_t level, Token& token, Operand& op) {
-  NestingGuard nesting(statement_state.expression_depth, Msg::EXPRESSION_TOO_DEEP);
-  if (compile_primary(level, token, op)) return;
-  compile_binary_operators(level, token, op);
+void compile_expression(Token& token, Operand& op) { compile_operand(ExpressionContext::VALUE, 0, token, op); }
+
+void compile_expression_in(ExpressionContext context, Token& token, Operand& op) {
+  compile_operand(context, 0, token, op);
 }

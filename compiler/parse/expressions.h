@@ -8,16 +8,19 @@
 #include "codegen/operand.h"
 #include "front/reader.h"
 
-// Levels: 0 takes every binary operator; 1 to 4 stop at operators of that
-// priority or lower (4 is also the operand of "!"); LEVEL_TARGET is a
-// designator only (inc/dec targets); LEVEL_STATEMENT as LEVEL_TARGET, and a
-// designator followed by ";" must be a call.
-constexpr uint16_t LEVEL_TARGET = 5;
-constexpr uint16_t LEVEL_STATEMENT = 6;
+// Where an expression stands. Its precedence is a second, separate matter:
+// see compile_operand in expressions.cpp.
+enum class ExpressionContext : uint8_t {
+  VALUE,      // a value: every form, every operator
+  TARGET,     // the target of inc and dec: a primary without parentheses or "!", no operator
+  STATEMENT,  // the start of a statement: as TARGET, and a designator followed by ";" must be a call
+};
 
 // On entry `token` holds the first token of the expression; on return `op`
 // describes the value and `token` holds the first token after it.
-void compile_expression(uint16_t level, Token& token, Operand& op);
+void compile_expression(Token& token, Operand& op);
+// As compile_expression, in a context other than VALUE.
+void compile_expression_in(ExpressionContext context, Token& token, Operand& op);
 
 // Fits op to a target of type `type` and reference level `ref_level`. Gives
 // true when it has loaded op into the accumulator itself, false when the

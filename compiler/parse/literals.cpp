@@ -12,10 +12,10 @@ namespace {
 void make_constant(Operand& op, uint16_t type, uint16_t value) {
   op = Operand{};
   op.type = type;
-  op.kind = KIND_CONST;
+  op.kind = OperandKind::CONST;
   op.offset = value;
   op.ref_level = 0;
-  op.is_value = 1;
+  op.is_value = true;
 }
 
 // literal -> "FALSE" | "TRUE" | "NULL"
@@ -27,7 +27,7 @@ bool compile_named_literal(Token& token, Operand& op) {
   } else if (token.is("NULL")) {
     make_constant(op, VOID_TYPE, 0);
     op.ref_level = 1;
-    op.is_value = 0;
+    op.is_value = false;
   } else {
     return false;
   }
@@ -52,10 +52,10 @@ void compile_string(Token& token, Operand& op) {
   uint16_t start = read_string_into_pool(Msg::OUT_OF_MEMORY);
   op = Operand{};
   op.type = CHAR_TYPE;
-  op.kind = KIND_POOL;
+  op.kind = OperandKind::POOL;
   op.offset = start;
   op.ref_level = 1;
-  op.is_value = 0;
+  op.is_value = false;
   next_token(token);
 }
 
@@ -69,6 +69,11 @@ void compile_number(Token& token, Operand& op) {
 }  // namespace
 
 bool compile_literal(Token& token, Operand& op) {
+  // A number is the most frequent literal; no other one starts with a digit.
+  if (is_digit(static_cast<unsigned char>(token.first()))) {
+    compile_number(token, op);
+    return true;
+  }
   if (compile_named_literal(token, op)) return true;
   if (token.is("'")) {
     compile_character(token, op);
@@ -76,8 +81,6 @@ bool compile_literal(Token& token, Operand& op) {
     compile_character_code(token, op);
   } else if (token.is("\"")) {
     compile_string(token, op);
-  } else if (is_digit(static_cast<unsigned char>(token.first()))) {
-    compile_number(token, op);
   } else {
     return false;
   }

@@ -20,14 +20,14 @@ void compile_initialiser(const VariableEntry& local, Token& token) {
   if (local.first_dim < local.end_dim) fatal_error(Msg::ARRAY_INIT);
   Operand target;
   target.type = local.type;
-  target.kind = KIND_LOCAL;
-  target.offset = local.offset;
+  target.kind = OperandKind::LOCAL;
+  target.displacement = -static_cast<int32_t>(local.offset);
   target.ref_level = local.ref_level;
-  target.indexed = 0;
-  target.is_value = 1;
+  target.indexed = false;
+  target.is_value = true;
   reset_registers();
   Operand value;
-  compile_expression(0, next_token(token), value);
+  compile_expression(next_token(token), value);
   if (!coerce_operand(target.type, target.ref_level, value)) load_accumulator(value);
   store_operand(target);
 }

@@ -15,7 +15,7 @@ namespace {
 // state and writes what follows the exit.
 void compile_body(Label label, Token& token) {
   OutputPosition frame_line = emit_frame_entry(label);
-  while (!next_token(token).is("end")) compile_statement(token);
+  compile_statements_until(next_token(token), {"end"});
   emit_frame_size(frame_line, frame.frame_size);
   emit_frame_exit();
 }

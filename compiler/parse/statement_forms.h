@@ -5,19 +5,15 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "front/messages.h"
 #include "front/reader.h"
 #include "front/writer.h"
 
-// statements -> { statement }, up to the first token that is one of
-// `enders`. After: `token` holds that ender.
-void compile_statements_until(Token& token, std::initializer_list<const char*> enders);
-
-// A boolean condition followed by `follower` (else `missing`), tested so
-// that "jnz" jumps to a new label, which it gives; the line written after it
-// is taken when the condition is false. After: `token` holds the follower.
+// A boolean condition, from `token` on, followed by `follower` (else
+// `missing`), tested so that "jnz" jumps to a new label, which it gives; the
+// line written after it is taken when the condition is false. After:
+// `token` holds the follower.
 Label compile_condition(Token& token, const char* follower, Msg missing);
 
 void compile_if(Token& token);

@@ -41,11 +41,11 @@ namespace {
 void compile_assignment(Token& token) {
   reset_registers();
   Operand target;
-  compile_expression(LEVEL_STATEMENT, token, target);
+  compile_expression_in(ExpressionContext::STATEMENT, token, target);
   if (token.is(";")) return;
   if (!token.is("=")) fatal_error(Msg::NO_EQUALS);
   Operand value;
-  compile_expression(0, next_token(token), value);
+  compile_expression(next_token(token), value);
   if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
   if (!coerce_operand(target.type, target.ref_level, value)) load_accumulator(value);
   store_operand(target);
@@ -55,7 +55,7 @@ void compile_assignment(Token& token) {
 void compile_step(Token& token, bool up) {
   reset_registers();
   Operand target;
-  compile_expression(LEVEL_TARGET, next_token(token), target);
+  compile_expression_in(ExpressionContext::TARGET, next_token(token), target);
   if (target.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
   emit_step(target, up);
@@ -94,7 +94,7 @@ void compile_return(Token& token) {
   if (object_size(function.type, function.ref_level) > 0) {
     reset_registers();
     Operand value;
-    compile_expression(0, next_token(token), value);
+    compile_expression(next_token(token), value);
     if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
     load_return_value(function, value);
   }
@@ -138,10 +138,10 @@ void compile_statement(Token& token) {
 
 void compile_statements_until(Token& token, std::initializer_list<const char*> enders) {
   for (;;) {
-    next_token(token);
     for (const char* ender : enders) {
       if (token.is(ender)) return;
     }
     compile_statement(token);
+    next_token(token);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "front/reader.h"
 
@@ -32,3 +33,7 @@ void release_waiting_jumps(uint16_t count);
 // `token` holds the statement's first token; on return the statement has
 // been consumed up to its last token.
 void compile_statement(Token& token);
+
+// statements -> { statement }, from `token` up to the first token that is
+// one of `enders`. After: `token` holds that ender.
+void compile_statements_until(Token& token, std::initializer_list<const char*> enders);

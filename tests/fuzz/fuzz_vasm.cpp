@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -203,8 +204,14 @@ bool nasm_image(const std::string& nasm_text, std::string& image) {
     std::fprintf(stderr, "vasm fuzz: cannot run %s\n", nasm);
     std::abort();
   }
+  // libFuzzer's timer interrupts the wait now and then.
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      std::perror("vasm fuzz: waitpid");
+      std::abort();
+    }
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   std::ifstream in(output, std::ios::binary);
   image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -72,7 +72,7 @@ inline std::string console_text(const char* utf8) { return "\n" + encode_cp866(u
 inline Operand constant(uint16_t type, uint16_t value) {
   Operand op;
   op.type = type;
-  op.kind = KIND_CONST;
+  op.kind = OperandKind::CONST;
   op.offset = value;
   return op;
 }
@@ -80,53 +80,58 @@ inline Operand constant(uint16_t type, uint16_t value) {
 inline Operand null_reference() {
   Operand op = constant(VOID_TYPE, 0);
   op.ref_level = 1;
-  op.is_value = 0;
+  op.is_value = false;
   return op;
 }
 
 inline Operand pool_string(uint16_t offset) {
   Operand op;
   op.type = CHAR_TYPE;
-  op.kind = KIND_POOL;
+  op.kind = OperandKind::POOL;
   op.offset = offset;
   op.ref_level = 1;
-  op.is_value = 0;
+  op.is_value = false;
   return op;
 }
 
-inline Operand variable(int16_t kind, uint16_t type, uint16_t offset, uint16_t ref_level = 0, bool indexed = false) {
+inline Operand variable(OperandKind kind, uint16_t type, uint16_t offset, uint16_t ref_level = 0, bool indexed = false) {
   Operand op;
   op.type = type;
   op.kind = kind;
   op.offset = offset;
   op.ref_level = ref_level;
-  op.indexed = indexed ? 1 : 0;
+  op.indexed = indexed;
   return op;
 }
 
 inline Operand global(uint16_t type, uint16_t offset, uint16_t ref_level = 0) {
-  return variable(KIND_GLOBAL, type, offset, ref_level);
+  return variable(OperandKind::GLOBAL, type, offset, ref_level);
 }
-inline Operand param(uint16_t type, uint16_t offset, uint16_t ref_level = 0) {
-  return variable(KIND_PARAM, type, offset, ref_level);
+inline Operand param(uint16_t type, uint16_t displacement, uint16_t ref_level = 0) {
+  Operand op = variable(OperandKind::PARAM, type, 0, ref_level);
+  op.displacement = displacement;
+  return op;
 }
-inline Operand local(uint16_t type, uint16_t offset, uint16_t ref_level = 0) {
-  return variable(KIND_LOCAL, type, offset, ref_level);
+// A local `distance` bytes below BP.
+inline Operand local(uint16_t type, uint16_t distance, uint16_t ref_level = 0) {
+  Operand op = variable(OperandKind::LOCAL, type, 0, ref_level);
+  op.displacement = -static_cast<int32_t>(distance);
+  return op;
 }
 inline Operand indexed(Operand op) {
-  op.indexed = 1;
+  op.indexed = true;
   return op;
 }
 inline Operand pointed(uint16_t type, uint16_t offset, uint16_t ref_level = 0) {
-  return variable(KIND_POINTED, type, offset, ref_level, true);
+  return variable(OperandKind::POINTED, type, offset, ref_level, true);
 }
 inline Operand held(uint16_t type, int16_t held_size, uint16_t offset = 0, uint16_t ref_level = 0) {
-  Operand op = variable(KIND_REG, type, offset, ref_level);
+  Operand op = variable(OperandKind::REG, type, offset, ref_level);
   op.held_size = held_size;
   return op;
 }
 inline Operand address_of(Operand op) {
-  op.is_value = 0;
+  op.is_value = false;
   ++op.ref_level;
   return op;
 }
@@ -136,14 +141,15 @@ inline Operand address_of(Operand op) {
 // of a pointed-to one.
 inline unsigned own_registers(const Operand& op) {
   unsigned set = 0;
-  if (op.kind == KIND_REG) set |= op.held_size == 4 || !op.is_value ? AX | DX : AX;
+  if (op.kind == OperandKind::REG) set |= op.held_size == 4 || !op.is_value ? AX | DX : AX;
   if (op.indexed) set |= DI;
-  if (op.kind == KIND_POINTED) set |= DI | ES;
+  if (op.kind == OperandKind::POINTED) set |= DI | ES;
   return set;
 }
 
 inline bool same_operand(const Operand& a, const Operand& b) {
-  return a.type == b.type && a.kind == b.kind && a.offset == b.offset && a.held_size == b.held_size &&
+  return a.type == b.type && a.kind == b.kind && a.offset == b.offset && a.displacement == b.displacement &&
+         a.held_size == b.held_size &&
          a.ref_level == b.ref_level && a.indexed == b.indexed && a.is_value == b.is_value;
 }
 

@@ -44,7 +44,7 @@ class AccumulatorLoad : public CodegenTest {
 
 TEST_F(AccumulatorLoad, AddressesIntoDxAx) {
   Operand held_reference = held(WORD_TYPE, 4, 0, 1);
-  held_reference.is_value = 0;
+  held_reference.is_value = false;
   check({
       {"NULL", null_reference(), code({"xor     DX,DX", "xor     AX,AX"}), AX | DX},
       {"held address", held_reference, {}, AX | DX},
@@ -180,7 +180,7 @@ TEST_F(AccumulatorLoad, Failures) {
     const char* message;
   } cases[] = {
       {"void variable", global(VOID_TYPE, 0), VOID_NOT_ALLOWED_TEXT},
-      {"void address", [] { Operand op = global(VOID_TYPE, 0); op.is_value = 0; return op; }(), VOID_NOT_ALLOWED_TEXT},
+      {"void address", [] { Operand op = global(VOID_TYPE, 0); op.is_value = false; return op; }(), VOID_NOT_ALLOWED_TEXT},
       {"unfinished structure", local(unfinished, 4), NOT_DEFINED_TEXT},
       {"3-byte structure", global(odd, 0), INTERNAL_ERROR_TEXT},
       {"word of a held byte", held(WORD_TYPE, 1), INTERNAL_ERROR_TEXT},
@@ -189,7 +189,7 @@ TEST_F(AccumulatorLoad, Failures) {
       {"word at byte 3", held(WORD_TYPE, 4, 3), INTERNAL_ERROR_TEXT},
       {"reference at byte 2", held(WORD_TYPE, 4, 2, 1), INTERNAL_ERROR_TEXT},
       {"reference in a word", held(WORD_TYPE, 2, 0, 1), INTERNAL_ERROR_TEXT},
-      {"string as a value", [] { Operand op = pool_string(0); op.is_value = 1; return op; }(), INTERNAL_ERROR_TEXT},
+      {"string as a value", [] { Operand op = pool_string(0); op.is_value = true; return op; }(), INTERNAL_ERROR_TEXT},
       {"4-byte constant", [] { Operand op = constant(WORD_TYPE, 5); op.ref_level = 1; return op; }(),
        INTERNAL_ERROR_TEXT},
   };

@@ -220,9 +220,10 @@ TEST_F(PointerLoad, IntoEsDi) {
     EXPECT_EQ(live_set(), DI | ES) << c.name;
     EXPECT_EQ(registers.save_count, c.pushes) << c.name;
     Operand expected = c.op;
-    expected.kind = KIND_POINTED;
+    expected.kind = OperandKind::POINTED;
     expected.offset = 0;
-    expected.indexed = 1;
+    expected.displacement = 0;
+    expected.indexed = true;
     EXPECT_TRUE(same_operand(op, expected)) << c.name;
   }
 }
@@ -232,7 +233,7 @@ TEST_F(PointerLoad, ToAPointer) {
   load_pointer(op);
   load_pointer(op);
   EXPECT_EQ(written(), code({"les     DI,SS:[BP-8]", "les     DI,ES:[DI]"}));
-  EXPECT_EQ(op.kind, KIND_POINTED);
+  EXPECT_EQ(op.kind, OperandKind::POINTED);
   EXPECT_EQ(op.ref_level, 2);
 }
 

@@ -91,7 +91,7 @@ TEST_F(Store, PushedAddressRegistersComeBackFirst) {
 TEST_F(Store, RefusedTargets) {
   Operand held_result = held(WORD_TYPE, 2);
   Operand string_value = pool_string(0);
-  string_value.is_value = 1;
+  string_value.is_value = true;
   const struct {
     const char* name;
     Operand target;

@@ -126,6 +126,10 @@ TEST_F(Lexer, TokensCrossTheBlockBoundary) {
   }
   std::string comment = "/*" + std::string(READ_BUFFER_SIZE + 5000, '*') + "*/ after";
   EXPECT_EQ(tokens_of(comment), (Tokens{"after"}));
+  std::string text(2 * READ_BUFFER_SIZE, 'c');
+  EXPECT_EQ(tokens_of("// " + text + "\nafter"), (Tokens{"after"}));
+  EXPECT_EQ(tokens_of("/* " + text + " /* */ " + text + "\n*/ after"), (Tokens{"after"}));
+  EXPECT_EQ(console_, "\rT.VLD(2)\n" + encode_cp866("Конец файла\n"));
 }
 
 // Each literal is read after its opening token; what follows it must be the

@@ -56,14 +56,28 @@ measure() {
 # The smaller of two numbers.
 least() { awk "BEGIN { print ($1 < $2) ? $1 : $2 }"; }
 
-round=0
-while [ $round -lt "$runs" ]; do
+counting_run() {
   measure "$build/tools/dosrun" --time-limit 0 --count "$work/program.com"
   counting_seconds=$(least "${counting_seconds:-$seconds}" "$seconds")
   instructions=$(sed -n 's/^instructions: //p' "$work/err")
+}
+plain_run() {
   measure "$build/tools/dosrun" --time-limit 0 "$work/program.com"
   plain_seconds=$(least "${plain_seconds:-$seconds}" "$seconds")
   plain_kilobytes=$kilobytes
+}
+
+# The two dosrun runs change places from round to round, so that neither
+# always comes first.
+round=0
+while [ $round -lt "$runs" ]; do
+  if [ $((round % 2)) -eq 0 ]; then
+    counting_run
+    plain_run
+  else
+    plain_run
+    counting_run
+  fi
   measure sh "$top/scripts/dosbox_run.sh" "$work/program.com" "$work/run" "$work/dosbox.out"
   dosbox_seconds=$(least "${dosbox_seconds:-$seconds}" "$seconds")
   measure sh "$top/scripts/dosbox_run.sh" "$work/empty.com" "$work/run" "$work/dosbox.out"
