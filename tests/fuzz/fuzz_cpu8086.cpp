@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr uint64_t BUDGET = 5000;
+// Small: a repeated string instruction is one instruction however long CX
+// makes it, so a budget of n may cost n * 65535 steps.
+constexpr uint64_t BUDGET = 512;
 constexpr int RUNS = 8;
 
 [[noreturn]] void report(const char* what) {

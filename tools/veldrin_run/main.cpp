@@ -48,7 +48,8 @@ const ToolSyntax SYNTAX = {
     "Exit status: the program's; 1 or 2 from veldrin (no source, a compilation\n"
     "error); 4 a line of the assembly text refused (the asm line of the source\n"
     "it came from is named, and PROG.ASM is kept beside the source); 3 or 124\n"
-    "from dosrun (an unsupported interrupt or a CPU fault, a limit reached);\n"
+    "from dosrun (something dosrun does not serve: an interrupt, HLT, port\n"
+    "I/O, a jump into memory that holds no code; a limit reached);\n"
     "125 a usage error or a tool that cannot run.\n",
     {{"--count", OptionValue::NONE}, {"--limit", OptionValue::NUMBER}, {"--time-limit", OptionValue::NUMBER}},
     true,
