@@ -251,6 +251,12 @@ bool DosFile::write_at(int64_t position, const void* buffer, size_t count) {
   return true;
 }
 
+bool DosFile::cut_at(int64_t size) {
+  if (fd_ < 0 || size < 0) return false;
+  written_end_ = -1;  // no old bytes are left past the cut
+  return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+}
+
 int64_t DosFile::seek(int64_t offset, SeekFrom from) {
   if (fd_ < 0) return -1;
   if (from == SeekFrom::END && !cut_old_bytes_before(INT64_MAX)) return -1;  // the end is that of the new bytes

@@ -55,6 +55,8 @@ class DosFile {
   // mode) at `position` from the start, leaving the file position alone.
   // False when the write failed or was short.
   bool write_at(int64_t position, const void* buffer, size_t count);
+  // Ends the file after its first `size` bytes; false when that failed.
+  bool cut_at(int64_t size);
   // Returns the new position from the start, or -1 on failure.
   int64_t seek(int64_t offset, SeekFrom from);
   // Returns false when closing reported an error.
