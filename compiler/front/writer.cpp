@@ -222,7 +222,7 @@ bool drop_unended_line() {
 bool close_output() {
   bool ok = drop_unended_line();
   if (writer.tail_used > 0) {
-    ok = writer.output.write_at(writer.tail_start, writer.tail, writer.tail_used);
+    if (!writer.output.write_at(writer.tail_start, writer.tail, writer.tail_used)) ok = false;
     writer.tail_start += static_cast<int64_t>(writer.tail_used);
     writer.tail_used = 0;
   }
