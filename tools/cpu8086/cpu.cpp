@@ -61,7 +61,14 @@ const uint8_t* Cpu::memory() const { return state_->mem; }
 
 void Cpu::intercept(uint8_t vector, bool on) { state_->intercepted[vector] = on; }
 
-void Cpu::enter_interrupt(uint8_t vector) { cpu8086::enter_interrupt(*state_, vector); }
+bool Cpu::enter_interrupt(uint8_t vector) {
+  cpu8086::State& s = *state_;
+  if (s.stop_on_stack_wrap && s.r[SP] < INTERRUPT_FRAME) return false;
+  cpu8086::enter_interrupt(s, vector);
+  return true;
+}
+
+void Cpu::stop_on_stack_wrap(bool on) { state_->stop_on_stack_wrap = on; }
 
 void Cpu::set_port_hooks(PortHooks* hooks) { state_->hooks = hooks; }
 
