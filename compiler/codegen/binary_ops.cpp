@@ -2,6 +2,8 @@
 // unsigned throughout; the result in AL/AX, a comparison's 0 or 1 in AL.
 #include "codegen/binary_ops.h"
 
+#include <string_view>
+
 #include "codegen/instruction_text.h"
 #include "codegen/registers.h"
 #include "decl/tables.h"
@@ -13,7 +15,7 @@ namespace {
 // The lines of an arithmetic or logic operator at one width.
 struct OperatorLines {
   bool saves_dx;  // the operation overwrites DX
-  const char* lines[3];
+  std::string_view lines[3];  // empty past the last
 };
 
 struct OperatorRow {
@@ -83,8 +85,8 @@ void emit_comparison(uint16_t op, const char* compare_line) {
 
 void emit_operator_lines(const OperatorLines& form) {
   if (form.saves_dx) save_register(REG_DX);
-  for (const char* line : form.lines) {
-    if (line) emit_code({line});
+  for (std::string_view line : form.lines) {
+    if (!line.empty()) emit_code({line});
   }
 }
 

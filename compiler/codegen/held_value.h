@@ -11,6 +11,6 @@ enum class Receiver { ACCUMULATOR, SECONDARY };
 
 // Writes the moves that bring `width` (1 or 2) bytes starting at byte
 // `offset` of DX:AX into the receiver; no line where they are already there.
-// An offset the width does not allow ends in "internal error". Touches no
+// An offset the width does not allow is refused (refuse_without_code). Touches no
 // register flag.
 void move_held_bytes(uint16_t offset, uint16_t width, Receiver receiver);

@@ -5,6 +5,8 @@
 // its own registers.
 #include "codegen/loads.h"
 
+#include <string_view>
+
 #include "codegen/held_value.h"
 #include "codegen/instruction_text.h"
 #include "codegen/registers.h"
@@ -67,11 +69,11 @@ void load_address(const Operand& op) {
 // the second operand (which the register tracking does not follow).
 struct ReceiverForm {
   Receiver receiver;
-  const char* byte_constant;
-  const char* word_constant;
-  const char* byte_move;
-  const char* word_move;
-  const char* high_word_move;
+  std::string_view byte_constant;
+  std::string_view word_constant;
+  std::string_view byte_move;
+  std::string_view word_move;
+  std::string_view high_word_move;
 };
 
 constexpr ReceiverForm ACCUMULATOR_FORM{Receiver::ACCUMULATOR, "mov     AL,#", "mov     AX,#",

@@ -2,6 +2,8 @@
 // the record of which values wait on the save stack.
 #include "codegen/registers.h"
 
+#include <string_view>
+
 #include "front/diagnostics.h"
 #include "front/writer.h"
 
@@ -10,8 +12,8 @@ RegisterState registers;
 namespace {
 
 struct RegisterLines {
-  const char* push;
-  const char* pop;
+  std::string_view push;
+  std::string_view pop;
 };
 
 // Indexed by register number.

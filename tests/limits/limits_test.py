@@ -212,6 +212,17 @@ class Labels(unittest.TestCase):
         self.assertNotIn(b"@65535", fits.output)
         past = compile_source(source(32767))
         self.assertEqual((past.status, past.message), (2, TOO_MANY_LABELS))
+        # The compilation stops once label 65534 is placed: its line is the last.
+        self.assertTrue(past.output.endswith(b"\r\n@65534: nop\r\n"), past.output[-60:])
+
+    def test_label_exhaustion_at_a_function_entry(self):
+        # f's body takes labels 2 to 65533, so g's entry gets 65534: the
+        # frame entry is written up to "mov BP,SP" before the compilation stops.
+        source = ("void f() " + "if TRUE then end\n" * 32765 + "end\nvoid g() end\nbegin\nend\n").encode()
+        run = compile_source(source)
+        self.assertEqual((run.status, run.message), (2, TOO_MANY_LABELS))
+        self.assertTrue(run.output.endswith(b"\r\n@65534: push    BP\r\n        mov     BP,SP\r\n"),
+                        run.output[-60:])
 
 
 class LineAndTokenLengths(unittest.TestCase):
