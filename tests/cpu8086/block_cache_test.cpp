@@ -2,9 +2,12 @@
 // patches the instruction right after the store, one that patches a later
 // instruction of the same block, one that rewrites a routine it ran before,
 // a string store over the code that follows it, and code rewritten by the
-// host through store(). Each program is decoded before it runs, so a stale
+// host through store(), one byte or a range of them. Each program is decoded before it runs, so a stale
 // decode would show in the registers.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 #include "machine.h"
 
@@ -68,6 +71,59 @@ TEST(HostStore, ReplacesDecodedCode) {
   ASSERT_EQ(cpu.run(10).reason, cpu8086::Stop::HALT);
   EXPECT_EQ(cpu.registers().ax, 7);
 }
+
+struct RangeCase {
+  const char* name;
+  uint16_t cs, ip;     // where mov ax, 1234h / hlt is decoded and run
+  uint32_t at, size;   // the host's store, which changes the immediate's high byte
+};
+
+const RangeCase RANGES[] = {
+    {"ends_in_the_block", 0x1000, 0x0100, 0x10000, 0x103},
+    {"begins_in_the_block", 0x1000, 0x0100, 0x10102, 0x1000},
+    {"spans_many_pages", 0x1000, 0x0100, 0x08000, 0x40000},
+    {"wraps_at_1_mb", 0x0001, 0x0000, 0xFFF00, 0x200},
+    {"block_wraps_at_1_mb", 0xFFFF, 0x000E, 0x00000, 0x10},
+    // Byte by byte, the last MEMORY_SIZE bytes would be what remains.
+    {"longer_than_1_mb", 0x1000, 0x0100, 0x10000, cpu8086::MEMORY_SIZE + 0x200},
+};
+
+class HostStoreRange : public testing::TestWithParam<RangeCase> {};
+
+// One store of many bytes drops the decoded code it covers, wherever the
+// range meets the block, and leaves memory as the same bytes stored one by
+// one would.
+TEST_P(HostStoreRange, ReplacesTheDecodedCodeItCovers) {
+  const RangeCase& c = GetParam();
+  cpu8086::Cpu cpu;
+  uint32_t code = cpu8086::linear(c.cs, c.ip);
+  poke(cpu, code, {0xB8, 0x34, 0x12, 0xF4});
+  cpu8086::Registers r = initial_registers();
+  r.cs = c.cs;
+  r.ip = c.ip;
+  cpu.set_registers(r);
+  ASSERT_EQ(cpu.run(10).reason, cpu8086::Stop::HALT);
+  ASSERT_EQ(cpu.registers().ax, 0x1234);
+
+  size_t overwritten = c.size > cpu8086::MEMORY_SIZE ? c.size - cpu8086::MEMORY_SIZE : 0;
+  std::vector<uint8_t> bytes(c.size, 0xCC);  // the overwritten head is never seen
+  std::vector<uint8_t> expected(cpu8086::MEMORY_SIZE);
+  for (size_t i = overwritten; i < c.size; ++i) {
+    uint32_t address = static_cast<uint32_t>((c.at + i) & cpu8086::ADDRESS_MASK);
+    bytes[i] = address == ((code + 2) & cpu8086::ADDRESS_MASK) ? 0x78 : cpu.peek(address);
+  }
+  cpu.load(0, expected.data(), expected.size());
+  for (size_t i = overwritten; i < c.size; ++i) expected[(c.at + i) & cpu8086::ADDRESS_MASK] = bytes[i];
+  cpu.store(c.at, bytes.data(), bytes.size());
+  EXPECT_EQ(std::memcmp(cpu.memory(), expected.data(), expected.size()), 0);
+
+  cpu.set_registers(r);
+  ASSERT_EQ(cpu.run(10).reason, cpu8086::Stop::HALT);
+  EXPECT_EQ(cpu.registers().ax, 0x7834);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, HostStoreRange, testing::ValuesIn(RANGES),
+                         [](const testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 // The same bytes reached through another CS:IP decode the same, unless the
 // instruction then wraps at the end of the segment.

@@ -1,6 +1,7 @@
 // Run control: exact budgets across blocks, the instruction count, HLT,
 // interrupts intercepted or taken through the vector table, enter_interrupt,
-// port I/O with and without hooks, and request_stop from another thread.
+// port I/O with and without hooks, the opt-in stop at a push that would
+// wrap the stack, and request_stop from another thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -153,6 +154,104 @@ TEST(Ports, WithoutHooksStopBeforeTheInstruction) {
     EXPECT_EQ(cpu.registers().ip, START + 2);
     EXPECT_EQ(cpu.registers().ax, 5);
     EXPECT_EQ(cpu.instructions(), 1u);
+  }
+}
+
+struct WrapCase {
+  const char* name;
+  std::vector<uint8_t> instruction;
+  uint16_t sp;  // just below what the instruction pushes
+};
+
+// Each instruction after a NOP, with SP too low for all it pushes.
+const WrapCase STACK_WRAPS[] = {
+    {"push_ax", {0x50}, 0x0000},
+    {"push_sp", {0x54}, 0x0001},
+    {"push_es", {0x06}, 0x0000},
+    {"push_register_rm", {0xFF, 0xF1}, 0x0001},  // push cx
+    {"push_memory", {0xFF, 0x37}, 0x0000},       // push word [bx]
+    {"pushf", {0x9C}, 0x0001},
+    {"call_near", {0xE8, 0x00, 0x00}, 0x0000},
+    {"call_register", {0xFF, 0xD3}, 0x0001},      // call bx
+    {"call_far", {0x9A, 0x00, 0x02, 0x00, 0x10}, 0x0003},
+    {"call_far_memory", {0xFF, 0x1F}, 0x0002},    // call far [bx]
+    {"int_through_the_table", {0xCD, 0x60}, 0x0005},
+    {"divide_error_through_the_table", {0xF6, 0xF3}, 0x0004},  // div bl, BL = 0
+};
+
+class StackWrap : public testing::TestWithParam<WrapCase> {};
+
+// The run stops at the instruction with nothing pushed and nothing changed;
+// without the stop the same instruction wraps SP, as the 8086 does.
+TEST_P(StackWrap, StopsBeforeThePush) {
+  const WrapCase& c = GetParam();
+  std::vector<uint8_t> code = {0x90};
+  code.insert(code.end(), c.instruction.begin(), c.instruction.end());
+  code.push_back(0xF4);
+  for (bool stop_on : {true, false}) {
+    SCOPED_TRACE(stop_on ? "stop on" : "stop off");
+    cpu8086::Cpu cpu;
+    load(cpu, code);
+    poke(cpu, cpu8086::linear(CODE, 0x0200), {0xF4});
+    poke(cpu, 0x60 * 4, {0x00, 0x02, 0x00, 0x10});
+    poke(cpu, 0, {0x00, 0x02, 0x00, 0x10});
+    poke(cpu, cpu8086::linear(DATA, 0x0200), {0x00, 0x02, 0x00, 0x10});  // for call far [bx]
+    cpu8086::Registers before = initial_registers();
+    before.sp = c.sp;
+    before.bx = 0x0200;
+    cpu.set_registers(before);
+    cpu.stop_on_stack_wrap(stop_on);
+    cpu8086::StopInfo stop = cpu.run(100);
+    if (!stop_on) {
+      EXPECT_EQ(stop.reason, Stop::HALT);
+      EXPECT_GT(cpu.registers().sp, 0xFFF0);
+      continue;
+    }
+    EXPECT_EQ(stop.reason, Stop::STACK_WRAP);
+    EXPECT_EQ(stop.at_cs, CODE);
+    EXPECT_EQ(stop.at_ip, START + 1);
+    before.ip = START + 1;
+    EXPECT_TRUE(same(cpu.registers(), before));
+    EXPECT_EQ(cpu.registers().cs, CODE);
+    EXPECT_EQ(cpu.instructions(), 1u);
+    for (uint32_t offset = 0xFFFA; offset <= 0xFFFF; ++offset) {
+      EXPECT_EQ(cpu.peek(cpu8086::linear(STACK, static_cast<uint16_t>(offset))), 0) << offset;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pushes, StackWrap, testing::ValuesIn(STACK_WRAPS),
+                         [](const testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
+
+// Down to SP = 0 is no wrap, nor is a pop from FFFEh to 0 (a .COM's last RET).
+TEST(StackWrap, PushingToZeroAndPoppingPastTheTopRunOn) {
+  cpu8086::Cpu cpu;
+  load(cpu, {0x50, 0x58, 0x58, 0xF4});  // push ax / pop ax / pop ax / hlt
+  cpu8086::Registers r = initial_registers();
+  r.sp = 0x0002;
+  cpu.set_registers(r);
+  cpu.stop_on_stack_wrap();
+  EXPECT_EQ(cpu.run(100).reason, Stop::HALT);
+  EXPECT_EQ(cpu.registers().sp, 0x0004);
+  r.sp = 0xFFFE;
+  r.ip = START + 2;
+  cpu.set_registers(r);
+  EXPECT_EQ(cpu.run(100).reason, Stop::HALT);
+  EXPECT_EQ(cpu.registers().sp, 0x0000);
+}
+
+// The host's interrupt entry refuses a frame that would wrap, changing nothing.
+TEST(StackWrap, HostInterruptEntry) {
+  for (uint16_t sp : {0x0005, 0x0006}) {
+    cpu8086::Cpu cpu;
+    load(cpu, {0xF4});
+    cpu8086::Registers r = initial_registers();
+    r.sp = sp;
+    cpu.set_registers(r);
+    cpu.stop_on_stack_wrap();
+    EXPECT_EQ(cpu.enter_interrupt(0x60), sp == 0x0006) << sp;
+    EXPECT_EQ(cpu.registers().sp, sp == 0x0006 ? 0 : sp) << sp;
+    EXPECT_EQ(cpu.registers().cs, sp == 0x0006 ? 0 : CODE) << sp;
   }
 }
 

@@ -1,6 +1,6 @@
 // libFuzzer target: the 8086 core alone on any bytes. The first 28 bytes
-// give the registers, the next one the interrupts the host intercepts and
-// whether it serves ports; the rest is stored at CS:IP (and, after the
+// give the registers, the next one the interrupts the host intercepts,
+// whether it serves ports and stops at a stack wrap; the rest is stored at CS:IP (and, after the
 // first stop, partly again over the code, as a host would patch it). The
 // core must not crash or read out of bounds, and every run must keep its
 // budget exactly: a run that ends with Stop::BUDGET executed all of it, no
@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode & 2) cpu.intercept(0x21);
   if (mode & 4) cpu.intercept(0x00);
   if (mode & 8) cpu.intercept(0x03);
+  if (mode & 32) cpu.stop_on_stack_wrap();
 
   for (int run = 0; run < RUNS; ++run) {
     uint64_t before = cpu.instructions();
@@ -69,6 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stop.reason == cpu8086::Stop::PORT_IO) cpu.set_port_hooks(&ports);
     if (stop.reason == cpu8086::Stop::INTERRUPT && (mode & 16)) cpu.enter_interrupt(stop.vector);
     if (stop.reason == cpu8086::Stop::HALT) break;
+    if (stop.reason == cpu8086::Stop::STACK_WRAP) {
+      if (cpu.registers().sp >= 6) report("a stack-wrap stop with room on the stack");
+      break;
+    }
     if (code_size > 0) {  // the host patches a byte of the code
       uint8_t patch = code[run % code_size];
       cpu.store((entry + run) & cpu8086::ADDRESS_MASK, &patch, 1);

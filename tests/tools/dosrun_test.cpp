@@ -512,10 +512,15 @@ TEST_F(DosrunTest, BadProgramsEndWithAMessage) {
        "the program ran into the environment, which holds no code, at 07F0:0004"},
       {"a jump into DOS's memory", "jmp 0x0040:0x0000\n", 3,
        "the program ran into DOS's memory, which holds no code, at 0040:0000"},
-      // The 8086 wraps SP inside its segment: runaway recursion overwrites
-      // its own stack for ever, as it would on the hardware.
-      {"a stack that wraps", "mov ax, cs\nadd ax, 0x2000\nmov ss, ax\nrecurse: call recurse\n", 124,
-       "instruction limit of 100000 reached at"},
+      // The 8086 would wrap SP inside its segment; dosrun stops at the push
+      // (after 32,767 calls here, well within the limit).
+      {"a stack that wraps",
+       "mov ax, cs\nadd ax, 0x2000\nmov ss, ax\njmp recurse\ntimes 0x200 - ($ - $$) nop\nrecurse: call recurse\n", 3,
+       "the stack wrapped around its segment (SS = 2800h) at 0800:0300\n"},
+      {"an interrupt entry that would wrap the stack",
+       "xor ax, ax\nmov es, ax\nmov word [es:0x60*4], 0\nmov [es:0x60*4+2], cs\nmov sp, 4\njmp here\n"
+       "times 0x200 - ($ - $$) nop\nhere: int 0x60\n", 3,
+       "the stack wrapped around its segment (SS = 0800h) at 0800:0300\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

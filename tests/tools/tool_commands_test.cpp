@@ -168,6 +168,17 @@ TEST(ToolHelp, PrintsTheUsageOfEveryOption) {
   }
 }
 
+// A recursion without end used to overwrite its stack until the time limit;
+// it now stops with status 3 once the stack wraps (the time limit here only
+// keeps a regression from taking the default 60 s).
+TEST(VeldrinRun, RunawayRecursionStopsWhenTheStackWraps) {
+  ScratchDir dir;
+  dir.write("prog.vld", "void forever()\n  forever();\nend\n\nbegin\n  forever();\nend\n");
+  ProcessRun r = test_support::run_shell(dir.path(), RUN + " --time-limit 10 prog");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("\ndosrun: the stack wrapped around its segment (SS = "), std::string::npos) << r.err;
+}
+
 // The sizes printed add up to the .COM, and the strings are its last bytes.
 TEST(VeldrinBuild, WritesTheProgramBesideTheSourceAndMeasuresIt) {
   ScratchDir dir;

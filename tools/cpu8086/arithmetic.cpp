@@ -162,6 +162,7 @@ void imul_rm(State& s, const Op& op) {
 // remainder less the divisor, with CF clear.
 template <bool W>
 inline void divide_error(State& s, const Op& op, uint32_t a, uint32_t b, bool clear_carry) {
+  if (interrupt_would_wrap(s, op, 0)) return;  // before the flags change
   record<W>(s.flags, FlagSource::SUB, a, b, a - b);
   if (clear_carry) set_flag(s.flags, CARRY, false);
   raise_interrupt(s, op, 0);

@@ -92,6 +92,27 @@ void BlockCache::drop_blocks_at(uint32_t address) {
   rebuild_page(page);
 }
 
+// Blocks may wrap at 1 MB, ranges do not: they meet when either begins
+// inside the other.
+static bool overlaps(const Block& b, uint32_t start, uint32_t size) {
+  return covers(b, start) || ((b.start - start) & ADDRESS_MASK) < size;
+}
+
+void BlockCache::drop_blocks_in(uint32_t start, uint32_t size) {
+  if (size == 0) return;
+  uint32_t last_page = (start + size - 1) >> PAGE_BITS;
+  for (uint32_t page = start >> PAGE_BITS; page <= last_page; ++page) {
+    if (page_blocks_[page].empty()) continue;  // no bit of the page is set
+    for (uint32_t index : page_blocks_[page]) {
+      Block& b = blocks_[index];
+      if (!b.live || !overlaps(b, start, size)) continue;
+      b.live = false;
+      if (index_[b.start] == index + 1) index_[b.start] = 0;
+    }
+    rebuild_page(page);
+  }
+}
+
 // The page's bits and block list from the blocks still live in it. Bits a
 // dropped block left in neighbouring pages stay until a store finds them.
 void BlockCache::rebuild_page(uint32_t page) {

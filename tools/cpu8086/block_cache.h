@@ -64,8 +64,11 @@ class BlockCache {
     return &arena_[b.first];
   }
 
-  // Drops every block made from `address`; true if any was dropped.
+  // Drops every block made from `address`.
   void drop_blocks_at(uint32_t address);
+  // Drops every block made from any byte of [start, start + size), a range
+  // that does not wrap at 1 MB; pages holding no code cost one look each.
+  void drop_blocks_in(uint32_t start, uint32_t size);
 
  private:
   static constexpr uint32_t PAGE_BITS = 8;

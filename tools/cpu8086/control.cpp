@@ -19,6 +19,7 @@ void enter_interrupt(State& s, uint8_t vector) {
 }
 
 void raise_interrupt(State& s, const Op& op, uint8_t vector) {
+  if (interrupt_would_wrap(s, op, vector)) return;
   if (s.intercepted[vector]) {
     stop_run(s, op, Stop::INTERRUPT, next_ip(s, op), vector);
     return;
@@ -80,12 +81,14 @@ void jmp_far_rm(State& s, const Op& op) {
 }
 
 void call_near(State& s, const Op& op) {
+  if (stack_would_wrap(s, op, 2)) return;
   uint16_t back = next_ip(s, op);
   push(s, back);
   s.ip = static_cast<uint16_t>(back + op.imm);
 }
 
 void call_far(State& s, const Op& op) {
+  if (stack_would_wrap(s, op, 4)) return;
   uint16_t back = next_ip(s, op);
   push(s, s.sr[CS]);
   push(s, back);
@@ -95,6 +98,7 @@ void call_far(State& s, const Op& op) {
 
 template <bool M>
 void call_rm(State& s, const Op& op) {
+  if (stack_would_wrap(s, op, 2)) return;
   uint16_t back = next_ip(s, op);
   uint16_t target = read_rm<true, M>(s, op, rm_offset<M>(s, op));
   push(s, back);
@@ -102,6 +106,7 @@ void call_rm(State& s, const Op& op) {
 }
 
 void call_far_rm(State& s, const Op& op) {
+  if (stack_would_wrap(s, op, 4)) return;
   uint16_t back = next_ip(s, op);
   uint16_t off = far_pointer_offset(s, op);
   uint16_t ip = read16(s, op.seg, off);

@@ -39,29 +39,54 @@ void Cpu::set_registers(const Registers& r) {
 
 uint8_t Cpu::peek(uint32_t address) const { return state_->mem[address & ADDRESS_MASK]; }
 
+// Calls visit(address, offset, length) for the pieces of `size` bytes from
+// `address` that do not wrap at 1 MB, in order; `offset` counts from the
+// first byte. Past 1 MB in all, only the last MEMORY_SIZE bytes are visited:
+// they are what a byte-wise copy would leave.
+template <typename Visit>
+static void for_each_piece(uint32_t address, size_t size, Visit visit) {
+  size_t offset = size > MEMORY_SIZE ? size - MEMORY_SIZE : 0;
+  address = static_cast<uint32_t>((address + offset) & ADDRESS_MASK);
+  while (offset < size) {
+    uint32_t length = static_cast<uint32_t>(std::min<size_t>(size - offset, MEMORY_SIZE - address));
+    visit(address, offset, length);
+    offset += length;
+    address = 0;
+  }
+}
+
 void Cpu::load(uint32_t address, void* buffer, size_t size) const {
   auto* out = static_cast<uint8_t*>(buffer);
   for (size_t i = 0; i < size; ++i) out[i] = state_->mem[(address + i) & ADDRESS_MASK];
 }
 
 void Cpu::store(uint32_t address, const void* buffer, size_t size) {
+  cpu8086::State& s = *state_;
   const auto* in = static_cast<const uint8_t*>(buffer);
-  for (size_t i = 0; i < size; ++i) write8(*state_, (address + i) & ADDRESS_MASK, in[i]);
+  for_each_piece(address & ADDRESS_MASK, size, [&](uint32_t at, size_t offset, uint32_t length) {
+    std::memcpy(s.mem + at, in + offset, length);
+    s.cache.drop_blocks_in(at, length);
+  });
 }
 
 void Cpu::invalidate(uint32_t address, size_t size) {
   cpu8086::State& s = *state_;
-  for (size_t i = 0; i < std::min<size_t>(size, MEMORY_SIZE); ++i) {
-    uint32_t a = (address + i) & ADDRESS_MASK;
-    if (s.cache.holds_code(a)) s.cache.drop_blocks_at(a);
-  }
+  for_each_piece(address & ADDRESS_MASK, size,
+                 [&](uint32_t at, size_t, uint32_t length) { s.cache.drop_blocks_in(at, length); });
 }
 
 const uint8_t* Cpu::memory() const { return state_->mem; }
 
 void Cpu::intercept(uint8_t vector, bool on) { state_->intercepted[vector] = on; }
 
-void Cpu::enter_interrupt(uint8_t vector) { cpu8086::enter_interrupt(*state_, vector); }
+bool Cpu::enter_interrupt(uint8_t vector) {
+  cpu8086::State& s = *state_;
+  if (s.stop_on_stack_wrap && s.r[SP] < INTERRUPT_FRAME) return false;
+  cpu8086::enter_interrupt(s, vector);
+  return true;
+}
+
+void Cpu::stop_on_stack_wrap(bool on) { state_->stop_on_stack_wrap = on; }
 
 void Cpu::set_port_hooks(PortHooks* hooks) { state_->hooks = hooks; }
 

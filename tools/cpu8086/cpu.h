@@ -4,8 +4,9 @@
 // The CPU knows nothing of DOS. A host (dosrun, the hardware-capture check)
 // loads memory and registers, then calls run() or step(). Execution stops and
 // returns to the host when the budget is spent, at HLT, at port I/O without
-// port hooks, at an interrupt the host asked to intercept, or when another
-// thread calls request_stop(). After a stop the host may read and change the
+// port hooks, at an interrupt the host asked to intercept, at a push that
+// would wrap SP when the host asked for that stop, or when another thread
+// calls request_stop(). After a stop the host may read and change the
 // state (serve the interrupt, say) and call run() again.
 //
 // Contract for the host:
@@ -65,12 +66,14 @@ enum class Stop {
   INTERRUPT,  // an intercepted interrupt: nothing pushed, ip is past the instruction
               // (for the divide error: past the dividing instruction)
   REQUESTED,  // request_stop() from another thread
+  STACK_WRAP, // a push (PUSH, PUSHF, CALL, interrupt entry) would take SP below 0,
+              // with stop_on_stack_wrap() on: nothing pushed, ip is at the instruction
 };
 
 struct StopInfo {
   Stop reason = Stop::BUDGET;
   uint8_t vector = 0;         // INTERRUPT: the interrupt's number
-  uint16_t at_cs = 0;         // HALT, PORT_IO, INTERRUPT: where the instruction
+  uint16_t at_cs = 0;         // all but BUDGET and REQUESTED: where the instruction
   uint16_t at_ip = 0;         // that stopped the run begins (its first prefix)
 };
 
@@ -106,8 +109,15 @@ class Cpu {
   void intercept(uint8_t vector, bool on = true);
   // The hardware's interrupt entry: push FLAGS, CS, IP; clear IF and TF;
   // CS:IP from the vector table. For a host that lets an intercepted
-  // interrupt proceed after all.
-  void enter_interrupt(uint8_t vector);
+  // interrupt proceed after all. Returns false, having changed nothing,
+  // when stop_on_stack_wrap() is on and the pushes would wrap SP.
+  bool enter_interrupt(uint8_t vector);
+
+  // The 8086 wraps SP around its segment without notice. With this on, a
+  // push that would take SP below 0 (from 0000h or 0001h to FFFEh or FFFFh)
+  // stops the run with Stop::STACK_WRAP instead. Off by default. Pops that
+  // take SP past FFFEh upward are not a wrap.
+  void stop_on_stack_wrap(bool on = true);
 
   void set_port_hooks(PortHooks* hooks);
 

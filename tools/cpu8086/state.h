@@ -72,7 +72,7 @@ struct State {
   // Run control. While a block runs, ip holds the ip of its first op; ops
   // find their own from Op::next. An op ends the block early through
   // `leave`, and marks with `uncount` that it did not execute (port I/O
-  // without hooks).
+  // without hooks, a push stopped before the stack wraps).
   uint8_t leave = STAY;
   uint32_t uncount = 0;
   // Chaining: a block that ends goes on into the next one, already decoded,
@@ -88,6 +88,7 @@ struct State {
   std::atomic<bool> stop_requested{false};
   PortHooks* hooks = nullptr;
   bool intercepted[256] = {};
+  bool stop_on_stack_wrap = false;
 
   BlockCache cache;
   Op partial[MAX_BLOCK_OPS + 1];  // the head of a block the budget cuts short, and its exit
@@ -221,6 +222,29 @@ inline void stop_run(State& s, const Op& op, Stop reason, uint16_t resume_ip, ui
   s.stopped = true;
   s.stop = StopInfo{reason, vector, s.sr[CS], this_ip(s, op)};
   leave_to(s, resume_ip);
+}
+
+// ---- stack wrap ----
+// Pushing `bytes` from an SP below them takes SP around its segment. The
+// 8086 does so silently; a host that asked for Stop::STACK_WRAP gets the run
+// stopped at the instruction instead, with nothing pushed. Handlers call this
+// before any of their pushes and return when it is true; on the hot path it
+// costs the one compare of SP.
+inline bool stack_would_wrap(State& s, const Op& op, uint16_t bytes) {
+  if (s.r[SP] >= bytes) [[likely]] return false;
+  if (!s.stop_on_stack_wrap) return false;
+  stop_run(s, op, Stop::STACK_WRAP, this_ip(s, op));
+  s.uncount = 1;
+  return true;
+}
+
+// Bytes an interrupt entry pushes: FLAGS, CS, IP.
+constexpr uint16_t INTERRUPT_FRAME = 6;
+
+// An interrupt raised by `op` that goes through the vector table would wrap
+// the stack (and the run has stopped at `op`).
+inline bool interrupt_would_wrap(State& s, const Op& op, uint8_t vector) {
+  return !s.intercepted[vector] && stack_would_wrap(s, op, INTERRUPT_FRAME);
 }
 
 // The hardware's interrupt entry through the vector table; ip must be the

@@ -84,6 +84,7 @@ void load_far_pointer(State& s, const Op& op) {
 }
 
 void push_reg(State& s, const Op& op) {
+  if (stack_would_wrap(s, op, 2)) return;
   s.r[SP] -= 2;
   write16(s, SS, s.r[SP], s.r[op.reg]);
 }
@@ -94,6 +95,7 @@ void pop_reg(State& s, const Op& op) {
 }
 
 void push_sreg(State& s, const Op& op) {
+  if (stack_would_wrap(s, op, 2)) return;
   push(s, s.sr[op.reg]);
 }
 
@@ -115,6 +117,7 @@ void mov_cs_rm(State& s, const Op& op) {
 
 template <bool M>
 void push_rm(State& s, const Op& op) {
+  if (stack_would_wrap(s, op, 2)) return;
   if constexpr (M) {
     push(s, read16(s, op.seg, ea_offset(s, op)));
   } else {
@@ -129,7 +132,8 @@ void pop_rm(State& s, const Op& op) {
   write_rm<true, M>(s, op, rm_offset<M>(s, op), v);
 }
 
-void pushf(State& s, const Op&) {
+void pushf(State& s, const Op& op) {
+  if (stack_would_wrap(s, op, 2)) return;
   push(s, flags_word(s.flags));
 }
 

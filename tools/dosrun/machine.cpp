@@ -72,6 +72,7 @@ class Machine {
   RunResult run(const std::vector<uint8_t>& image, const std::string& tail) {
     lay_out_memory(cpu_, image, tail);
     for (unsigned vector = 0; vector < 256; ++vector) cpu_.intercept(static_cast<uint8_t>(vector));
+    cpu_.stop_on_stack_wrap();
     {
       Watchdog watchdog(cpu_, settings_.time_limit_us);
       while (!finished_) run_to_next_stop();
@@ -96,6 +97,7 @@ class Machine {
       case cpu8086::Stop::HALT: return halted(stop);
       case cpu8086::Stop::PORT_IO: return port_io(stop);
       case cpu8086::Stop::INTERRUPT: return interrupt(stop);
+      case cpu8086::Stop::STACK_WRAP: return stack_wrapped(stop);
     }
   }
 
@@ -105,7 +107,10 @@ class Machine {
   void interrupt(const cpu8086::StopInfo& stop) {
     uint8_t vector = stop.vector;
     bool from_stub = stop.at_cs == STUB_SEGMENT && stop.at_ip == stub_offset(vector);
-    if (!from_stub && vector_in_table(vector) != initial_vector(vector)) return cpu_.enter_interrupt(vector);
+    if (!from_stub && vector_in_table(vector) != initial_vector(vector)) {
+      if (!cpu_.enter_interrupt(vector)) stack_wrapped(stop);
+      return;
+    }
     std::string where = address_text(stop.at_cs, stop.at_ip);
     if (vector == 0x20) return finish_exited(0);
     if (vector != 0x21) return finish_stopped(interrupt_name(vector) + " at " + where);
@@ -131,6 +136,13 @@ class Machine {
     std::string region = region_outside_program(cpu8086::linear(stop.at_cs, stop.at_ip));
     if (region.empty()) return finish_stopped("HLT at " + where);
     finish_stopped("the program ran into " + region + ", which holds no code, at " + where);
+  }
+
+  // The 8086 would wrap SP around its segment; a program that gets there
+  // has run away (endless recursion, say) and overwrites its own stack.
+  void stack_wrapped(const cpu8086::StopInfo& stop) {
+    finish_stopped("the stack wrapped around its segment (SS = " + hex(cpu_.registers().ss, 4) + "h) at " +
+                   address_text(stop.at_cs, stop.at_ip));
   }
 
   void port_io(const cpu8086::StopInfo& stop) {
