@@ -7,8 +7,7 @@
 #include <string>
 
 struct SourceFiles {
-  std::string argument;       // as given on the command line
-  std::string base_argument;  // the argument behind its last "/" or "\"
+  std::string base_argument;  // the command line's argument behind its last "/" or "\"
   std::string source_path;    // host path of the source (as found on disk)
   std::string asm_path;       // host path of the .ASM veldrin writes
   std::string asm_base_name;  // its name behind the directory, as veldrin forms it
