@@ -5,7 +5,6 @@
 
 #include "common/whole_files.h"
 #include "pipeline/child_process.h"
-#include "pipeline/source_files.h"
 #include "pipeline/tool_locations.h"
 #include "pipeline/tool_status.h"
 #include "vasm2nasm/program.h"
