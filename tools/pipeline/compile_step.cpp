@@ -23,8 +23,11 @@ int compile_with_veldrin(const std::string& argument, const std::string& directo
     std::fprintf(stderr, "%s: cannot run %s\n", program_invocation_short_name, veldrin->c_str());
     return STATUS_TOOL_FAILURE;
   }
-  std::string source;
-  read_whole_file(files.source_path, source);
-  display.finish(source, files.source_path);
+  // Only a readable display explains the message against the source.
+  if (display.readable()) {
+    std::string source;
+    read_whole_file(files.source_path, source);
+    display.finish(source, files.source_path);
+  }
   return run.status;
 }
