@@ -81,7 +81,3 @@ std::string nasm_data(const DataDefinition& data) {
   for (size_t i = 0; i < data.items.size(); ++i) text += (i ? ", " : "") + nasm_immediate(data.items[i], data.width);
   return text;
 }
-
-std::string translate_db(std::string_view field) { return nasm_data(check_db(field)); }
-
-std::string translate_dw(std::string_view field) { return nasm_data(check_dw(field)); }

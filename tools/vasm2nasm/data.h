@@ -26,10 +26,3 @@ DataDefinition check_dw(std::string_view field);
 
 // The nasm text of checked data ("" when it defines no bytes at all).
 std::string nasm_data(const DataDefinition& data);
-
-// nasm text of a db line with the given operand field ("" when the field
-// defines no bytes at all); throws Refusal.
-std::string translate_db(std::string_view field);
-
-// nasm text of a dw line; throws Refusal.
-std::string translate_dw(std::string_view field);

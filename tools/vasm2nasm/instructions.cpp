@@ -375,7 +375,3 @@ Instruction check_instruction(std::string_view mnemonic_text, const std::vector<
   }
   throw Refusal("unknown instruction \"" + std::string(mnemonic_text) + "\"");
 }
-
-std::string translate_instruction(std::string_view mnemonic, const std::vector<std::string>& operands) {
-  return nasm_instruction(check_instruction(mnemonic, operands));
-}

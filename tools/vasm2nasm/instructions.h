@@ -64,6 +64,3 @@ Instruction check_instruction(std::string_view mnemonic, const std::vector<std::
 
 // The nasm text of a checked instruction.
 std::string nasm_instruction(const Instruction& instruction);
-
-// The nasm text of one instruction; throws Refusal.
-std::string translate_instruction(std::string_view mnemonic, const std::vector<std::string>& operands);
