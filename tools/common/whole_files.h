@@ -1,7 +1,9 @@
 // Whole files for the commands of the tools: read one into memory, write
 // one from memory, through the compiler's DOS file layer (binary mode, so
-// bytes pass unchanged). The libraries of the tools take and give bytes and
-// never touch files; only their commands do, through these two.
+// bytes pass unchanged). The libraries that translate, assemble and read the
+// console take and give bytes and never touch files; only the commands and
+// the steps they share (pipeline/) do, through these two. Beside them, the
+// last part of a path, for the names the commands give.
 #pragma once
 
 #include <string>
