@@ -7,8 +7,8 @@ untimed run each that warms the page cache. The median wall time of each
 gives lines per second (of its own source) and the ratios of the times, so
 the ratios compare the same program. A peer that is not installed is left
 out of the table. Then veldrin's peak resident memory (wait4 of the child,
-from the small helper peak_rss.c) is measured on sources of growing size, the last one about 100 MB
-made mostly of long comments.
+from the small helper peak_rss.c) is measured on sources of growing size, then on about 100 MB
+made mostly of long comments and on one asm line of a fifth of that.
 
 With --baseline PATH, an earlier veldrin build takes its turn beside the
 others, so that a change is measured side by side with what it replaces.
@@ -113,6 +113,10 @@ def memory_rows(veldrin, seed, comment_mb, work):
     if comment_mb > 0:
         comment_source(os.path.join(work, "MEM.VLD"), comment_mb, seed)
         rows.append(measure_memory(helper, veldrin, work, "%d MB of comments + 1000 lines" % comment_mb))
+        asm_mb = max(1, comment_mb // 5)
+        with open(os.path.join(work, "MEM.VLD"), "w", newline="\n") as out:
+            out.write("begin\nasm " + "nop " * (asm_mb * 250_000) + "\nend\n")
+        rows.append(measure_memory(helper, veldrin, work, "one asm line of %d MB" % asm_mb))
     return rows
 
 

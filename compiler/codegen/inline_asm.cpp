@@ -1,5 +1,10 @@
 #include "codegen/inline_asm.h"
 
+#include "front/reader.h"
 #include "front/writer.h"
 
-void emit_asm_line(std::string_view text) { emit_line(0, text); }
+void copy_asm_line() {
+  begin_long_line(0);
+  read_rest_of_line(add_to_long_line);
+  end_long_line();
+}

@@ -1,7 +1,7 @@
 // The line of an "asm" statement: written as the source gives it, as one
-// unlabelled line.
+// unlabelled line, copied piece by piece as it is read, so that a line of any
+// length takes no memory of its own.
 #pragma once
 
-#include <string_view>
-
-void emit_asm_line(std::string_view text);
+// The rest of the source line, after the "asm" token.
+void copy_asm_line();

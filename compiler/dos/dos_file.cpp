@@ -1,5 +1,7 @@
 #include "dos/dos_file.h"
 
+#include "dos/cut_on_signal.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -148,6 +150,13 @@ bool DosFile::create_over(const std::string& dos_name, FileMode mode, const DosF
   // Only a regular file with old bytes is written over; a device, a pipe or
   // an empty file is one that truncation would not change.
   if (!S_ISREG(info.st_mode) || info.st_size == 0) return true;
+  // Old bytes are left in place only while a signal cannot leave them
+  // behind new ones; without the guard the file is truncated as `create` does.
+  if (!guard_cut_on_signal(fd_)) {
+    if (::ftruncate(fd_, 0) == 0) return true;
+    close();
+    return false;
+  }
   written_end_ = 0;
   if (same_file(source) && !cut_old_bytes_before(1)) close();
   return fd_ >= 0;
@@ -165,11 +174,14 @@ bool DosFile::cut_old_bytes_before(int64_t position) {
   if (written_end_ < 0 || position <= written_end_) return true;
   bool cut = ::ftruncate(fd_, static_cast<off_t>(written_end_)) == 0;
   written_end_ = -1;
+  release_cut_on_signal();
   return cut;
 }
 
 void DosFile::note_written(int64_t position, size_t count) {
-  if (written_end_ >= 0) written_end_ = std::max(written_end_, position + static_cast<int64_t>(count));
+  if (written_end_ < 0) return;
+  written_end_ = std::max(written_end_, position + static_cast<int64_t>(count));
+  note_guarded_end(written_end_);
 }
 
 // Drops every CR of the block and ends it at its first 0x1A (which ends the
@@ -249,6 +261,14 @@ bool DosFile::write_at(int64_t position, const void* buffer, size_t count) {
     position += done;
   }
   return true;
+}
+
+bool DosFile::cut_at(int64_t size) {
+  if (fd_ < 0 || size < 0) return false;
+  bool cut = ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  if (written_end_ >= 0) release_cut_on_signal();
+  written_end_ = -1;  // no old bytes are left past the cut
+  return cut;
 }
 
 int64_t DosFile::seek(int64_t offset, SeekFrom from) {

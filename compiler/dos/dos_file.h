@@ -42,7 +42,9 @@ class DosFile {
   // a write that starts past that end cuts the file there first, so a gap
   // reads as zeros. Truncating a large file costs the file system more than
   // writing it again in place. When the file is `source` itself, it is
-  // truncated at once, as `create` would.
+  // truncated at once, as `create` would. While old bytes remain, a signal
+  // that ends the process cuts them first (dos/cut_on_signal.h); when
+  // another file holds that guard, this one is truncated at once instead.
   bool create_over(const std::string& dos_name, FileMode mode, const DosFile& source);
 
   // Text mode: returns 0 only at the end of the data, never for a block that
@@ -55,6 +57,8 @@ class DosFile {
   // mode) at `position` from the start, leaving the file position alone.
   // False when the write failed or was short.
   bool write_at(int64_t position, const void* buffer, size_t count);
+  // Ends the file after its first `size` bytes; false when that failed.
+  bool cut_at(int64_t size);
   // Returns the new position from the start, or -1 on failure.
   int64_t seek(int64_t offset, SeekFrom from);
   // Returns false when closing reported an error.

@@ -256,13 +256,17 @@ size_t read_string_literal(unsigned char* out, size_t room, Msg when_full) {
   }
 }
 
-std::string read_rest_of_line() {
+void read_rest_of_line(void (*put)(std::string_view piece)) {
   while (peek_char() == ' ' || peek_char() == '\t') advance_char();
-  std::string text;
-  for (unsigned char c = peek_char(); c != '\n'; c = peek_char()) {
+  for (;;) {
+    // Up to the line end, a 0x1A or the end of this block.
+    const unsigned char* from = reader.read_buffer + reader.read_pos;
+    const unsigned char* at = from;
+    while ((CLASSES[*at] & (LINE_END | STOP)) == 0) ++at;
+    put(std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(at - from)));
+    reader.read_pos = static_cast<int>(at - reader.read_buffer);
+    unsigned char c = peek_char();
+    if (c == '\n') return;
     if (c == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
-    text.push_back(static_cast<char>(c));
-    advance_char();
   }
-  return text;
 }

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "dos/dos_file.h"
@@ -95,8 +94,9 @@ uint16_t read_number_value(const Token& token);
 // of the data.
 size_t read_string_literal(unsigned char* out, size_t room, Msg when_full);
 // The rest of the line, without its leading blanks and TABs and without
-// the line end ("Конец файла" when the data end first).
-std::string read_rest_of_line();
+// the line end ("Конец файла" when the data end first), handed to `put` in
+// pieces as the blocks are read: a line of any length needs no memory.
+void read_rest_of_line(void (*put)(std::string_view piece));
 
 inline bool is_digit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 bool is_name_start(unsigned char c);  // an ASCII letter or "_"

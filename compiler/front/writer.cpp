@@ -108,6 +108,7 @@ void reset_writer(DosFile&& output) {
   writer.tail_used = 0;
   writer.tail_start = 0;
   writer.cursor = 0;
+  writer.long_line_start = -1;
 }
 
 void emit_line(uint16_t label, std::string_view text) {
@@ -178,10 +179,50 @@ void check_label_room(Label placed) {
 
 void flush_output() { hand_over(writer.tail_used); }
 
+void begin_long_line(uint16_t label) {
+  seek_output_end();
+  writer.long_line_start = writer.cursor;
+  char prefix[LINE_PREFIX];
+  put_prefix(prefix, label);
+  put_bytes(prefix, LINE_PREFIX);
+}
+
+void add_to_long_line(std::string_view piece) {
+  for (size_t line_feed; (line_feed = piece.find('\n')) != std::string_view::npos;) {
+    put_bytes(piece.data(), line_feed);
+    put_bytes("\r\n", 2);
+    piece.remove_prefix(line_feed + 1);
+  }
+  put_bytes(piece.data(), piece.size());
+}
+
+void end_long_line() {
+  put_bytes("\r\n", 2);
+  writer.long_line_start = -1;
+}
+
+namespace {
+
+// Drops a line that was begun and never ended, from the tail or the file.
+bool drop_unended_line() {
+  int64_t start = writer.long_line_start;
+  if (start < 0) return true;
+  writer.long_line_start = -1;
+  if (start >= writer.tail_start) {
+    writer.tail_used = static_cast<size_t>(start - writer.tail_start);
+    return true;
+  }
+  writer.tail_used = 0;
+  writer.tail_start = start;
+  return writer.output.cut_at(start);
+}
+
+}  // namespace
+
 bool close_output() {
-  bool ok = true;
+  bool ok = drop_unended_line();
   if (writer.tail_used > 0) {
-    ok = writer.output.write_at(writer.tail_start, writer.tail, writer.tail_used);
+    if (!writer.output.write_at(writer.tail_start, writer.tail, writer.tail_used)) ok = false;
     writer.tail_start += static_cast<int64_t>(writer.tail_used);
     writer.tail_used = 0;
   }

@@ -50,6 +50,7 @@ struct WriterState {
   int64_t tail_start = 0;      // file position of tail[0]; the file holds all before it
   int64_t cursor = 0;          // where the next line goes: the end, or a patch site
   char* line_start = nullptr;  // the line being composed: in `tail`, or in `patch_line`
+  int64_t long_line_start = -1;  // a line written in pieces and not ended: where it began
   char patch_line[LINE_BYTES]; // a line composed to be written over earlier output
 };
 
@@ -98,6 +99,15 @@ inline void close_line(char* end) {
   writer.tail_used += length;
   writer.cursor += static_cast<int64_t>(length);
 }
+
+// A line of any length, written at the end in pieces as its text is read:
+// the prefix, the text (a LF in it stored as CR LF), then CR LF. Until
+// end_long_line the line is provisional: when the output is closed before,
+// the compilation having ended inside the line, it is cut where the line
+// began, as if it had never been written.
+void begin_long_line(uint16_t label);
+void add_to_long_line(std::string_view piece);
+void end_long_line();
 
 // Labels: new_label takes the next free number; place_label writes the line
 // that carries it, once the jumps to it are resolved. A label must never be

@@ -104,7 +104,7 @@ void compile_return(Token& token) {
 
 // asm -> "asm" the rest of the line, copied whole without its leading
 // blanks and TABs
-void compile_asm(Token&) { emit_asm_line(read_rest_of_line()); }
+void compile_asm(Token&) { copy_asm_line(); }
 
 struct StatementKeyword {
   const char* keyword;

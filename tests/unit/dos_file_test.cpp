@@ -1,7 +1,9 @@
 // A file created over an old one ends exactly as a freshly created one:
 // shorter output, gaps, reads and seeks from the end never show old bytes,
-// and the source file itself is emptied at once.
+// and the source file itself is emptied at once. A signal that ends the
+// process leaves the new bytes' beginning, never new bytes and an old tail.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,6 +85,56 @@ TEST_F(CreateOver, AFileNotThereIsCreated) {
   ASSERT_TRUE(file.write_at(0, "x", 1));
   ASSERT_TRUE(file.close());
   EXPECT_EQ(content(), "x");
+}
+
+// Each signal a user or the system sends a running compiler ends the
+// process as before, with the old tail cut first.
+TEST_F(CreateOver, ASignalThatEndsTheProcessCutsTheOldTailFirst) {
+  for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGXFSZ}) {
+    SCOPED_TRACE(signal_number);
+    put(std::string(10000, 'o'));
+    EXPECT_EXIT(
+        {
+          DosFile file;
+          if (!file.create_over(path_.string(), FileMode::BINARY, no_source_)) std::_Exit(1);
+          if (!file.write_at(0, "new", 3)) std::_Exit(1);
+          ::raise(signal_number);
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(signal_number), "");
+    EXPECT_EQ(content(), "new");
+  }
+}
+
+// After closing, the signals are handled as before the file was opened.
+TEST_F(CreateOver, ClosingGivesTheSignalsBack) {
+  struct sigaction before = {};
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
+  {
+    DosFile file;
+    ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, no_source_));
+    struct sigaction during = {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &during), 0);
+    EXPECT_NE(during.sa_handler, before.sa_handler);
+    ASSERT_TRUE(file.close());
+  }
+  struct sigaction after = {};
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// Only one file at a time holds the guard: a second one is truncated at once.
+TEST_F(CreateOver, ASecondFileIsTruncatedAtOnce) {
+  fs::path second = path_.string() + ".2";
+  { std::ofstream(second, std::ios::binary) << std::string(100, 'o'); }
+  DosFile first;
+  ASSERT_TRUE(first.create_over(path_.string(), FileMode::BINARY, no_source_));
+  DosFile other;
+  ASSERT_TRUE(other.create_over(second.string(), FileMode::BINARY, no_source_));
+  EXPECT_EQ(fs::file_size(second), 0u);
+  ASSERT_TRUE(other.close());
+  ASSERT_TRUE(first.close());
+  fs::remove(second);
 }
 
 }  // namespace

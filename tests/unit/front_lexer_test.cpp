@@ -145,8 +145,16 @@ TEST_F(Lexer, LiteralsAreReadRawAfterTheirOpeningToken) {
   auto string_of_four = [&](Msg when_full) {
     return [&text, when_full] { return std::to_string(read_string_literal(text, 4, when_full)); };
   };
+  auto rest_of_line = [] {
+    static std::string line;
+    line.clear();
+    read_rest_of_line([](std::string_view piece) { line.append(piece); });
+    return line;
+  };
+  const std::string long_line(READ_BUFFER_SIZE + 100, 'm');
+  const std::string long_source = " " + long_line + "\nx";
   struct Case {
-    const char* source;
+    std::string source;
     std::function<std::string()> read;  // the literal's value as text
     std::string value;                   // or the message it ends with
   };
@@ -161,8 +169,9 @@ TEST_F(Lexer, LiteralsAreReadRawAfterTheirOpeningToken) {
       {"abcd\"", string_of_four(Msg::STRING_TOO_LONG), message(Msg::STRING_TOO_LONG)},
       {"ab\r\ncd\"", string_of_four(Msg::OUT_OF_MEMORY), message(Msg::NO_DOUBLE_QUOTE)},
       {"ab", string_of_four(Msg::OUT_OF_MEMORY), message(Msg::END_OF_FILE)},
-      {" \t mov  AX,1 ; x\r\nx", read_rest_of_line, "mov  AX,1 ; x"},
-      {"nop", read_rest_of_line, message(Msg::END_OF_FILE)},
+      {" \t mov  AX,1 ; x\r\nx", rest_of_line, "mov  AX,1 ; x"},
+      {long_source, rest_of_line, long_line},
+      {"nop", rest_of_line, message(Msg::END_OF_FILE)},
   };
   for (const Case& c : cases) {
     open_source(c.source);
@@ -170,11 +179,11 @@ TEST_F(Lexer, LiteralsAreReadRawAfterTheirOpeningToken) {
     try {
       got = c.read();
       Token token;
-      EXPECT_STREQ(next_token(token).text, "x") << c.source;
+      EXPECT_STREQ(next_token(token).text, "x") << c.source.substr(0, 40);
     } catch (const CompilerExit&) {
       got = console_;
     }
-    EXPECT_EQ(got, c.value) << c.source;
+    EXPECT_EQ(got, c.value) << c.source.substr(0, 40);
   }
 }
 

@@ -71,4 +71,29 @@ TEST_F(Writer, LongTextsAreWrittenWhole) {
   EXPECT_EQ(written(), "        " + text + "\r\n");
 }
 
+TEST_F(Writer, LongLinesGoInPiecesOfAnyLength) {
+  std::string piece(100000, 'x');
+  emit_line(0, "a");
+  begin_long_line(7);
+  for (int i = 0; i < 4; ++i) add_to_long_line(piece);
+  add_to_long_line("y\nz");
+  end_long_line();
+  emit_line(0, "b");
+  std::string text;
+  for (int i = 0; i < 4; ++i) text += piece;
+  EXPECT_EQ(written(), "        a\r\n@00007: " + text + "y\r\nz\r\n        b\r\n");
+}
+
+// A line not ended when the output closes is cut off, whether it is still in
+// memory or has already gone to the file.
+TEST_F(Writer, ALongLineNotEndedIsDropped) {
+  for (size_t length : {size_t{10}, 2 * WRITER_BUFFER_SIZE}) {
+    SetUp();
+    emit_line(0, "a");
+    begin_long_line(0);
+    add_to_long_line(std::string(length, 'x'));
+    EXPECT_EQ(written(), "        a\r\n") << length;
+  }
+}
+
 }  // namespace
