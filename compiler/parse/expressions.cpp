@@ -7,7 +7,6 @@
 
 #include <array>
 #include <iterator>
-#include <string>
 
 #include "codegen/binary_ops.h"
 #include "codegen/loads.h"
