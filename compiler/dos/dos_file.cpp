@@ -110,25 +110,20 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 DosFile::~DosFile() { close(); }
 
-bool DosFile::open_read(const std::string& dos_name, FileMode mode) {
-  close();
-  std::string path = resolve_dos_path(dos_name);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ >= 0) {
-    struct stat info;
-    if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) close();
-  }
-  mode_ = mode;
-  at_ctrl_z_ = false;
-  return fd_ >= 0;
-}
-
 bool DosFile::open_path(const std::string& dos_name, int flags, FileMode mode) {
   close();
   std::string path = resolve_dos_path(dos_name);
   fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   mode_ = mode;
   at_ctrl_z_ = false;
+  return fd_ >= 0;
+}
+
+// A directory opens for reading on this machine; under DOS it is no file.
+bool DosFile::open_read(const std::string& dos_name, FileMode mode) {
+  if (!open_path(dos_name, O_RDONLY, mode)) return false;
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) close();
   return fd_ >= 0;
 }
 

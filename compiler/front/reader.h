@@ -2,8 +2,9 @@
 // with every CR removed and the data ending at the first 0x1A byte; at the
 // end peek_char gives END_OF_DATA for good. next_token groups characters into
 // tokens: a number, an identifier, one of "!=" "<=" ">=", or any other single
-// character; it scans the block in place by a table of character classes. White space and comments (nested block comments, line comments)
-// are skipped; every LF passed is counted and shown as the progress text.
+// character; it scans the block in place by a table of character classes.
+// White space and comments (nested block comments, line comments) are
+// skipped; every LF passed is counted and shown as the progress text.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "front/diagnostics.h"
 
@@ -72,17 +71,28 @@ void put_bytes(const char* data, size_t count) {
   }
 }
 
-// Any line, also one whose text holds line feeds (each stored as CR LF) or
-// that is longer than a line composed in place.
-void put_line_slowly(uint16_t label, std::string_view text) {
-  std::string line(LINE_PREFIX, ' ');
-  put_prefix(line.data(), label);
-  for (char c : text) {
-    if (c == '\n') line.push_back('\r');
-    line.push_back(c);
+void put_prefix_bytes(uint16_t label) {
+  char prefix[LINE_PREFIX];
+  put_prefix(prefix, label);
+  put_bytes(prefix, LINE_PREFIX);
+}
+
+// Stores text at the cursor, each line feed in it as CR LF.
+void put_text_bytes(std::string_view text) {
+  for (size_t line_feed; (line_feed = text.find('\n')) != std::string_view::npos;) {
+    put_bytes(text.data(), line_feed);
+    put_bytes("\r\n", 2);
+    text.remove_prefix(line_feed + 1);
   }
-  line.append("\r\n");
-  put_bytes(line.data(), line.size());
+  put_bytes(text.data(), text.size());
+}
+
+// Any line, also one whose text holds line feeds or that is longer than a
+// line composed in place.
+void put_line_slowly(uint16_t label, std::string_view text) {
+  put_prefix_bytes(label);
+  put_text_bytes(text);
+  put_bytes("\r\n", 2);
 }
 
 }  // namespace
@@ -182,19 +192,10 @@ void flush_output() { hand_over(writer.tail_used); }
 void begin_long_line(uint16_t label) {
   seek_output_end();
   writer.long_line_start = writer.cursor;
-  char prefix[LINE_PREFIX];
-  put_prefix(prefix, label);
-  put_bytes(prefix, LINE_PREFIX);
+  put_prefix_bytes(label);
 }
 
-void add_to_long_line(std::string_view piece) {
-  for (size_t line_feed; (line_feed = piece.find('\n')) != std::string_view::npos;) {
-    put_bytes(piece.data(), line_feed);
-    put_bytes("\r\n", 2);
-    piece.remove_prefix(line_feed + 1);
-  }
-  put_bytes(piece.data(), piece.size());
-}
+void add_to_long_line(std::string_view piece) { put_text_bytes(piece); }
 
 void end_long_line() {
   put_bytes("\r\n", 2);

@@ -1,6 +1,8 @@
-// The assembly writer: every byte of NAME.ASM goes through emit_line, one
-// whole line at a time: an eight-character prefix ("@" + five digits + ": "
-// for a labelled line, eight blanks otherwise), the text, and CR LF.
+// The assembly writer: every byte of NAME.ASM goes through it as lines of an
+// eight-character prefix ("@" + five digits + ": " for a labelled line, eight
+// blanks otherwise), the text, and CR LF. A line is given whole (emit_line),
+// composed in place (open_line, close_line), or, when it may be of any length,
+// written in pieces as it is read (begin_long_line and what follows).
 //
 // A line whose number is known only later is written with the placeholder
 // "00000" and rewritten in place later: a forward jump is a Jump, resolved
@@ -29,7 +31,6 @@ using OutputPosition = int64_t;
 
 constexpr Label ENTRY_LABEL = 1;
 constexpr uint16_t STRING_POOL_LABEL = 65535;
-constexpr const char* LABEL_PLACEHOLDER = "00000";
 
 // Bytes of the output's tail kept in memory. When it is full, all but its
 // last WRITER_KEPT_BYTES go to the file, so at least those can still be

@@ -1,8 +1,8 @@
 // Calls. The caller saves the registers it still needs, evaluates and pushes
 // each argument as soon as it is computed (the callee removes them), and
 // finds the result in AL, AX or DX:AX. A callee whose body has not begun yet
-// is called through the placeholder "@00000", which the driver rewrites at
-// the end of the compilation.
+// is called through the placeholder "@00000", which the program's tail
+// rewrites (codegen/call_sites.h).
 #include "parse/calls.h"
 
 #include "codegen/call_sites.h"

@@ -9,7 +9,6 @@
 // it begins and puts it back when it ends, so its locals vanish with it and
 // sibling blocks share their frame bytes; frame_size keeps the largest.
 #include <array>
-#include <string>
 
 #include "codegen/branches.h"
 #include "codegen/loads.h"

@@ -1,13 +1,13 @@
-// compile_expression: precedence climbing without a tree. A primary is only described by an Operand; an operator loads its
-// right operand into BL/BX first and its left one into AL/AX second, and
-// leaves the result held in registers. The final load or store is the
-// caller's. Each nested call counts towards a depth bound, so that no source
-// can exhaust the compiler's own stack.
+// compile_expression: precedence climbing without a tree. A primary is only
+// described by an Operand; an operator loads its right operand into BL/BX
+// first and its left one into AL/AX second, and leaves the result held in
+// registers. The final load or store is the caller's. Each nested call
+// counts towards a depth bound, so that no source can exhaust the
+// compiler's own stack.
 #include "parse/expressions.h"
 
 #include <array>
 #include <iterator>
-#include <string>
 
 #include "codegen/binary_ops.h"
 #include "codegen/loads.h"

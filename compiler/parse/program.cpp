@@ -66,7 +66,6 @@ void compile_top_level(Jump to_main) {
 void compile_program() {
   count_waiting_jumps(1);  // the head's jump to the main program, until "begin"
   Jump to_main = emit_program_head();
-  reader.line_number = 1;
   compile_top_level(to_main);
   emit_program_tail();
 }

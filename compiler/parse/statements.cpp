@@ -5,8 +5,6 @@
 // MAX_NESTING so that no source can exhaust the compiler's stack.
 #include "parse/statements.h"
 
-#include <string>
-
 #include "codegen/frames.h"
 #include "codegen/inline_asm.h"
 #include "codegen/loads.h"

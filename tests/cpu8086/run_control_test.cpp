@@ -1,10 +1,11 @@
 // Run control: exact budgets across blocks, the instruction count, HLT,
 // interrupts intercepted or taken through the vector table, enter_interrupt,
 // port I/O with and without hooks, the opt-in stop at a push that would
-// wrap the stack, and request_stop from another thread.
+// wrap the stack, request_stop from another thread, and reset.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -292,6 +293,54 @@ TEST(RequestStop, FromAnotherThreadEndsAnEndlessRun) {
   EXPECT_GT(cpu.instructions(), 0u);
   EXPECT_EQ(cpu.registers().ip, START);
   EXPECT_EQ(cpu.run(3).reason, Stop::BUDGET);  // the request is spent
+}
+
+// A used Cpu, once reset, runs as a new one: none of its memory, decoded
+// code, count, intercepts, port hooks, stops asked for or registers remain.
+TEST(Reset, RunsAsANewCpu) {
+  cpu8086::Cpu used, fresh;
+  RecordingPorts ports;
+  used.set_port_hooks(&ports);
+  used.intercept(0x21);
+  used.stop_on_stack_wrap();
+  load(used, {0x40, 0x50, 0xE4, 0x60, 0xCD, 0x21, 0xF4});  // inc ax / push ax / in al, 60h / int 21h / hlt
+  ASSERT_EQ(used.run(100).reason, Stop::INTERRUPT);
+  used.request_stop();
+  used.reset();
+  ports.reads.clear();
+
+  auto registers_at = [](uint16_t ip, uint16_t sp) {
+    cpu8086::Registers r = initial_registers();
+    r.ip = ip;
+    r.sp = sp;
+    return r;
+  };
+  auto expect_same = [&](const char* what) {
+    SCOPED_TRACE(what);
+    cpu8086::Registers a = used.registers(), b = fresh.registers();
+    EXPECT_EQ(std::vector<uint16_t>({a.ax, a.bx, a.cx, a.dx, a.sp, a.bp, a.si, a.di, a.cs, a.ds, a.es, a.ss,
+                                     a.ip, a.flags}),
+              std::vector<uint16_t>({b.ax, b.bx, b.cx, b.dx, b.sp, b.bp, b.si, b.di, b.cs, b.ds, b.es, b.ss,
+                                     b.ip, b.flags}));
+    EXPECT_EQ(used.instructions(), fresh.instructions());
+    EXPECT_EQ(std::memcmp(used.memory(), fresh.memory(), cpu8086::MEMORY_SIZE), 0);
+  };
+  expect_same("after the reset");
+  // Zero bytes where the old code was decoded; a push that wraps; port I/O
+  // without hooks; an interrupt through the (zero) vector table.
+  const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> runs = {
+      {START, {}}, {0x0300, {0x50, 0xE4, 0x60}}, {0x0400, {0xCD, 0x21}}};
+  for (const auto& [ip, code] : runs) {
+    for (cpu8086::Cpu* cpu : {&used, &fresh}) {
+      cpu->store(cpu8086::linear(CODE, ip), code.data(), code.size());
+      cpu->set_registers(registers_at(ip, 0));
+    }
+    cpu8086::StopInfo a = used.run(20), b = fresh.run(20);
+    EXPECT_EQ(a.reason, b.reason) << ip;
+    EXPECT_EQ(a.at_ip, b.at_ip) << ip;
+    expect_same(code.empty() ? "zeros" : "code");
+  }
+  EXPECT_TRUE(ports.reads.empty());
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // libFuzzer target: the 8086 core alone on any bytes. The first 28 bytes
 // give the registers, the next one the interrupts the host intercepts,
-// whether it serves ports and stops at a stack wrap; the rest is stored at CS:IP (and, after the
-// first stop, partly again over the code, as a host would patch it). The
-// core must not crash or read out of bounds, and every run must keep its
-// budget exactly: a run that ends with Stop::BUDGET executed all of it, no
-// other run more.
+// whether it serves ports and whether it stops at a stack wrap; the rest is
+// stored at CS:IP (and, after the first stop, partly again over the code, as
+// a host would patch it). The core must not crash or read out of bounds,
+// every run must keep its budget exactly (a run that ends with Stop::BUDGET
+// executed all of it, no other run more), and a stack-wrap stop comes only
+// with too little stack for the push.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +45,10 @@ cpu8086::Registers registers_from(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  cpu8086::Cpu cpu;
+  // One Cpu for all inputs, reset for each: a new one would cost more than
+  // most runs (some 5 MB to allocate and clear).
+  static cpu8086::Cpu cpu;
+  cpu.reset();
   cpu8086::Registers start = registers_from(data, size);
   size_t head = size < 29 ? size : 29;
   uint8_t mode = size >= 29 ? data[28] : 0;

@@ -66,6 +66,8 @@ class BlockCache {
 
   // Drops every block made from `address`.
   void drop_blocks_at(uint32_t address);
+  // Drops every block: the cache as constructed.
+  void drop_all();
   // Drops every block made from any byte of [start, start + size), a range
   // that does not wrap at 1 MB; pages holding no code cost one look each.
   void drop_blocks_in(uint32_t start, uint32_t size);
@@ -79,7 +81,6 @@ class BlockCache {
   const Op* decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t& count);
   void mark_block(uint32_t index);
   void rebuild_page(uint32_t page);
-  void drop_all();
 
   struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }

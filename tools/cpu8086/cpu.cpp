@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "cpu8086/state.h"
 
@@ -16,6 +17,32 @@ struct Cpu::State : cpu8086::State {};
 
 Cpu::Cpu() : state_(std::make_unique<State>()) {}
 Cpu::~Cpu() = default;
+
+// Every field of State as its initialisers give it.
+static void reset_state(cpu8086::State& s) {
+  std::fill(std::begin(s.r), std::end(s.r), uint16_t{0});
+  std::fill(std::begin(s.sr), std::end(s.sr), uint16_t{0});
+  s.ip = 0;
+  s.flags = LazyFlags{};
+  s.count = 0;
+  s.leave = STAY;
+  s.uncount = 0;
+  s.block_first = nullptr;
+  s.chain_budget = 0;
+  s.chained = 0;
+  s.chain_left = 0;
+  s.stopped = false;
+  s.stop = StopInfo{};
+  s.stop_requested.store(false, std::memory_order_relaxed);
+  s.hooks = nullptr;
+  std::fill(std::begin(s.intercepted), std::end(s.intercepted), false);
+  s.stop_on_stack_wrap = false;
+  s.cache.drop_all();
+  std::fill(std::begin(s.partial), std::end(s.partial), Op{});
+  std::memset(s.mem, 0, sizeof s.mem);
+}
+
+void Cpu::reset() { reset_state(*state_); }
 
 Registers Cpu::registers() const {
   const cpu8086::State& s = *state_;

@@ -93,6 +93,11 @@ class Cpu {
   Cpu(const Cpu&) = delete;
   Cpu& operator=(const Cpu&) = delete;
 
+  // The state of a new Cpu: registers as Registers{}, memory zero, no
+  // decoded code, no count, nothing intercepted, no port hooks, no stop
+  // asked for. Cheaper than a new Cpu (which allocates some 5 MB).
+  void reset();
+
   Registers registers() const;
   void set_registers(const Registers& registers);
 

@@ -62,6 +62,8 @@ enum Leave : uint8_t {
   LEAVE_SET = 2,   // leave after this op; ip is already where execution goes on
 };
 
+// Every field starts as initialised here; reset_state() (cpu.cpp) sets them
+// so again, and a field added here is reset there too.
 struct State {
   uint16_t r[9] = {};
   uint16_t sr[4] = {};
