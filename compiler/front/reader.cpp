@@ -32,8 +32,6 @@ constexpr std::array<uint8_t, 256> CLASSES = make_classes();
 
 bool has_class(unsigned char c, uint8_t mask) { return (CLASSES[c] & mask) != 0; }
 bool is_white_space(unsigned char c) { return has_class(c, WHITE); }
-bool is_digit_char(unsigned char c) { return has_class(c, DIGIT); }
-bool is_name_character(unsigned char c) { return has_class(c, DIGIT | LETTER); }
 
 // "\r" and NAME(line): the progress text, rewritten in place on one line.
 void show_progress() {
@@ -127,9 +125,9 @@ void read_run(Token& token, const unsigned char* start, uint8_t mask) {
   reader.read_pos = static_cast<int>(end - reader.read_buffer);
   if (reader.read_pos < reader.read_count) return;
   if (mask == DIGIT) {
-    read_rest_of_run<is_digit_char>(token, static_cast<int>(length));
+    read_rest_of_run<is_digit>(token, static_cast<int>(length));
   } else {
-    read_rest_of_run<is_name_character>(token, static_cast<int>(length));
+    read_rest_of_run<is_name_char>(token, static_cast<int>(length));
   }
 }
 
@@ -168,7 +166,7 @@ bool find_token_start() {
 }  // namespace
 
 bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
-bool is_name_char(unsigned char c) { return is_name_character(c); }
+bool is_name_char(unsigned char c) { return has_class(c, DIGIT | LETTER); }
 
 void reset_reader(DosFile&& source, std::string_view module_name) {
   reader.token = Token{};
