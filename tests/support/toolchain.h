@@ -19,6 +19,7 @@ struct ToolPaths {
   std::string dosrun;
   std::string nasm;
   std::string veldrin_run;
+  std::string veldrin_build;
   std::string python;
   std::string build_root;
 };

@@ -24,7 +24,7 @@ namespace {
 
 // The two commands, quoted for the shell.
 const std::string RUN = shell_quote(test_support::tools().veldrin_run);
-const std::string BUILD = shell_quote(VELDRIN_BUILD_PATH);
+const std::string BUILD = shell_quote(test_support::tools().veldrin_build);
 
 const std::string PRINTS_A =
     "begin\n"
