@@ -85,6 +85,8 @@ std::vector<Invocation> invocations() {
        "veldrin-run: --limit needs a value\n" + usage_of(RUN), {}},
       {"run_option_with_a_word", {}, RUN + " --time-limit soon prog", Stream::PIPE, 125, "",
        "veldrin-run: --time-limit needs a number\n" + usage_of(RUN), {}},
+      {"run_option_with_two_points", {}, RUN + " --time-limit 1.2.3 prog", Stream::PIPE, 125, "",
+       "veldrin-run: --time-limit needs a number\n" + usage_of(RUN), {}},
       {"build_without_a_source", {}, BUILD, Stream::PIPE, 125, "",
        "veldrin-build: no source file named\n" + usage_of(BUILD), {}},
       {"run_name_in_capitals_without_extension", {{"prog.vld", PRINTS_A}}, RUN + " PROG", Stream::PIPE, 0, "A",

@@ -13,12 +13,19 @@ const OptionRule* find_option(const ToolSyntax& syntax, const std::string& word)
   return nullptr;
 }
 
+// Digits with at most one decimal point among them ("60", "0.5", "2.").
 bool is_number(const std::string& text) {
-  if (text.empty()) return false;
+  bool digit = false, point = false;
   for (char c : text) {
-    if ((c < '0' || c > '9') && c != '.') return false;
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
   }
-  return true;
+  return digit;
 }
 
 // Takes the option at words[i] (and its value); gives false on a usage error.
