@@ -1,0 +1,88 @@
+// The page's side of the two engine workers (engine_worker.js).
+//
+// Compiler: compile(source) starts at once when the worker is idle; while it
+// works, newer texts replace one another, and only the newest is compiled
+// next (no queue). onResult sees only the result of the newest text asked
+// for: a result that a newer request has overtaken is dropped.
+//
+// Runner: run(source, limit) resolves with the worker's answer; stop()
+// terminates the worker (its run resolves as { stopped: true }) and starts a
+// fresh one, so a runaway program never blocks the page.
+
+function startWorker(wasmBytes) {
+  const worker = new Worker(new URL('./engine_worker.js', import.meta.url), { type: 'module' });
+  const ready = new Promise((resolve, reject) => {
+    worker.onmessage = ({ data }) => {
+      if (data.type === 'ready') resolve(worker);
+      else reject(new Error(data.error));
+    };
+    worker.onerror = (event) => reject(new Error(event.message || 'the engine worker did not start'));
+  });
+  worker.postMessage({ type: 'init', wasmBytes });
+  return ready;
+}
+
+export class Compiler {
+  constructor(wasmBytes, onResult) {
+    this.onResult = onResult;
+    this.busy = true; // until the worker is ready
+    this.newest = 0;
+    this.waiting = null;
+    startWorker(wasmBytes).then((worker) => {
+      this.worker = worker;
+      worker.onmessage = ({ data }) => this.received(data);
+      this.busy = false;
+      this.sendWaiting();
+    }, (error) => onResult({ error: String(error) }));
+  }
+
+  compile(source) {
+    this.waiting = { id: ++this.newest, source };
+    if (!this.busy) this.sendWaiting();
+  }
+
+  sendWaiting() {
+    if (!this.waiting) return;
+    this.busy = true;
+    this.worker.postMessage({ type: 'compile', ...this.waiting });
+    this.waiting = null;
+  }
+
+  received(data) {
+    this.busy = false;
+    if (this.waiting) this.sendWaiting();
+    else if (data.id === this.newest) this.onResult(data);
+  }
+}
+
+export class Runner {
+  constructor(wasmBytes) {
+    this.wasmBytes = wasmBytes;
+    this.answer = null;
+    this.restart();
+  }
+
+  restart() {
+    this.worker = startWorker(this.wasmBytes);
+  }
+
+  async run(source, limit) {
+    const worker = await this.worker;
+    return new Promise((resolve) => {
+      this.answer = resolve;
+      worker.onmessage = ({ data }) => {
+        this.answer = null;
+        resolve(data);
+      };
+      worker.postMessage({ type: 'run', id: 0, source, limit });
+    });
+  }
+
+  async stop() {
+    (await this.worker).terminate();
+    this.restart();
+    const answer = this.answer;
+    this.answer = null;
+    if (answer) answer({ stopped: true });
+  }
+}
