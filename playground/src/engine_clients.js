@@ -3,7 +3,8 @@
 // Compiler: compile(source) starts at once when the worker is idle; while it
 // works, newer texts replace one another, and only the newest is compiled
 // next (no queue). onResult sees only the result of the newest text asked
-// for: a result that a newer request has overtaken is dropped.
+// for: a result that a newer request has overtaken is dropped. Each result
+// passed on carries the source it is of.
 //
 // Runner: run(source, limit) resolves with the worker's answer; stop()
 // terminates the worker (its run resolves as { stopped: true }) and starts a
@@ -28,6 +29,7 @@ export class Compiler {
     this.busy = true; // until the worker is ready
     this.newest = 0;
     this.waiting = null;
+    this.sent = null;
     startWorker(wasmBytes).then((worker) => {
       this.worker = worker;
       worker.onmessage = ({ data }) => this.received(data);
@@ -45,13 +47,14 @@ export class Compiler {
     if (!this.waiting) return;
     this.busy = true;
     this.worker.postMessage({ type: 'compile', ...this.waiting });
+    this.sent = this.waiting;
     this.waiting = null;
   }
 
   received(data) {
     this.busy = false;
     if (this.waiting) this.sendWaiting();
-    else if (data.id === this.newest) this.onResult(data);
+    else if (data.id === this.newest) this.onResult({ ...data, source: this.sent.source });
   }
 }
 

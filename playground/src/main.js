@@ -4,7 +4,9 @@
 // Run (or Ctrl+Enter) compiles, assembles and runs it in the run worker.
 //
 // For the browser test and the figures script, window.playground holds the
-// two views, and a 'veldrin:asm' event follows each update of the .ASM view.
+// two views, compiledSource (the source whose result is shown) and runsEnded
+// (the count of runs whose result is shown); a 'veldrin:asm' event follows
+// each update of the .ASM view.
 import './style.css';
 import examples from 'veldrin:examples';
 import { createReadOnlyView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
@@ -42,6 +44,7 @@ function showCompiled(data) {
   }
   const result = data.result;
   showText(asmView, result.asm);
+  window.playground.compiledSource = data.source;
   window.dispatchEvent(new CustomEvent('veldrin:asm', { detail: { ms: data.ms } }));
   showDiagnostics(result);
   if (result.status === 0) setCompileStatus(`Compiled in ${data.ms.toFixed(1)} ms`, false);
@@ -111,6 +114,7 @@ async function run() {
   element('run').disabled = false;
   element('stop').disabled = true;
   showRun(answer);
+  ++window.playground.runsEnded;
 }
 
 function fillExamples() {
@@ -144,7 +148,7 @@ async function start() {
   const initial = shared ?? examples.find((e) => e.name === DEFAULT_EXAMPLE)?.source ?? '';
   sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run });
   asmView = createReadOnlyView(element('asm'), 'PROG.ASM, read-only');
-  window.playground = { sourceView, asmView };
+  window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0 };
   fillExamples();
   element('run').addEventListener('click', run);
   element('stop').addEventListener('click', () => runner?.stop());
