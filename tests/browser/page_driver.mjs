@@ -4,7 +4,8 @@
 // whyNotRunnable(site) names what is missing to run at all (chromium, the
 // npm packages, the built site), or gives null. openPlayground(site) serves
 // the site on a free port of 127.0.0.1 and launches the browser; its
-// open(url) gives a Playground: a page loaded and its compiler ready, with
+// newPage() a bare page of its browser; open(url) gives a Playground: a page
+// loaded and its compiler ready, with
 // the operations a person performs (type, choose an example, run, stop) and
 // what they see (the .ASM, console, meaning, marked line, run results).
 import fs from 'node:fs';
@@ -38,6 +39,7 @@ export async function openPlayground(site) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   return {
     url: server.url,
+    newPage: () => context.newPage(),
     async open(url = server.url) {
       const page = await context.newPage();
       const playground = new Playground(page);
