@@ -54,8 +54,6 @@ async function main() {
     format: 'esm',
     target: 'es2022',
     platform: 'browser',
-    // The emscripten glue names node's modules on paths a browser never takes.
-    external: ['fs', 'path', 'url', 'module', 'crypto', 'worker_threads', 'node:*'],
     plugins: [examplesPlugin, enginePlugin(engineDir)],
     logLevel: 'warning',
   });

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # playground.sh [--build-only] [--port N]: builds the WebAssembly engine
-# (scripts/wasm_build.sh) and bundles the page with it into
-# build/playground/site/ (BUILD_DIR: build), then serves that folder on
+# (scripts/wasm_build.sh, into build/wasm as the native build does; or
+# WASM_BUILD_DIR) and bundles the page with it into build/playground/site/
+# (BUILD_DIR: build), then serves that folder on
 # 127.0.0.1 (port N, default 8018; 0 for a free one) and prints the URL.
 # --build-only builds and stops there. Needs emscripten and the playground's
 # npm packages (scripts/deps.sh installs them).
@@ -17,14 +18,15 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-site=${BUILD_DIR:-$top/build}/playground/site
+build_dir=${BUILD_DIR:-$top/build}
+site=$build_dir/playground/site
 
 if [ ! -d "$top/playground/node_modules/esbuild" ]; then
   echo "playground/node_modules is missing: run scripts/deps.sh" >&2
   exit 1
 fi
 # wasm_build.sh ends by naming the engine's files; their folder is the engine's.
-engine_file=$("$top/scripts/wasm_build.sh" | grep -o '[^ ]*veldrin_engine\.wasm' | tail -n 1)
+engine_file=$(WASM_BUILD_DIR=${WASM_BUILD_DIR:-$build_dir/wasm} "$top/scripts/wasm_build.sh" | grep -o '[^ ]*veldrin_engine\.wasm' | tail -n 1)
 if [ -z "$engine_file" ] || [ ! -f "$engine_file" ]; then
   echo "scripts/wasm_build.sh did not name veldrin_engine.wasm" >&2
   exit 1

@@ -12,6 +12,8 @@
 // assembled and result are then null. When the engine throws, the answer
 // carries { error } in place of the results.
 import { createEngine } from './engine.js';
+// The engine's emscripten output, bundled into this worker by build.mjs.
+import createVeldrinModule from './veldrin_engine.js';
 
 const SOURCE_NAME = 'PROG.VLD';
 let engine = null;
@@ -41,7 +43,7 @@ function compileSource({ id, source }) {
 self.onmessage = async ({ data }) => {
   if (data.type === 'init') {
     try {
-      engine = await createEngine({ wasmBytes: data.wasmBytes });
+      engine = await createEngine({ wasmBytes: data.wasmBytes, moduleFactory: createVeldrinModule });
       self.postMessage({ type: 'ready' });
     } catch (error) {
       self.postMessage({ type: 'failed', error: String(error) });

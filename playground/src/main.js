@@ -30,10 +30,13 @@ function setCompileStatus(text, failed) {
 
 // The console, its English meaning and the mark of the line, for the result
 // of a compilation (that of the editor or of a run).
+// The explanation's line of the meaning is left out: the meaning stands
+// above the console.
 function showDiagnostics(result) {
-  const explanation = result.explanation ? `\n${result.explanation}` : '';
-  element('console').textContent = result.console + explanation;
-  element('meaning').textContent = result.message ? result.message.meaning : '';
+  const meaning = result.message ? result.message.meaning : '';
+  const explanation = result.explanation.split('\n').filter((line) => line !== '' && line !== meaning);
+  element('console').textContent = [result.console.trimEnd(), ...explanation].join('\n');
+  element('meaning').textContent = meaning;
   markErrorLine(sourceView, result.message ? result.line : 0);
 }
 

@@ -93,17 +93,20 @@ async function keystrokeFigures(playground) {
   const compiles = [];
   const warmUp = 2;
   for (let i = -warmUp; i < keys; ++i) {
-    const measured = page.page.evaluate(() => new Promise((resolve) => {
-      let pressed = 0;
-      addEventListener('keydown', () => { pressed = performance.now(); }, { capture: true, once: true });
-      addEventListener('veldrin:asm', (event) => {
-        const updated = performance.now();
-        requestAnimationFrame(() => resolve({ updated: updated - pressed, frame: performance.now() - pressed, compile: event.detail.ms }));
-      }, { once: true });
-    }));
-    await page.page.waitForTimeout(20);
+    // The listeners are in place before the key is pressed.
+    await page.page.evaluate(() => {
+      window.keystrokeFigures = new Promise((resolve) => {
+        let pressed = null;
+        addEventListener('keydown', () => { pressed = performance.now(); }, { capture: true, once: true });
+        addEventListener('veldrin:asm', (event) => {
+          const updated = performance.now();
+          requestAnimationFrame(() => resolve({ pressed, updated: updated - pressed, frame: performance.now() - pressed, compile: event.detail.ms }));
+        }, { once: true });
+      });
+    });
     await page.page.keyboard.press((i + warmUp) % 2 ? 'Backspace' : '7');
-    const figures = await measured;
+    const figures = await page.page.evaluate(() => window.keystrokeFigures);
+    if (figures.pressed === null) throw new Error('the .ASM changed before the key was pressed');
     if (i < 0) continue;
     updates.push(figures.updated);
     frames.push(figures.frame);
