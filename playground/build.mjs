@@ -46,16 +46,16 @@ async function main() {
   const out = option('--out');
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(out, { recursive: true });
+  const common = { outdir: out, bundle: true, minify: true, format: 'esm', target: 'es2022', platform: 'browser', logLevel: 'warning' };
+  await build({ ...common, entryPoints: { main: path.join(here, 'src/main.js') }, plugins: [examplesPlugin] });
+  // The page starts the worker from a blob: URL, which is no base for the
+  // engine's own addresses: the worker's real one is given to it as
+  // self.veldrinWorkerUrl (engine_clients.js).
   await build({
-    entryPoints: { main: path.join(here, 'src/main.js'), engine_worker: path.join(here, 'src/engine_worker.js') },
-    outdir: out,
-    bundle: true,
-    minify: true,
-    format: 'esm',
-    target: 'es2022',
-    platform: 'browser',
-    plugins: [examplesPlugin, enginePlugin(engineDir)],
-    logLevel: 'warning',
+    ...common,
+    entryPoints: { engine_worker: path.join(here, 'src/engine_worker.js') },
+    define: { 'import.meta.url': 'self.veldrinWorkerUrl' },
+    plugins: [enginePlugin(engineDir)],
   });
   fs.copyFileSync(path.join(here, 'src/index.html'), path.join(out, 'index.html'));
   fs.copyFileSync(path.join(engineDir, 'veldrin_engine.wasm'), path.join(out, 'veldrin_engine.wasm'));

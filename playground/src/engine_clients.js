@@ -9,9 +9,21 @@
 // Runner: run(source, limit) resolves with the worker's answer; stop()
 // terminates the worker (its run resolves as { stopped: true }) and starts a
 // fresh one, so a runaway program never blocks the page.
+//
+// Both take the engine as loaded once by the page: { workerUrl, wasmBytes },
+// the worker's script (a blob: URL, so that a fresh worker needs no network;
+// see workerScriptUrl) and the bytes of the .wasm.
 
-function startWorker(wasmBytes) {
-  const worker = new Worker(new URL('./engine_worker.js', import.meta.url), { type: 'module' });
+// A blob: URL for the worker's script, fetched from url: the script is told
+// its own address first (self.veldrinWorkerUrl, which the bundle reads for
+// import.meta.url), since a blob: URL is no base for the addresses in it.
+export function workerScriptUrl(script, url) {
+  const address = `self.veldrinWorkerUrl = ${JSON.stringify(String(url))};\n`;
+  return URL.createObjectURL(new Blob([address, script], { type: 'text/javascript' }));
+}
+
+function startWorker({ workerUrl, wasmBytes }) {
+  const worker = new Worker(workerUrl, { type: 'module' });
   const ready = new Promise((resolve, reject) => {
     worker.onmessage = ({ data }) => {
       if (data.type === 'ready') resolve(worker);
@@ -24,13 +36,13 @@ function startWorker(wasmBytes) {
 }
 
 export class Compiler {
-  constructor(wasmBytes, onResult) {
+  constructor(engine, onResult) {
     this.onResult = onResult;
     this.busy = true; // until the worker is ready
     this.newest = 0;
     this.waiting = null;
     this.sent = null;
-    startWorker(wasmBytes).then((worker) => {
+    startWorker(engine).then((worker) => {
       this.worker = worker;
       worker.onmessage = ({ data }) => this.received(data);
       this.busy = false;
@@ -59,14 +71,14 @@ export class Compiler {
 }
 
 export class Runner {
-  constructor(wasmBytes) {
-    this.wasmBytes = wasmBytes;
+  constructor(engine) {
+    this.engine = engine;
     this.answer = null;
     this.restart();
   }
 
   restart() {
-    this.worker = startWorker(this.wasmBytes);
+    this.worker = startWorker(this.engine);
   }
 
   async run(source, limit) {
@@ -82,7 +94,8 @@ export class Runner {
   }
 
   async stop() {
-    (await this.worker).terminate();
+    const worker = await this.worker.catch(() => null);
+    worker?.terminate();
     this.restart();
     const answer = this.answer;
     this.answer = null;

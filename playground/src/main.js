@@ -10,7 +10,7 @@
 import './style.css';
 import examples from 'veldrin:examples';
 import { createReadOnlyView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
-import { Compiler, Runner } from './engine_clients.js';
+import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
 
 const DEFAULT_EXAMPLE = 'hello.vld';
@@ -112,7 +112,7 @@ async function run() {
   element('run').disabled = true;
   element('stop').disabled = false;
   setRunState('Running…');
-  const answer = await runner.run(sourceView.state.doc.toString(), limit);
+  const answer = await runner.run(sourceView.state.doc.toString(), limit).catch((error) => ({ error: error.message }));
   running = false;
   element('run').disabled = false;
   element('stop').disabled = true;
@@ -136,13 +136,21 @@ async function restoreFromFragment() {
   if (source !== null && source !== sourceView.state.doc.toString()) replaceText(sourceView, source);
 }
 
+async function fetchBytes(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  return response.arrayBuffer();
+}
+
+// The worker's script and the engine, loaded once: every worker after that,
+// the one Stop starts too, is made from them without the network.
 async function startEngines() {
-  const response = await fetch(new URL('veldrin_engine.wasm', import.meta.url));
-  if (!response.ok) throw new Error(`veldrin_engine.wasm: ${response.status} ${response.statusText}`);
-  const wasmBytes = new Uint8Array(await response.arrayBuffer());
-  compiler = new Compiler(wasmBytes, showCompiled);
+  const scriptUrl = new URL('engine_worker.js', import.meta.url);
+  const [script, wasm] = await Promise.all([fetchBytes(scriptUrl), fetchBytes(new URL('veldrin_engine.wasm', import.meta.url))]);
+  const engine = { workerUrl: workerScriptUrl(script, scriptUrl), wasmBytes: new Uint8Array(wasm) };
+  compiler = new Compiler(engine, showCompiled);
   compiler.compile(sourceView.state.doc.toString());
-  runner = new Runner(wasmBytes);
+  runner = new Runner(engine);
   element('run').disabled = false;
 }
 

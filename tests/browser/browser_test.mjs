@@ -2,8 +2,8 @@
 // playwright-core, on the built site served from 127.0.0.1. It compiles and
 // runs examples and checks their exact output, types an error and checks the
 // message, its meaning and the marked line, stops a runaway loop at the
-// instruction limit (and by Stop) while the page keeps compiling, and opens
-// a shared link in a new page. Exit status 77 (skipped) where the browser,
+// instruction limit (and by Stop, offline) while the page keeps compiling,
+// and opens a shared link in a new page. Exit status 77 (skipped) where the browser,
 // the npm packages or the built site are missing.
 //
 // usage: node browser_test.mjs SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM
@@ -93,12 +93,15 @@ const checks = [
     await page.waitCompiled();
     assert.notEqual(await page.asm(), before, 'the .ASM follows the source while the program runs');
     assert.equal((await page.runResult()).state, 'Running…');
+    // Once loaded, the page needs no network, not even for a fresh worker.
+    await page.page.context().setOffline(true);
     const stopped = await page.stop();
     assert.equal(stopped.state, 'Stopped');
 
     // A fresh run worker takes the next run.
     await page.setLimit(50000);
     assert.equal((await page.run()).status, '124');
+    await page.page.context().setOffline(false);
   }],
 
   ['a shared link opened in a new page restores the source', async (playground) => {

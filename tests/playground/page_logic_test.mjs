@@ -38,7 +38,7 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 test('compiling: at once when idle, only the newest text after a busy spell, no stale result shown', async () => {
   const { Compiler } = await load('engine_clients.js');
   const shown = [];
-  const compiler = new Compiler(new Uint8Array(), (data) => shown.push([data.source, data.result.asm]));
+  const compiler = new Compiler({ workerUrl: 'engine_worker.js', wasmBytes: new Uint8Array() }, (data) => shown.push([data.source, data.result.asm]));
   compiler.compile('early');  // before the worker is ready: waits, then goes
   compiler.compile('a');
   await settle();
