@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, if any is missing
 # (apt-get as root, or through sudo), and the npm packages of the editor test.
 set -euo pipefail
-packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev)
+packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev emscripten)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
