@@ -3,7 +3,7 @@
 # (apt-get as root, or through sudo), and the npm packages of the editor test
 # and of the playground.
 set -euo pipefail
-packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev chromium)
+packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev emscripten chromium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -26,6 +26,16 @@ TEST(Cp866Text, DecodesTheWholePageAndUndoesTheCompilersEncoding) {
     EXPECT_EQ(decode_cp866(encode_cp866(entry->text)), entry->text) << entry->name;
 }
 
+TEST(Cp866Text, EncodesEveryCharacterOfThePageBackToItsByte) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte.push_back(static_cast<char>(byte));
+  EXPECT_EQ(encode_cp866_page(decode_cp866(every_byte)), every_byte);
+  // Outside the page: a character it lacks, a cut sequence, a stray continuation byte.
+  EXPECT_EQ(encode_cp866_page("a\u20ACb\U0001F600c"), "a?b?c");
+  EXPECT_EQ(encode_cp866_page("x\xD0"), "x?");
+  EXPECT_EQ(encode_cp866_page("\x80y"), "?y");
+}
+
 TEST(SourceLines, CountsLinesAsTheCompilerDoes) {
   std::string source = "one\r\ntw\ro\n\nfour\x1Alost\nlost\n";
   EXPECT_EQ(compiler_lines(source), (std::vector<std::string>{"one", "two", "", "four"}));

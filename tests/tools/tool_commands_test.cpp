@@ -73,7 +73,7 @@ struct Invocation {
 std::vector<Invocation> invocations() {
   const std::string no_identifier = cp866(Msg::NO_IDENTIFIER);
   const std::string refusal =
-      "vasm2nasm: PROG.ASM:14: cannot translate \"        mov     DS:[0],1\": operand size unknown: "
+      "vasm: PROG.ASM:14: cannot assemble \"        mov     DS:[0],1\": operand size unknown: "
       "write \"byte ptr\" or \"word ptr\"\n"
       "prog.vld:2:   /* asm in a comment */ asm mov     DS:[0],1\n";
   return {
@@ -215,15 +215,16 @@ TEST(VeldrinBuild, NamesTheOutputWithO) {
   ProcessRun ran = test_support::run_shell(dir.path(), shell_quote(test_support::tools().dosrun) + " a.com");
   EXPECT_EQ(ran.out, "A");
 
-  // An output nasm cannot create is the tool's failure, not a refused line.
+  // An output that cannot be created is the tool's failure, not a refused line.
   ProcessRun nowhere = test_support::run_shell(dir.path(), BUILD + " prog -o no/such/dir/a.com");
   EXPECT_EQ(nowhere.status, 125) << nowhere.err;
   EXPECT_EQ(nowhere.err.find("prog.vld:"), std::string::npos) << nowhere.err;
 }
 
-// nasm's own message names the .ASM line; the tool adds the asm line of the
-// source it came from (not the commented-out one above it).
-TEST(VeldrinBuild, LineRefusedByNasmPointsAtItsAsmStatement) {
+// A line refused only once the whole program is read (a jump to a label
+// defined nowhere) names its .ASM line too; the tool adds the asm line of
+// the source it came from (not the commented-out one above it).
+TEST(VeldrinBuild, LineRefusedAtTheEndPointsAtItsAsmStatement) {
   ScratchDir dir;
   dir.write("prog.vld",
             "begin\n"
@@ -232,6 +233,7 @@ TEST(VeldrinBuild, LineRefusedByNasmPointsAtItsAsmStatement) {
             "end\n");
   ProcessRun r = test_support::run_shell(dir.path(), BUILD + " prog");
   EXPECT_EQ(r.status, 4);
-  EXPECT_TRUE(r.err.starts_with("PROG.ASM:14: error:")) << r.err;
-  EXPECT_TRUE(r.err.ends_with("\nprog.vld:3:   asm jmp     nowhere\n")) << r.err;
+  EXPECT_EQ(r.err,
+            "vasm: PROG.ASM:14: cannot assemble \"        jmp     nowhere\": label \"NOWHERE\" is not defined\n"
+            "prog.vld:3:   asm jmp     nowhere\n");
 }

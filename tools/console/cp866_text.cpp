@@ -1,5 +1,7 @@
 #include "console/cp866_text.h"
 
+#include <map>
+
 namespace {
 
 // The characters of 80h to FFh, in order, as UTF-8.
@@ -13,6 +15,25 @@ constexpr const char* UPPER_HALF[128] = {
     "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю", "я",
     "Ё", "ё", "Є", "є", "Ї", "ї", "Ў", "ў", "°", "∙", "·", "√", "№", "¤", "■", "\u00A0",
 };
+
+// The length of the UTF-8 sequence that `lead` begins, 0 for a byte that
+// begins none.
+size_t sequence_length(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+// The byte of each character of the upper half, by its UTF-8 sequence.
+const std::map<std::string_view, char>& upper_half_bytes() {
+  static const std::map<std::string_view, char> bytes = [] {
+    std::map<std::string_view, char> table;
+    for (unsigned i = 0; i < 128; ++i) table.emplace(UPPER_HALF[i], static_cast<char>(0x80 + i));
+    return table;
+  }();
+  return bytes;
+}
 
 }  // namespace
 
@@ -28,4 +49,26 @@ std::string decode_cp866(std::string_view bytes) {
     }
   }
   return text;
+}
+
+std::string encode_cp866_page(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      bytes.push_back(text[i++]);
+      continue;
+    }
+    size_t length = sequence_length(lead);
+    if (length == 0 || i + length > text.size()) {
+      bytes.push_back('?');
+      ++i;
+      continue;
+    }
+    auto found = upper_half_bytes().find(text.substr(i, length));
+    bytes.push_back(found == upper_half_bytes().end() ? '?' : found->second);
+    i += length;
+  }
+  return bytes;
 }

@@ -203,3 +203,13 @@ RunResult run_com_program(const std::vector<uint8_t>& image, const std::string& 
   auto machine = std::make_unique<Machine>(settings);
   return machine->run(image, tail);
 }
+
+int run_status(const RunResult& result) {
+  switch (result.kind) {
+    case RunResult::Kind::EXITED: return result.exit_code;
+    case RunResult::Kind::LIMIT_REACHED:
+    case RunResult::Kind::TIME_OUT: return STATUS_LIMIT;
+    case RunResult::Kind::STOPPED: return STATUS_STOPPED;
+  }
+  return STATUS_STOPPED;
+}

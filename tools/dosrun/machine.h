@@ -37,6 +37,12 @@ struct MachineSettings {
   uint64_t time_limit_us = 0;      // 0: none
 };
 
+// dosrun's exit status for a run: the program's exit code when it exited,
+// STATUS_LIMIT at a limit, STATUS_STOPPED when the run stopped.
+constexpr int STATUS_STOPPED = 3;
+constexpr int STATUS_LIMIT = 124;
+int run_status(const RunResult& result);
+
 constexpr size_t MAX_COM_SIZE = 0x10000 - 0x100 - 2;  // leaves the stack word
 
 // Runs `image` (the bytes of the .COM file) with the command tail `tail`.

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int STATUS_STOPPED = 3;
-constexpr int STATUS_LIMIT = 124;
 constexpr int STATUS_OWN_FAILURE = 125;
 
 bool read_program(const std::string& name, std::vector<uint8_t>& image) {
@@ -40,21 +38,11 @@ bool read_program(const std::string& name, std::vector<uint8_t>& image) {
   return file.close();
 }
 
-int status_of(const RunResult& result) {
-  switch (result.kind) {
-    case RunResult::Kind::EXITED: return result.exit_code;
-    case RunResult::Kind::LIMIT_REACHED:
-    case RunResult::Kind::TIME_OUT: return STATUS_LIMIT;
-    case RunResult::Kind::STOPPED: return STATUS_STOPPED;
-  }
-  return STATUS_STOPPED;
-}
-
 int run(const std::vector<uint8_t>& image, const std::string& tail, const MachineSettings& settings, bool count) {
   RunResult result = run_com_program(image, tail, settings);
   if (result.kind != RunResult::Kind::EXITED) std::fprintf(stderr, "dosrun: %s\n", result.message.c_str());
   if (count) std::fprintf(stderr, "instructions: %" PRIu64 "\n", result.instructions);
-  return status_of(result);
+  return run_status(result);
 }
 
 }  // namespace

@@ -35,11 +35,3 @@ std::optional<std::string> find_build_tool(const std::string& name, const std::s
   }
   return std::nullopt;
 }
-
-std::string nasm_program() {
-  const char* nasm = std::getenv("NASM");
-  if (!nasm || !*nasm) return "nasm";
-  std::string program = nasm;
-  // A path holds wherever nasm is started; a bare name is looked up on PATH.
-  return program.find('/') == std::string::npos ? program : std::filesystem::absolute(program).string();
-}

@@ -1,8 +1,7 @@
 // Where the tools find the programs they run. The compiler and dosrun are
 // looked up in $VELDRIN_BUILD (a build tree: compiler/veldrin,
 // tools/dosrun), then beside the running tool (an installed copy), then in
-// the build tree the running tool belongs to (build/tools/..). nasm is $NASM,
-// or "nasm" from the PATH.
+// the build tree the running tool belongs to (build/tools/..).
 #pragma once
 
 #include <optional>
@@ -11,5 +10,3 @@
 // `name` in its directory `build_subdirectory` of a build tree ("compiler",
 // "tools"); nothing when no candidate is an executable file.
 std::optional<std::string> find_build_tool(const std::string& name, const std::string& build_subdirectory);
-
-std::string nasm_program();

@@ -78,6 +78,13 @@ class ProgramAssembler {
 
   int line_number(size_t index) const { return lines_[index].number; }
 
+  // Every label's address in the dialect's spelling, once assemble() is done.
+  std::map<std::string, uint32_t> label_addresses() const {
+    std::map<std::string, uint32_t> labels;
+    for (const auto& [label, index] : label_lines_) labels[dialect_label(label)] = lines_[index].address;
+    return labels;
+  }
+
  private:
   // Starts with every such jump short and makes near each one that does not
   // reach, until no length changes: lengths only grow, so this ends, and it
@@ -147,9 +154,15 @@ Assembly assemble_program(std::string_view source) {
   if (result.refused) return result;
   try {
     result.image = assembler.assemble();
+    result.labels = assembler.label_addresses();
   } catch (const LaterRefusal& later) {
     int number = assembler.line_number(later.index);
     result.refused = RefusedLine{number, source_lines(source)[static_cast<size_t>(number - 1)], later.reason};
   }
   return result;
+}
+
+std::string describe_assembly_refusal(const RefusedLine& refused, std::string_view source_name) {
+  return std::string(source_name) + ":" + std::to_string(refused.line) + ": cannot assemble \"" + refused.text +
+         "\": " + refused.reason;
 }

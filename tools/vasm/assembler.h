@@ -11,6 +11,8 @@
 // are settled, and near otherwise.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,13 @@
 struct Assembly {
   std::string image;                  // the .COM bytes, only when nothing was refused
   std::optional<RefusedLine> refused;
+  // Where each label stands in the image (from 100H on), in the dialect's
+  // spelling ("@65535", "NAME"); only when nothing was refused.
+  std::map<std::string, uint32_t> labels;
 };
 
 Assembly assemble_program(std::string_view source);
+
+// "NAME:LINE: cannot assemble "TEXT": REASON", `source_name` being the name
+// of the assembly text.
+std::string describe_assembly_refusal(const RefusedLine& refused, std::string_view source_name);

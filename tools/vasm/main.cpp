@@ -23,9 +23,7 @@ int main(int argc, char** argv) {
   }
   Assembly assembly = assemble_program(source);
   if (assembly.refused) {
-    const RefusedLine& refused = *assembly.refused;
-    std::fprintf(stderr, "vasm: %s:%d: cannot assemble \"%s\": %s\n", input_name.c_str(), refused.line,
-                 refused.text.c_str(), refused.reason.c_str());
+    std::fprintf(stderr, "vasm: %s\n", describe_assembly_refusal(*assembly.refused, input_name).c_str());
     return 2;
   }
   if (!write_whole_file(output_name, assembly.image)) {

@@ -1,5 +1,5 @@
 // veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]: compiles PROG.VLD into
-// PROG.ASM with veldrin, translates and assembles that into PROG.COM beside
+// PROG.ASM with veldrin, assembles that with vasm into PROG.COM beside
 // it, and prints the sizes of the code and of the string constants. The
 // compiler's console goes to standard output, as veldrin prints it; the
 // tool's own messages go to standard error.
@@ -13,7 +13,6 @@
 #include "pipeline/refusal_report.h"
 #include "pipeline/tool_command_line.h"
 #include "pipeline/tool_status.h"
-#include "pipeline/work_directory.h"
 
 namespace {
 
@@ -21,10 +20,10 @@ const ToolSyntax SYNTAX = {
     "veldrin-build",
     "usage: veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]\n"
     "\n"
-    "Compiles PROG.VLD with veldrin into PROG.ASM, translates it for nasm and\n"
-    "assembles it into PROG.COM, both beside the source, and prints the size of\n"
-    "the code and of the string constants. The name is taken as veldrin takes\n"
-    "it: any letter case, \".VLD\" added when it has no extension.\n"
+    "Compiles PROG.VLD with veldrin into PROG.ASM, assembles it with vasm into\n"
+    "PROG.COM, both beside the source, and prints the size of the code and of\n"
+    "the string constants. The name is taken as veldrin takes it: any letter\n"
+    "case, \".VLD\" added when it has no extension.\n"
     "\n"
     "  -o FILE   write the program to FILE instead\n"
     "  --raw     pass the compiler's CP866 console through untouched (so it is\n"
@@ -53,12 +52,7 @@ int build(const CommandLine& line) {
     std::fprintf(stderr, "veldrin-build: cannot read %s\n", files.asm_path.c_str());
     return STATUS_TOOL_FAILURE;
   }
-  WorkDirectory work;
-  if (work.path().empty()) {
-    std::fprintf(stderr, "veldrin-build: cannot make a temporary directory\n");
-    return STATUS_TOOL_FAILURE;
-  }
-  AssemblyOutcome outcome = translate_and_assemble(assembly, files.asm_path, com_path, work.path());
+  AssemblyOutcome outcome = assemble_to_com(assembly, files.asm_path, com_path);
   if (outcome.status != 0) {
     ConsoleDisplay errors(stderr, line.raw);
     report_refusal(outcome, assembly, files, errors);

@@ -1,6 +1,5 @@
-// veldrin-run [--raw] [DOSRUN-OPTIONS] PROG[.VLD] [ARGS...]: compiles,
-// translates and assembles PROG.VLD in a temporary directory and runs the
-// program with dosrun in the current directory, with ARGS as its command
+// veldrin-run [--raw] [DOSRUN-OPTIONS] PROG[.VLD] [ARGS...]: compiles and
+// assembles PROG.VLD in a temporary directory and runs the program with dosrun in the current directory, with ARGS as its command
 // tail. Standard output carries only the program's bytes; the steps'
 // messages, the compiler's console among them, go to standard error. The
 // exit status is the program's, or that of the step that stopped the run.
@@ -116,7 +115,7 @@ int compile_and_run(const CommandLine& line) {
     return STATUS_TOOL_FAILURE;
   }
   std::string com_path = work.path() + "/program.com";
-  AssemblyOutcome outcome = translate_and_assemble(assembly, files.asm_path, com_path, work.path());
+  AssemblyOutcome outcome = assemble_to_com(assembly, files.asm_path, com_path);
   if (outcome.status != 0) return report_kept_refusal(outcome, assembly, files, display);
   std::fflush(stderr);
   return run_program(line, com_path);

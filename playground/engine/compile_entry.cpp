@@ -1,0 +1,94 @@
+// engine_compile: one run of the compiler on a source given as UTF-8 text.
+// The source is written in CP866 as NAME into a fresh directory, the
+// compiler runs there as "veldrin NAME", and the answer is
+//   status       the compiler's exit status
+//   asm          the .ASM it wrote, decoded to UTF-8 with LF line ends
+//                (empty when it wrote none)
+//   console      its console decoded, each line as a terminal leaves it
+//                (of the progress text rewritten in place, the last state)
+//   message, meaning  the message the console ends with (without its line
+//                end) and its English meaning (absent when there is none)
+//   line         the source line of a compilation error, 0 when none
+//   explanation  console_explanation's lines for the console
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "console/console_reading.h"
+#include "common/whole_files.h"
+#include "console/cp866_text.h"
+#include "driver.h"
+#include "engine_results.h"
+#include "front/console.h"
+#include "scratch_directory.h"
+
+namespace {
+
+// What a terminal shows of the console: within each line, a carriage
+// return goes back to its start, and every rewrite is as long as the last.
+std::string as_shown(std::string_view console) {
+  std::string shown;
+  size_t start = 0;
+  while (start <= console.size()) {
+    size_t end = console.find('\n', start);
+    std::string_view line = console.substr(start, end == std::string_view::npos ? end : end - start);
+    size_t rewrite = line.rfind('\r');
+    shown += line.substr(rewrite == std::string_view::npos ? 0 : rewrite + 1);
+    if (end == std::string_view::npos) break;
+    shown += '\n';
+    start = end + 1;
+  }
+  return shown;
+}
+
+// CR LF line ends as LF.
+std::string with_lf_line_ends(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines.push_back(text[i]);
+  }
+  return lines;
+}
+
+// The file the compiler wrote: the one in the directory that is not the source.
+std::string written_output(const ScratchDirectory& directory, const std::string& source_name) {
+  for (const auto& [name, contents] : directory.files())
+    if (name != source_name) return contents;
+  return "";
+}
+
+void add_console_reading(const std::string& console, const std::string& source, const std::string& name) {
+  add_result("console", as_shown(decode_cp866(console)));
+  ConsoleReading reading = read_console(console);
+  if (reading.message) {
+    std::string_view text = reading.message->text;
+    while (text.ends_with('\n')) text.remove_suffix(1);
+    add_result("message", text);
+    add_result("meaning", reading.message->english);
+  }
+  add_result_number("line", reading.line);
+  add_result("explanation", console_explanation(console, source, name));
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char* source_text, int source_size) {
+  clear_results();
+  std::string source_name = name;
+  std::string source = encode_cp866_page(std::string_view(source_text, static_cast<size_t>(source_size)));
+  ScratchDirectory directory("/compile");
+  write_whole_file(source_name, source);
+
+  std::string console;
+  const char* const argv[] = {"veldrin", source_name.c_str(), nullptr};
+  console_capture(&console);
+  int status = run_compiler(2, argv);
+  console_capture(nullptr);
+
+  add_result_number("status", status);
+  add_result("asm", with_lf_line_ends(decode_cp866(written_output(directory, source_name))));
+  add_console_reading(console, source, source_name);
+  return status;
+}

@@ -1,0 +1,93 @@
+// engine_run: one run of a .COM image on dosrun's machine, in a fresh
+// directory of the in-memory file system that holds the staged files, with
+// `input` as standard input and the words of `tail` as the program's
+// arguments (the command tail dosrun makes of them). No time limit: the page stops a run by ending its worker.
+// The answer is
+//   kind          "exited", "limit" or "stopped"
+//   status        dosrun's exit status for the run (125: the arguments are
+//                 too long, and nothing ran)
+//   instructions  the number executed
+//   output        standard output, the bytes; output_text decoded to UTF-8
+//   errors        standard error, the bytes
+//   message       dosrun's message when the run did not exit
+//   file:NAME     each file the directory holds at the end that is not a
+//                 staged file unchanged
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "captured_streams.h"
+#include "common/whole_files.h"
+#include "console/cp866_text.h"
+#include "dosrun/machine.h"
+#include "dosrun/program_segment.h"
+#include "engine_results.h"
+#include "scratch_directory.h"
+#include "staged_files.h"
+
+namespace {
+
+constexpr int STATUS_NOT_STARTED = 125;
+
+// The words of `text`, as a shell splits plain words: at blanks and tabs.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  size_t start = text.find_first_not_of(" \t");
+  while (start != std::string_view::npos) {
+    size_t end = text.find_first_of(" \t", start);
+    words.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    start = end == std::string_view::npos ? end : text.find_first_not_of(" \t", end);
+  }
+  return words;
+}
+
+const char* kind_name(RunResult::Kind kind) {
+  switch (kind) {
+    case RunResult::Kind::EXITED: return "exited";
+    case RunResult::Kind::LIMIT_REACHED:
+    case RunResult::Kind::TIME_OUT: return "limit";
+    case RunResult::Kind::STOPPED: return "stopped";
+  }
+  return "stopped";
+}
+
+void add_run_result(const RunResult& result) {
+  add_result("kind", kind_name(result.kind));
+  add_result_number("status", run_status(result));
+  add_result_number("instructions", static_cast<int64_t>(result.instructions));
+  add_result("message", result.message);
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_size, double instruction_limit,
+                                               const char* tail, const char* input, int input_size) {
+  clear_results();
+  std::optional<std::string> command = command_tail(words_of(tail));
+  if (!command) {
+    add_result("kind", "stopped");
+    add_result_number("status", STATUS_NOT_STARTED);
+    add_result_number("instructions", 0);
+    add_result("message", "the arguments are longer than " + std::to_string(MAX_COMMAND_TAIL) + " characters");
+    return STATUS_NOT_STARTED;
+  }
+  ScratchDirectory directory("/run");
+  for (const auto& [name, contents] : staged_files()) write_whole_file(name, contents);
+  CapturedStreams streams(std::string_view(input, static_cast<size_t>(input_size)));
+  MachineSettings settings{static_cast<uint64_t>(instruction_limit), 0};
+  RunResult result = run_com_program(std::vector<uint8_t>(image, image + image_size), *command, settings);
+
+  add_run_result(result);
+  std::string output = streams.output();
+  add_result("output", output);
+  add_result("output_text", decode_cp866(output));
+  add_result("errors", streams.errors());
+  for (const auto& [name, contents] : directory.files()) {
+    auto staged = staged_files().find(name);
+    if (staged == staged_files().end() || staged->second != contents) add_result("file:" + name, contents);
+  }
+  return run_status(result);
+}

@@ -1,0 +1,165 @@
+// The playground's engine: the compiler, the assembler and dosrun's machine,
+// built to WebAssembly (playground/engine, scripts/wasm_build.sh), behind
+// three calls on JavaScript strings and bytes. Works in a module worker and
+// in node. Each call starts from a fresh state: the compiler and the program
+// run in a directory of the module's in-memory file system that is emptied
+// before and removed after, and the standard streams are captured as bytes.
+// Text goes in and out as Unicode; CP866, the code page of the compiler and
+// of its programs, is converted inside the module.
+//
+// createEngine(options): options are all optional:
+//   wasmBytes    the bytes of veldrin_engine.wasm (an ArrayBuffer or view)
+//   wasmUrl      else where to fetch it (a file: URL is read in node);
+//                default: veldrin_engine.wasm beside the module's script
+//   moduleFactory  the default export of veldrin_engine.js, for a bundler
+//                that imports it itself
+//   moduleUrl    else where to import veldrin_engine.js from; default:
+//                beside this file
+//
+// Beyond the shared contract of the page: run() also gives `errors` (the
+// program's standard error, decoded) and takes `files` ({ NAME: bytes }
+// put into the program's directory before it starts; `files` of the answer
+// then holds those among them that the program changed, and the new ones).
+
+const TEXT_DECODER = new TextDecoder();
+const TEXT_ENCODER = new TextEncoder();
+
+export async function createEngine(options = {}) {
+  const moduleUrl = options.moduleUrl ?? new URL("./veldrin_engine.js", import.meta.url).href;
+  const factory = options.moduleFactory ?? (await import(moduleUrl)).default;
+  const wasmUrl = options.wasmUrl ?? new URL("veldrin_engine.wasm", moduleUrl).href;
+  const wasmBinary = options.wasmBytes ?? (await loadBytes(wasmUrl));
+  const module = await factory({ wasmBinary, print: () => {}, printErr: () => {} });
+  return new Engine(module);
+}
+
+async function loadBytes(url) {
+  if (String(url).startsWith("file:")) {
+    const fsModule = "node:fs/promises";  // named at run time, so that bundlers leave it alone
+    const { readFile } = await import(fsModule);
+    return readFile(new URL(url));
+  }
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`cannot load ${url}: ${response.status}`);
+  return response.arrayBuffer();
+}
+
+class Engine {
+  #module;
+
+  constructor(module) {
+    this.#module = module;
+  }
+
+  compile(source, name = "PROG.VLD") {
+    const fields = this.#call("engine_compile", [name, "string"], [source, "text"]);
+    return {
+      status: numberField(fields, "status"),
+      asm: textField(fields, "asm"),
+      console: textField(fields, "console"),
+      message: fields.has("message") ? { text: textField(fields, "message"), meaning: textField(fields, "meaning") } : null,
+      line: numberField(fields, "line"),
+      explanation: textField(fields, "explanation"),
+    };
+  }
+
+  assemble(asm) {
+    const fields = this.#call("engine_assemble", [asm, "text"]);
+    return {
+      ok: numberField(fields, "ok") === 1,
+      com: fields.get("com"),
+      error: textField(fields, "error"),
+      line: numberField(fields, "line"),
+    };
+  }
+
+  run(com, { limit = 0, tail = "", stdin = new Uint8Array(), files = {} } = {}) {
+    const fields = this.#call("engine_run", [com, "bytes"], [limit, "number"], [tail, "string"], [stdin, "bytes"],
+                              [files, "files"]);
+    const written = {};
+    for (const [key, bytes] of fields) {
+      if (key.startsWith("file:")) written[key.slice(5)] = bytes;
+    }
+    return {
+      kind: textField(fields, "kind"),
+      status: numberField(fields, "status"),
+      instructions: numberField(fields, "instructions"),
+      output: textField(fields, "output_text"),
+      outputBytes: fields.get("output") ?? new Uint8Array(),
+      errors: textField(fields, "errors"),
+      message: textField(fields, "message"),
+      files: written,
+    };
+  }
+
+  // Calls an entry point with its arguments, each [value, kind]: "string" a
+  // NUL-terminated UTF-8 string, "text" and "bytes" a pointer and a length
+  // (text as UTF-8), "number" a double, "files" staged before the call.
+  // Returns the answer's fields, by name, as bytes.
+  #call(entry, ...args) {
+    const m = this.#module;
+    const allocated = [];
+    const place = (bytes, terminated) => {
+      const pointer = m._malloc(bytes.length + (terminated ? 1 : 0));
+      allocated.push(pointer);
+      m.HEAPU8.set(bytes, pointer);
+      if (terminated) m.HEAPU8[pointer + bytes.length] = 0;
+      return pointer;
+    };
+    const argv = [];
+    try {
+      for (const [value, kind] of args) {
+        if (kind === "string") argv.push(place(TEXT_ENCODER.encode(value), true));
+        else if (kind === "number") argv.push(Number(value));
+        else if (kind === "files") this.#stageFiles(value, place);
+        else {
+          const bytes = kind === "text" ? TEXT_ENCODER.encode(value) : asBytes(value);
+          argv.push(place(bytes, false), bytes.length);
+        }
+      }
+      m["_" + entry](...argv);
+      return this.#results();
+    } finally {
+      for (const pointer of allocated) m._free(pointer);
+    }
+  }
+
+  #stageFiles(files, place) {
+    const m = this.#module;
+    m._engine_clear_staged_files();
+    for (const [name, contents] of Object.entries(files)) {
+      const bytes = asBytes(contents);
+      m._engine_stage_file(place(TEXT_ENCODER.encode(name), true), place(bytes, false), bytes.length);
+    }
+  }
+
+  #results() {
+    const m = this.#module;
+    const fields = new Map();
+    const count = m._engine_result_count();
+    for (let i = 0; i < count; ++i) {
+      const namePointer = m._engine_result_name(i);
+      const nameEnd = m.HEAPU8.indexOf(0, namePointer);
+      const name = TEXT_DECODER.decode(m.HEAPU8.subarray(namePointer, nameEnd));
+      const data = m._engine_result_data(i);
+      fields.set(name, m.HEAPU8.slice(data, data + m._engine_result_size(i)));
+    }
+    return fields;
+  }
+}
+
+function asBytes(value) {
+  if (value instanceof Uint8Array) return value;
+  if (typeof value === "string") return TEXT_ENCODER.encode(value);
+  if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  return new Uint8Array(value);
+}
+
+function textField(fields, name) {
+  const bytes = fields.get(name);
+  return bytes ? TEXT_DECODER.decode(bytes) : "";
+}
+
+function numberField(fields, name) {
+  return Number(textField(fields, name) || "0");
+}

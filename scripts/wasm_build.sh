@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the playground's WebAssembly engine with emscripten (Debian's emcc)
+# into WASM_BUILD_DIR (default: build-wasm): the same top-level CMakeLists
+# configured with emcmake, which then gives only the libraries and the engine.
+# Leaves veldrin_engine.js and veldrin_engine.wasm at the top of that
+# directory and prints their two paths. Configures only once; later runs
+# build what changed. Under make (the native build's target wasm_engine) it
+# shares make's jobs; else it runs WASM_JOBS (default 8) at once.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${WASM_BUILD_DIR:-$top/build-wasm}
+command -v emcc >/dev/null 2>&1 || { echo "emcc is not installed: run scripts/deps.sh" >&2; exit 1; }
+# emcc's JavaScript steps need Debian's node modules (acorn), which a node
+# from another package does not look for.
+export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+mkdir -p "$build_dir"
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  emcmake cmake -S "$top" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > "$build_dir/configure.log" 2>&1 || {
+    cat "$build_dir/configure.log" >&2
+    rm -f "$build_dir/CMakeCache.txt"
+    exit 1
+  }
+fi
+jobs=(-j "${WASM_JOBS:-8}")
+case "${MAKEFLAGS:-}" in *jobserver*) jobs=() ;; esac
+cmake --build "$build_dir" "${jobs[@]}" > "$build_dir/build.log" 2>&1 || {
+  cat "$build_dir/build.log" >&2
+  exit 1
+}
+echo "$build_dir/veldrin_engine.js"
+echo "$build_dir/veldrin_engine.wasm"

@@ -1,0 +1,33 @@
+// node engine_driver.mjs ENGINE.js: the playground's engine (engine.js over
+// the built veldrin_engine.js and .wasm) for a test in another language.
+// Reads one JSON request per line on standard input and answers each with
+// one JSON line: the call's result, bytes (Uint8Array) as base64 strings.
+//   {"call": "compile", "args": [source, name]}
+//   {"call": "assemble", "args": [asm]}
+//   {"call": "run", "args": [com, options]}   com and the files' bytes as base64
+import { createInterface } from "node:readline";
+import { pathToFileURL } from "node:url";
+import { createEngine } from "../../playground/src/engine.js";
+
+const moduleUrl = pathToFileURL(process.argv[2]).href;
+const engine = await createEngine({ moduleUrl });
+
+const bytesOf = (base64) => new Uint8Array(Buffer.from(base64, "base64"));
+const jsonOf = (value) =>
+  JSON.stringify(value, (key, v) => (v instanceof Uint8Array ? Buffer.from(v).toString("base64") : v));
+
+function call({ call, args }) {
+  if (call === "compile") return engine.compile(...args);
+  if (call === "assemble") return engine.assemble(...args);
+  if (call === "run") {
+    const [com, options = {}] = args;
+    const files = Object.fromEntries(Object.entries(options.files ?? {}).map(([name, b]) => [name, bytesOf(b)]));
+    const stdin = bytesOf(options.stdin ?? "");
+    return engine.run(bytesOf(com), { ...options, files, stdin });
+  }
+  throw new Error(`no call ${call}`);
+}
+
+for await (const line of createInterface({ input: process.stdin })) {
+  process.stdout.write(jsonOf(call(JSON.parse(line))) + "\n");
+}

@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""The playground's WebAssembly engine, driven in node through engine.js,
+against this build's native tools on the same inputs:
+
+  programs   examples compiled, assembled and run: the .ASM text equals the
+             native veldrin's bytes (decoded, LF line ends), the .COM the
+             native vasm's, the output and status the expected ones
+             (examples/NAME.out) and the instruction count native dosrun's
+  errors     sources with a compilation error: the console and its
+             explanation equal what veldrin-build shows on a terminal
+             (tools/console's reading), the message is the console's last
+             line, and the line is the one the explanation names
+  runs       .COM programs run by the engine and by native dosrun with the
+             same command tail, standard input, files and instruction limit:
+             status, kind, count, message (dosrun's words), output bytes and
+             files written; among them a runaway loop stopping at the limit,
+             a long straight-line block, and lzbench writing its file
+  nimbench   (with --nimbench) the whole nimbench search, against the output
+             of the native nimbench program
+
+Exits with 77 (skipped) when node or the built engine is missing. Prints one
+line per difference; exits with 1 when there is any.
+
+usage: engine_matches_native.py --engine veldrin_engine.js --build BUILD_DIR
+                                --source SOURCE_DIR [--nimbench]
+"""
+
+import argparse
+import base64
+import json
+import os
+import pathlib
+import pty
+import shutil
+import subprocess
+import sys
+import tempfile
+import tty
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from toolchain import run  # noqa: E402
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+class Engine:
+    """engine_driver.mjs in one node process, a request per call."""
+
+    def __init__(self, engine_js):
+        self.child = subprocess.Popen(["node", str(HERE / "engine_driver.mjs"), str(engine_js)],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def call(self, name, *args):
+        self.child.stdin.write(json.dumps({"call": name, "args": list(args)}) + "\n")
+        self.child.stdin.flush()
+        line = self.child.stdout.readline()
+        if not line:
+            raise RuntimeError(f"the engine ended during {name}")
+        return json.loads(line)
+
+    def compile(self, source, name):
+        return self.call("compile", source.decode("cp866"), name)
+
+    def run(self, com, tail="", stdin=b"", files=None, limit=0):
+        encoded = {name: b64(data) for name, data in (files or {}).items()}
+        answer = self.call("run", b64(com), {"tail": tail, "stdin": b64(stdin), "files": encoded, "limit": limit})
+        answer["outputBytes"] = base64.b64decode(answer["outputBytes"])
+        answer["files"] = {name: base64.b64decode(data) for name, data in answer["files"].items()}
+        return answer
+
+    def close(self):
+        self.child.stdin.close()
+        self.child.wait()
+
+
+def b64(data):
+    return base64.b64encode(data).decode("ascii")
+
+
+class Native:
+    def __init__(self, build):
+        self.veldrin = build / "compiler" / "veldrin"
+        self.vasm = build / "tools" / "vasm"
+        self.dosrun = build / "tools" / "dosrun"
+        self.veldrin_build = build / "tools" / "veldrin-build"
+        self.nimbench = build / "bench" / "nim" / "nimbench"
+
+    def compile(self, source, name):
+        """The .ASM bytes and the .COM bytes of `source` compiled as NAME.VLD."""
+        with tempfile.TemporaryDirectory(prefix="wasm-test-") as work:
+            work = pathlib.Path(work)
+            (work / f"{name}.VLD").write_bytes(source)
+            done = run([self.veldrin, name], cwd=work)
+            if done.status != 0:
+                raise RuntimeError(f"native veldrin failed on {name}: {done.stdout!r}")
+            asm = (work / f"{name}.ASM").read_bytes()
+            return asm, self.assemble(asm)
+
+    def assemble(self, asm):
+        with tempfile.TemporaryDirectory(prefix="wasm-test-") as work:
+            work = pathlib.Path(work)
+            (work / "PROG.ASM").write_bytes(asm)
+            done = run([self.vasm, "PROG.ASM", "PROG.COM"], cwd=work)
+            if done.status != 0:
+                raise RuntimeError(f"native vasm failed: {done.stderr!r}")
+            return (work / "PROG.COM").read_bytes()
+
+    def run(self, com, tail="", stdin=b"", files=None, limit=0):
+        """dosrun's answer in the engine's terms: status, kind, count, message, output, files written."""
+        with tempfile.TemporaryDirectory(prefix="wasm-test-") as scratch:
+            scratch = pathlib.Path(scratch)
+            (scratch / "PROG.COM").write_bytes(com)
+            work = scratch / "run"
+            work.mkdir()
+            for name, data in (files or {}).items():
+                (work / name).write_bytes(data)
+            options = ["--count", "--time-limit", "0"] + (["--limit", str(limit)] if limit else [])
+            done = run([self.dosrun, *options, str(scratch / "PROG.COM"), *tail.split()], cwd=work, input=stdin,
+                       timeout=600)
+            lines = done.stderr.decode().splitlines()
+            count = int(lines[-1].removeprefix("instructions: "))
+            message = lines[-2].removeprefix("dosrun: ") if len(lines) > 1 else ""
+            written = {p.name: p.read_bytes() for p in work.iterdir()
+                       if (files or {}).get(p.name) != p.read_bytes()}
+            kind = "exited" if not message else "limit" if done.status == 124 else "stopped"
+            return {"status": done.status, "kind": kind, "instructions": count, "message": message,
+                    "outputBytes": done.stdout, "files": written}
+
+    def readable_console(self, source, name):
+        """What veldrin-build shows on a terminal for NAME.VLD: the console
+        decoded and explained by tools/console, each line as left on the screen."""
+        with tempfile.TemporaryDirectory(prefix="wasm-test-") as work:
+            (pathlib.Path(work) / name).write_bytes(source)
+            shown = on_terminal([str(self.veldrin_build), name], work)
+        return as_shown(shown.decode("utf-8"))
+
+
+def on_terminal(command, cwd):
+    """Everything `command` writes to a raw pseudo-terminal that is its standard streams."""
+    main, child = pty.openpty()
+    tty.setraw(child)
+    process = subprocess.Popen(command, cwd=cwd, stdin=child, stdout=child, stderr=child, start_new_session=True)
+    os.close(child)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(main, 65536)
+        except OSError:  # the terminal is closed once the program has ended
+            break
+        if not chunk:
+            break
+        shown += chunk
+    process.wait(timeout=60)
+    os.close(main)
+    return shown
+
+
+def as_shown(text):
+    """Each line of `text` as a terminal leaves it after carriage returns."""
+    return "\n".join(line.rpartition("\r")[2] for line in text.split("\n"))
+
+
+def asm_text(asm_bytes):
+    return asm_bytes.decode("cp866").replace("\r\n", "\n")
+
+
+def check(failures, case, what, got, expected):
+    if got != expected:
+        failures.append(f"{case}: {what}: engine {shorten(got)}, native {shorten(expected)}")
+
+
+def shorten(value):
+    text = repr(value)
+    return text if len(text) < 300 else text[:300] + "..."
+
+
+def check_programs(engine, native, source_dir, failures):
+    for name in ("hello", "structures"):
+        source = (source_dir / "examples" / f"{name}.vld").read_bytes()
+        expected_output = (source_dir / "examples" / f"{name}.out").read_bytes()
+        upper = name.upper()
+        native_asm, native_com = native.compile(source, upper)
+        compiled = engine.compile(source, f"{upper}.VLD")
+        check(failures, name, "compile status", compiled["status"], 0)
+        check(failures, name, ".ASM", compiled["asm"], asm_text(native_asm))
+        assembled = engine.call("assemble", compiled["asm"])
+        check(failures, name, "assembled", (assembled["ok"], assembled["error"]), (True, ""))
+        check(failures, name, ".COM", base64.b64decode(assembled["com"]), native_com)
+        ran = engine.run(native_com)
+        check(failures, name, "output", ran["outputBytes"], expected_output)
+        check(failures, name, "output text", ran["output"], expected_output.decode("cp866"))
+        check(failures, name, "status and kind", (ran["status"], ran["kind"]), (0, "exited"))
+        check(failures, name, "instructions", ran["instructions"], native.run(native_com)["instructions"])
+
+
+ERROR_SOURCES = [
+    ("a missing identifier", b"begin\n  x = 1;\nend\n", 2),
+    ("the end of the data behind the last line", b"begin\n  byte b = 1;\n", 3),
+]
+
+
+def check_errors(engine, native, failures):
+    for case, source, line in ERROR_SOURCES:
+        compiled = engine.compile(source, "OOPS.VLD")
+        shown = native.readable_console(source, "OOPS.VLD")
+        check(failures, case, "status", compiled["status"], 2)
+        check(failures, case, "console and explanation", compiled["console"] + compiled["explanation"], shown)
+        message = compiled["message"] or {}
+        check(failures, case, "message", message.get("text"), compiled["console"].rstrip("\n").split("\n")[-1])
+        check(failures, case, "meaning", message.get("meaning"), compiled["explanation"].split("\n")[0])
+        check(failures, case, "line", compiled["line"], line)
+        check(failures, case, "line named", f"OOPS.VLD:{line}:" in compiled["explanation"], True)
+
+
+def dialect_program(lines):
+    head = ["        code    segment", "        assume  CS:code", "        org     100H"]
+    return "\n".join(head + lines + ["        code    ends", "        end     @00001", ""])
+
+
+# Reads standard input into DS:1000H and writes it back, then the command
+# tail; exits with 7.
+ECHO = dialect_program([
+    "@00001: mov     AH,3FH", "        mov     BX,0", "        mov     CX,200", "        mov     DX,4096",
+    "        int     21H", "        mov     CX,AX", "        mov     AH,40H", "        mov     BX,1",
+    "        mov     DX,4096", "        int     21H", "        mov     CL,DS:[128]", "        mov     CH,0",
+    "        mov     AH,40H", "        mov     BX,1", "        mov     DX,129", "        int     21H",
+    "        mov     AX,4C07H", "        int     21H",
+])
+# 30,000 one-byte instructions in a row, then an exit with AL = 30,000 mod 256.
+STRAIGHT_LINE = dialect_program(["@00001: inc     AX"] + ["        inc     AX"] * 29999 +
+                                ["        mov     AH,4CH", "        int     21H"])
+RUNAWAY = b"begin\n  byte i = 0;\n  while i < 10 do\n  end\nend\n"
+
+
+def check_runs(engine, native, source_dir, failures):
+    lz_input = (source_dir / "README.md").read_bytes()[:3000]
+    lzbench = native.compile((source_dir / "bench" / "lz" / "lzbench.vld").read_bytes(), "LZBENCH")[1]
+    cases = [
+        ("echo", native.assemble(ECHO.encode()), {"tail": "one  two", "stdin": "привет\r\nà\x00\xff".encode("utf-8")}),
+        ("long straight-line block", native.assemble(STRAIGHT_LINE.encode()), {}),
+        ("runaway loop", native.compile(RUNAWAY, "RUNAWAY")[1], {"limit": 250000}),
+        ("lzbench writes its file", lzbench, {"files": {"VELDRIN.TMP": lz_input}}),
+    ]
+    ran = {}
+    for case, com, options in cases:
+        ran[case], expected = engine.run(com, **options), native.run(com, **options)
+        for field in ("status", "kind", "instructions", "message", "outputBytes", "files"):
+            check(failures, case, field, ran[case][field], expected[field])
+    # What the cases are there for, beyond agreeing with dosrun.
+    runaway = ran["runaway loop"]
+    check(failures, "runaway loop", "stop", (runaway["kind"], runaway["status"], runaway["instructions"]),
+          ("limit", 124, 250000))
+    check(failures, "long straight-line block", "status", ran["long straight-line block"]["status"], 30000 % 256)
+    check(failures, "lzbench writes its file", "files", sorted(ran["lzbench writes its file"]["files"]),
+          ["VELDRIN.007"])
+
+
+def check_nimbench(engine, native, source_dir, failures):
+    com = native.compile((source_dir / "bench" / "nim" / "nimbench.vld").read_bytes(), "NIMBENCH")[1]
+    expected = run([native.nimbench]).stdout
+    ran = engine.run(com)
+    check(failures, "nimbench", "output and status", (ran["outputBytes"], ran["status"]), (expected, 0))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--engine", type=pathlib.Path, required=True)
+    parser.add_argument("--build", type=lambda p: pathlib.Path(p).resolve(), required=True)
+    parser.add_argument("--source", type=pathlib.Path, required=True)
+    parser.add_argument("--nimbench", action="store_true")
+    args = parser.parse_args()
+    if not shutil.which("node") or not args.engine.exists() or not args.engine.with_suffix(".wasm").exists():
+        print(f"node or the engine ({args.engine}) is missing: install emscripten (scripts/deps.sh) and build")
+        return 77
+    engine, native, failures = Engine(args.engine), Native(args.build), []
+    try:
+        if args.nimbench:
+            check_nimbench(engine, native, args.source, failures)
+        else:
+            check_programs(engine, native, args.source, failures)
+            check_errors(engine, native, failures)
+            check_runs(engine, native, args.source, failures)
+    finally:
+        engine.close()
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

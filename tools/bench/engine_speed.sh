@@ -1,0 +1,75 @@
+#!/bin/sh
+# engine_speed.sh [PROG.vld]
+#
+# The playground's WebAssembly engine in node beside native dosrun, in one
+# run: the program (default: the Veldrin build of nimbench) is compiled and
+# assembled once by the native tools, then run
+#   - by native dosrun (no time limit), timed by GNU time;
+#   - by the engine through engine.js in node (engine.run, timed inside node,
+#     so the module's loading is not counted);
+# and the ratio of the engine's time to dosrun's is printed (the goal: 2 at
+# most). Then engine.compile is timed on a generated program of 1,000 lines
+# (bench/compiler/progen.py, seed 1): the best and the median of 20
+# compilations, the time the page's worker spends before it shows the .ASM.
+# RUNS=N keeps the best of N rounds of the two runs. The engine is the one
+# the native build leaves in $VELDRIN_BUILD/wasm (else ./build/wasm).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+build=${VELDRIN_BUILD:-$top/build}
+engine=${VELDRIN_ENGINE:-$build/wasm/veldrin_engine.js}
+source_file=${1:-$top/bench/nim/nimbench.vld}
+source_file=$(cd "$(dirname "$source_file")" && pwd)/$(basename "$source_file")
+gnu_time=/usr/bin/time
+runs=${RUNS:-1}
+
+for tool in "$build/compiler/veldrin" "$build/tools/vasm" "$build/tools/dosrun" "$gnu_time"; do
+  [ -x "$tool" ] || { echo "missing $tool: build first, set VELDRIN_BUILD, or run scripts/deps.sh" >&2; exit 1; }
+done
+[ -f "$engine" ] || { echo "missing $engine: build with emscripten installed (scripts/deps.sh)" >&2; exit 1; }
+command -v node > /dev/null || { echo "node is not installed: run scripts/deps.sh" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/engine-speed.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+name=$(basename "$source_file")
+cp "$source_file" "$work/$name"
+upper=$(printf '%s' "$name" | tr 'a-z' 'A-Z')
+(cd "$work" && "$build/compiler/veldrin" "$name") > /dev/null
+"$build/tools/vasm" "$work/${upper%.*}.ASM" "$work/program.com"
+python3 "$top/bench/compiler/progen.py" --seed 1 --lines 1000 --vld "$work/GEN.VLD"
+mkdir "$work/run"
+
+# The smaller of two numbers.
+least() { awk "BEGIN { print ($1 < $2) ? $1 : $2 }"; }
+
+native_run() {
+  (cd "$work/run" && "$gnu_time" -f '%e' -o "$work/time" "$build/tools/dosrun" --time-limit 0 --count \
+    "$work/program.com" > "$work/native.out" 2> "$work/native.err")
+  native_seconds=$(least "${native_seconds:-99999}" "$(tail -n 1 "$work/time")")
+  instructions=$(sed -n 's/^instructions: //p' "$work/native.err")
+}
+engine_run() {
+  (cd "$work/run" && node "$here/engine_speed.mjs" "$engine" "$work/program.com" "$work/GEN.VLD" 20) > "$work/engine"
+  # shellcheck disable=SC2046  # the figures of the run line
+  set -- $(sed -n 's/^run //p' "$work/engine")
+  engine_seconds=$(least "${engine_seconds:-99999}" "$1")
+  [ "$2" = "$instructions" ] || echo "the engine ran $2 instructions, dosrun $instructions" >&2
+}
+
+# The two runs change places from round to round, so that neither always comes first.
+round=0
+while [ $round -lt "$runs" ]; do
+  if [ $((round % 2)) -eq 0 ]; then native_run; engine_run; else engine_run; native_run; fi
+  round=$((round + 1))
+done
+# shellcheck disable=SC2046  # the figures of the compile line
+set -- $(sed -n 's/^compile //p' "$work/engine")
+
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+rate() { calc '%.0f' "$instructions / $1 / 1e6"; }
+printf 'program             %s (best of %s runs each), %s instructions\n' "$name" "$runs" "$instructions"
+printf 'dosrun (native)     %7.2f s   %s M instructions/s\n' "$native_seconds" "$(rate "$native_seconds")"
+printf 'engine (node %s) %7.2f s   %s M instructions/s\n' "$(node -v)" "$engine_seconds" "$(rate "$engine_seconds")"
+printf 'engine / dosrun     %7.2f\n' "$(calc '%.2f' "$engine_seconds / $native_seconds")"
+printf 'engine.compile      %7.1f ms best, %.1f ms median, on %s lines (progen.py seed 1)\n' \
+  "$(calc '%.1f' "$1 * 1000")" "$(calc '%.1f' "$2 * 1000")" "$3"
