@@ -14,6 +14,7 @@ import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
 
 const DEFAULT_EXAMPLE = 'hello.vld';
+const FRAGMENT_DELAY_MS = 250;
 const element = (id) => document.getElementById(id);
 
 let compiler = null;
@@ -21,6 +22,7 @@ let runner = null;
 let sourceView = null;
 let asmView = null;
 let fragmentWrites = 0;
+let fragmentTimer = 0;
 let running = false;
 
 function setCompileStatus(text, failed) {
@@ -60,9 +62,12 @@ async function writeFragment(source) {
   if (write === fragmentWrites) history.replaceState(null, '', fragment);
 }
 
+// The fragment follows the text once typing pauses: browsers limit how
+// often a page may replace its URL.
 function sourceChanged(source) {
   compiler?.compile(source);
-  writeFragment(source);
+  clearTimeout(fragmentTimer);
+  fragmentTimer = setTimeout(() => writeFragment(source), FRAGMENT_DELAY_MS);
 }
 
 function readLimit() {

@@ -46,9 +46,11 @@ const RUNAWAY = 'begin\n  word n = 0;\n  while TRUE do\n    inc n;\n  end\nend\n
 const checks = [
   ['hello and structures compile and run with their exact output', async (playground) => {
     const hello = await playground.open();
-    assert.equal(await hello.source(), fs.readFileSync(path.join(examplesDir, 'hello.vld'), 'utf8'));
+    const helloSource = fs.readFileSync(path.join(examplesDir, 'hello.vld'), 'utf8');
+    assert.equal(await hello.source(), helloSource);
     assert.match(await hello.asm(), /int\s+21H/);
-    const ran = await hello.run();
+    const ran = await hello.run({ byKey: true });
+    assert.equal(await hello.source(), helloSource, 'Ctrl+Enter runs and leaves the text alone');
     assert.deepEqual([ran.state, ran.status, ran.output], ['Exited', '0', expectedOutput('hello.out')]);
     assert.ok(Number(ran.instructions.replace(/,/g, '')) > 0, `instructions: ${ran.instructions}`);
 

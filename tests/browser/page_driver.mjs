@@ -104,9 +104,15 @@ export class Playground {
     await this.page.fill('#limit', String(limit));
   }
 
-  async startRun() {
+  // By the Run button, or with byKey by Ctrl+Enter in the source editor.
+  async startRun({ byKey = false } = {}) {
     this.runsEnded = await this.page.evaluate(() => window.playground.runsEnded);
-    await this.page.click('#run');
+    if (byKey) {
+      await this.page.click('#source .cm-content');
+      await this.page.keyboard.press('Control+Enter');
+    } else {
+      await this.page.click('#run');
+    }
   }
 
   async waitRunEnded(timeout = 60000) {
@@ -114,8 +120,8 @@ export class Playground {
     return this.runResult();
   }
 
-  async run(timeout) {
-    await this.startRun();
+  async run({ timeout, byKey } = {}) {
+    await this.startRun({ byKey });
     return this.waitRunEnded(timeout);
   }
 

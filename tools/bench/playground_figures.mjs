@@ -49,7 +49,9 @@ const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KB`;
 async function transferFigures(playground) {
   const responses = [];
   const page = await playground.newPage();
-  page.on('response', (response) => responses.push(response));
+  // What came over the network: the blob: worker scripts the page makes
+  // from what it fetched are not transferred again.
+  page.on('response', (response) => /^https?:/.test(response.url()) && responses.push(response));
   await page.goto(playground.url);
   await page.waitForFunction(() => window.playground?.compiledSource != null, null, { timeout: 30000 });
   // The run worker loads beside the compiling one; give it time to settle.
@@ -136,7 +138,7 @@ async function pageNimbench(playground) {
   const page = await playground.open(linkTo(playground.url, source));
   await page.setLimit(0);
   const started = performance.now();
-  const ran = await page.run(600000);
+  const ran = await page.run({ timeout: 600000 });
   const wall = (performance.now() - started) / 1000;
   await page.page.close();
   if (ran.status !== '0') throw new Error(`the page's run: ${ran.state}, status ${ran.status}: ${ran.message}`);
