@@ -1,5 +1,6 @@
 // The two CodeMirror views of the page: the source (Veldrin highlighting, the
-// mark of the line an error is on, Ctrl+Enter to run) and the read-only .ASM.
+// mark of the line an error is on, Ctrl+Enter to run) and the read-only .ASM
+// (coloured by asm_tokens.js).
 //
 // markErrorLine(view, line) sets or (line 0) clears the mark: a line
 // decoration and a gutter marker, which follow the line as the text is
@@ -13,6 +14,7 @@ import {
   Decoration, EditorView, GutterMarker, drawSelection, gutter, highlightActiveLine,
   highlightActiveLineGutter, keymap, lineNumbers,
 } from '@codemirror/view';
+import { asmLanguage } from './asm_tokens.js';
 import { veldrinHighlighting, veldrinLanguage } from './veldrin_language.js';
 
 const setErrorLine = StateEffect.define();
@@ -74,12 +76,12 @@ export function createSourceView(parent, { text, onChange, onRun }) {
   });
 }
 
-export function createReadOnlyView(parent, label) {
+export function createAsmView(parent, label) {
   return new EditorView({
     parent,
     state: EditorState.create({
       extensions: [
-        lineNumbers(), EditorState.readOnly.of(true), EditorView.editable.of(false),
+        lineNumbers(), EditorState.readOnly.of(true), EditorView.editable.of(false), asmLanguage, veldrinHighlighting,
         EditorView.contentAttributes.of({ 'aria-label': label }),
       ],
     }),

@@ -9,7 +9,7 @@
 // each update of the .ASM view.
 import './style.css';
 import examples from 'veldrin:examples';
-import { createReadOnlyView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
+import { createAsmView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
 import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
 
@@ -163,7 +163,7 @@ async function start() {
   const shared = await decodeFragment(location.hash);
   const initial = shared ?? examples.find((e) => e.name === DEFAULT_EXAMPLE)?.source ?? '';
   sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run });
-  asmView = createReadOnlyView(element('asm'), 'PROG.ASM, read-only');
+  asmView = createAsmView(element('asm'), 'PROG.ASM, read-only');
   window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0 };
   fillExamples();
   element('run').addEventListener('click', run);

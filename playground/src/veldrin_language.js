@@ -1,6 +1,7 @@
 // The Veldrin language of the editor: the tokenizer of veldrin_tokens.js as a
 // CodeMirror stream language, each token class mapped to a highlighting tag,
-// and the colours of those tags (one style for the source and the .ASM view).
+// and the colours of those tags (one style for the source and the .ASM view,
+// whose language is in asm_tokens.js).
 import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/language';
 import { tags } from '@lezer/highlight';
 import { veldrinTokens } from './veldrin_tokens.js';
@@ -44,6 +45,8 @@ const veldrinStyle = HighlightStyle.define([
   { tag: [tags.lineComment, tags.blockComment], color: '#6a737d', fontStyle: 'italic' },
   { tag: tags.processingInstruction, color: '#3b4a9c' },
   { tag: [tags.derefOperator, tags.compareOperator, tags.arithmeticOperator, tags.logicOperator], color: '#8a3b12' },
+  { tag: tags.labelName, color: '#1f6f8b', fontWeight: 'bold' },
+  { tag: tags.variableName, color: '#3b4a9c' },
 ]);
 
 export const veldrinHighlighting = syntaxHighlighting(veldrinStyle);
