@@ -102,7 +102,7 @@ function showRun(answer) {
     instructions: result.instructions.toLocaleString('en-US'),
     time: `${answer.ms.toFixed(0)} ms`,
     output: result.output,
-    message: result.kind === 'exited' ? '' : result.message,
+    message: [result.kind === 'exited' ? '' : result.message, result.errors ?? ''].filter(Boolean).join('\n'),
   });
 }
 
