@@ -31,9 +31,8 @@ function setCompileStatus(text, failed) {
 }
 
 // The console, its English meaning and the mark of the line, for the result
-// of a compilation (that of the editor or of a run).
-// The explanation's line of the meaning is left out: the meaning stands
-// above the console.
+// of a compilation (that of the editor or of a run). The explanation's line
+// of the meaning is left out: the meaning stands above the console.
 function showDiagnostics(result) {
   const meaning = result.message ? result.message.meaning : '';
   const explanation = result.explanation.split('\n').filter((line) => line !== '' && line !== meaning);
