@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is missing
-# (apt-get as root, or through sudo), and the npm packages of the editor test.
+# (apt-get as root, or through sudo), and the npm packages of the editor test
+# and of the playground.
 set -euo pipefail
-packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev emscripten)
+packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev emscripten chromium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -17,11 +18,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The npm packages of the editor grammar test, as locked, into
-# tests/editors/node_modules (ignored by git); again only when the lock changed.
-editors=$(cd "$(dirname "$0")/.." && pwd)/tests/editors
-installed=$editors/node_modules/.package-lock.json
-if [ ! -f "$installed" ] || [ "$editors/package-lock.json" -nt "$installed" ]; then
-  echo "installing the npm packages of tests/editors" >&2
-  npm ci --prefix "$editors" --no-audit --no-fund --loglevel=error >/dev/null
-fi
+# The npm packages of the editor grammar test and of the playground (its
+# editor, bundler and browser driver), as locked, into node_modules beside
+# each lock (ignored by git); again only when the lock changed. The browser
+# driver uses Debian's chromium: no package may download a browser of its own.
+top=$(cd "$(dirname "$0")/.." && pwd)
+for folder in "$top/tests/editors" "$top/playground"; do
+  installed=$folder/node_modules/.package-lock.json
+  if [ ! -f "$installed" ] || [ "$folder/package-lock.json" -nt "$installed" ]; then
+    echo "installing the npm packages of ${folder#"$top"/}" >&2
+    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix "$folder" --no-audit --no-fund --loglevel=error >/dev/null
+  fi
+done

@@ -1,0 +1,104 @@
+// The page's side of the two engine workers (engine_worker.js).
+//
+// Compiler: compile(source) starts at once when the worker is idle; while it
+// works, newer texts replace one another, and only the newest is compiled
+// next (no queue). onResult sees only the result of the newest text asked
+// for: a result that a newer request has overtaken is dropped. Each result
+// passed on carries the source it is of.
+//
+// Runner: run(source, limit) resolves with the worker's answer; stop()
+// terminates the worker (its run resolves as { stopped: true }) and starts a
+// fresh one, so a runaway program never blocks the page.
+//
+// Both take the engine as loaded once by the page: { workerUrl, wasmBytes },
+// the worker's script (a blob: URL, so that a fresh worker needs no network;
+// see workerScriptUrl) and the bytes of the .wasm.
+
+// A blob: URL for the worker's script, fetched from url: the script is told
+// its own address first (self.veldrinWorkerUrl, which the bundle reads for
+// import.meta.url), since a blob: URL is no base for the addresses in it.
+export function workerScriptUrl(script, url) {
+  const address = `self.veldrinWorkerUrl = ${JSON.stringify(String(url))};\n`;
+  return URL.createObjectURL(new Blob([address, script], { type: 'text/javascript' }));
+}
+
+function startWorker({ workerUrl, wasmBytes }) {
+  const worker = new Worker(workerUrl, { type: 'module' });
+  const ready = new Promise((resolve, reject) => {
+    worker.onmessage = ({ data }) => {
+      if (data.type === 'ready') resolve(worker);
+      else reject(new Error(data.error));
+    };
+    worker.onerror = (event) => reject(new Error(event.message || 'the engine worker did not start'));
+  });
+  worker.postMessage({ type: 'init', wasmBytes });
+  return ready;
+}
+
+export class Compiler {
+  constructor(engine, onResult) {
+    this.onResult = onResult;
+    this.busy = true; // until the worker is ready
+    this.newest = 0;
+    this.waiting = null;
+    this.sent = null;
+    startWorker(engine).then((worker) => {
+      this.worker = worker;
+      worker.onmessage = ({ data }) => this.received(data);
+      this.busy = false;
+      this.sendWaiting();
+    }, (error) => onResult({ error: String(error) }));
+  }
+
+  compile(source) {
+    this.waiting = { id: ++this.newest, source };
+    if (!this.busy) this.sendWaiting();
+  }
+
+  sendWaiting() {
+    if (!this.waiting) return;
+    this.busy = true;
+    this.worker.postMessage({ type: 'compile', ...this.waiting });
+    this.sent = this.waiting;
+    this.waiting = null;
+  }
+
+  received(data) {
+    this.busy = false;
+    if (this.waiting) this.sendWaiting();
+    else if (data.id === this.newest) this.onResult({ ...data, source: this.sent.source });
+  }
+}
+
+export class Runner {
+  constructor(engine) {
+    this.engine = engine;
+    this.answer = null;
+    this.restart();
+  }
+
+  restart() {
+    this.worker = startWorker(this.engine);
+  }
+
+  async run(source, limit) {
+    const worker = await this.worker;
+    return new Promise((resolve) => {
+      this.answer = resolve;
+      worker.onmessage = ({ data }) => {
+        this.answer = null;
+        resolve(data);
+      };
+      worker.postMessage({ type: 'run', id: 0, source, limit });
+    });
+  }
+
+  async stop() {
+    const worker = await this.worker.catch(() => null);
+    worker?.terminate();
+    this.restart();
+    const answer = this.answer;
+    this.answer = null;
+    if (answer) answer({ stopped: true });
+  }
+}

@@ -1,0 +1,59 @@
+// A module Web Worker holding one engine. The page starts two: one compiles
+// as the source changes, the other runs programs, so compiling stays live
+// while a program runs; Stop terminates the running one.
+//
+// Messages in:  { type: 'init', wasmBytes }
+//               { type: 'compile', id, source }
+//               { type: 'run', id, source, limit }
+// Messages out: { type: 'ready' } | { type: 'failed', error }  (after init)
+//               { type: 'compiled', id, result, ms }
+//               { type: 'ran', id, compiled, assembled, result, ms }
+// A run compiles the source itself and stops at the first step that fails:
+// assembled and result are then null. When the engine throws, the answer
+// carries { error } in place of the results.
+import { createEngine } from './engine.js';
+// The engine's emscripten output, bundled into this worker by build.mjs.
+import createVeldrinModule from './veldrin_engine.js';
+
+const SOURCE_NAME = 'PROG.VLD';
+let engine = null;
+
+function runProgram({ id, source, limit }) {
+  const started = performance.now();
+  const compiled = engine.compile(source, SOURCE_NAME);
+  let assembled = null;
+  let result = null;
+  if (compiled.status === 0) {
+    assembled = engine.assemble(compiled.asm);
+    if (assembled.ok) result = engine.run(assembled.com, { limit });
+  }
+  const ms = performance.now() - started;
+  // The image is the worker's own: it need not travel back.
+  if (assembled) assembled = { ok: assembled.ok, error: assembled.error, line: assembled.line };
+  if (result) result = { ...result, outputBytes: undefined, files: undefined };
+  return { type: 'ran', id, compiled: { ...compiled, asm: undefined }, assembled, result, ms };
+}
+
+function compileSource({ id, source }) {
+  const started = performance.now();
+  const result = engine.compile(source, SOURCE_NAME);
+  return { type: 'compiled', id, result, ms: performance.now() - started };
+}
+
+self.onmessage = async ({ data }) => {
+  if (data.type === 'init') {
+    try {
+      engine = await createEngine({ wasmBytes: data.wasmBytes, moduleFactory: createVeldrinModule });
+      self.postMessage({ type: 'ready' });
+    } catch (error) {
+      self.postMessage({ type: 'failed', error: String(error) });
+    }
+    return;
+  }
+  const answer = data.type === 'compile' ? compileSource : runProgram;
+  try {
+    self.postMessage(answer(data));
+  } catch (error) {
+    self.postMessage({ type: data.type === 'compile' ? 'compiled' : 'ran', id: data.id, error: String(error) });
+  }
+};

@@ -1,0 +1,186 @@
+// The playground page: wires the editors, the two engine workers, the
+// examples menu and the URL fragment together. Every change of the source
+// is compiled (engine_clients.js coalesces them) and written to the fragment;
+// Run (or Ctrl+Enter) compiles, assembles and runs it in the run worker.
+//
+// For the browser test and the figures script, window.playground holds the
+// two views, compiledSource (the source whose result is shown) and runsEnded
+// (the count of runs whose result is shown); a 'veldrin:asm' event follows
+// each update of the .ASM view.
+import './style.css';
+import examples from 'veldrin:examples';
+import { createReadOnlyView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
+import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
+import { decodeFragment, encodeFragment } from './fragment.js';
+
+const DEFAULT_EXAMPLE = 'hello.vld';
+const element = (id) => document.getElementById(id);
+
+let compiler = null;
+let runner = null;
+let sourceView = null;
+let asmView = null;
+let fragmentWrites = 0;
+let running = false;
+
+function setCompileStatus(text, failed) {
+  element('compile-status').textContent = text;
+  element('compile-status').classList.toggle('failed', failed);
+}
+
+// The console, its English meaning and the mark of the line, for the result
+// of a compilation (that of the editor or of a run).
+// The explanation's line of the meaning is left out: the meaning stands
+// above the console.
+function showDiagnostics(result) {
+  const meaning = result.message ? result.message.meaning : '';
+  const explanation = result.explanation.split('\n').filter((line) => line !== '' && line !== meaning);
+  element('console').textContent = [result.console.trimEnd(), ...explanation].join('\n');
+  element('meaning').textContent = meaning;
+  markErrorLine(sourceView, result.message ? result.line : 0);
+}
+
+function showCompiled(data) {
+  if (data.error) {
+    setCompileStatus(`The engine failed: ${data.error}`, true);
+    return;
+  }
+  const result = data.result;
+  showText(asmView, result.asm);
+  window.playground.compiledSource = data.source;
+  window.dispatchEvent(new CustomEvent('veldrin:asm', { detail: { ms: data.ms } }));
+  showDiagnostics(result);
+  if (result.status === 0) setCompileStatus(`Compiled in ${data.ms.toFixed(1)} ms`, false);
+  else setCompileStatus(result.line ? `Error on line ${result.line}` : 'Not compiled', true);
+}
+
+async function writeFragment(source) {
+  const write = ++fragmentWrites;
+  const fragment = await encodeFragment(source);
+  if (write === fragmentWrites) history.replaceState(null, '', fragment);
+}
+
+function sourceChanged(source) {
+  compiler?.compile(source);
+  writeFragment(source);
+}
+
+function readLimit() {
+  const text = element('limit').value.trim();
+  return /^[0-9]+$/.test(text) ? Number(text) : null;
+}
+
+function setRunState(state, { status = '–', instructions = '–', time = '–', output = '', message = '' } = {}) {
+  element('run-state').textContent = state;
+  element('exit-status').textContent = status;
+  element('instructions').textContent = instructions;
+  element('run-time').textContent = time;
+  element('output').textContent = output;
+  element('run-message').textContent = message;
+}
+
+function showRun(answer) {
+  if (answer.stopped) return setRunState('Stopped');
+  if (answer.error) return setRunState('The engine failed', { message: answer.error });
+  if (answer.compiled.status !== 0) {
+    showDiagnostics(answer.compiled);
+    return setRunState('Not compiled', { message: answer.compiled.message?.meaning ?? answer.compiled.console });
+  }
+  if (!answer.assembled.ok) {
+    const where = answer.assembled.line ? ` (source line ${answer.assembled.line})` : '';
+    return setRunState('Not assembled', { message: answer.assembled.error + where });
+  }
+  const result = answer.result;
+  const states = { exited: 'Exited', limit: 'Stopped at the instruction limit', stopped: 'Stopped' };
+  setRunState(states[result.kind] ?? result.kind, {
+    status: String(result.status),
+    instructions: result.instructions.toLocaleString('en-US'),
+    time: `${answer.ms.toFixed(0)} ms`,
+    output: result.output,
+    message: result.kind === 'exited' ? '' : result.message,
+  });
+}
+
+async function run() {
+  if (!runner || running) return;
+  const limit = readLimit();
+  if (limit === null) {
+    setRunState('Not run', { message: 'The instruction limit is a whole number (0: no limit).' });
+    return;
+  }
+  running = true;
+  element('run').disabled = true;
+  element('stop').disabled = false;
+  setRunState('Running…');
+  const answer = await runner.run(sourceView.state.doc.toString(), limit).catch((error) => ({ error: error.message }));
+  running = false;
+  element('run').disabled = false;
+  element('stop').disabled = true;
+  showRun(answer);
+  ++window.playground.runsEnded;
+}
+
+function fillExamples() {
+  const menu = element('examples');
+  for (const { name } of examples) menu.add(new Option(name, name));
+  menu.addEventListener('change', () => {
+    const example = examples.find((e) => e.name === menu.value);
+    if (example) replaceText(sourceView, example.source);
+    menu.value = '';
+    sourceView.focus();
+  });
+}
+
+async function restoreFromFragment() {
+  const source = await decodeFragment(location.hash);
+  if (source !== null && source !== sourceView.state.doc.toString()) replaceText(sourceView, source);
+}
+
+async function fetchBytes(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  return response.arrayBuffer();
+}
+
+// The worker's script and the engine, loaded once: every worker after that,
+// the one Stop starts too, is made from them without the network.
+async function startEngines() {
+  const scriptUrl = new URL('engine_worker.js', import.meta.url);
+  const [script, wasm] = await Promise.all([fetchBytes(scriptUrl), fetchBytes(new URL('veldrin_engine.wasm', import.meta.url))]);
+  const engine = { workerUrl: workerScriptUrl(script, scriptUrl), wasmBytes: new Uint8Array(wasm) };
+  compiler = new Compiler(engine, showCompiled);
+  compiler.compile(sourceView.state.doc.toString());
+  runner = new Runner(engine);
+  element('run').disabled = false;
+}
+
+async function start() {
+  const shared = await decodeFragment(location.hash);
+  const initial = shared ?? examples.find((e) => e.name === DEFAULT_EXAMPLE)?.source ?? '';
+  sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run });
+  asmView = createReadOnlyView(element('asm'), 'PROG.ASM, read-only');
+  window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0 };
+  fillExamples();
+  element('run').addEventListener('click', run);
+  element('stop').addEventListener('click', () => runner?.stop());
+  document.addEventListener('keydown', (event) => {
+    // The source editor runs on its own key binding and marks the event handled.
+    if (event.key === 'Enter' && (event.ctrlKey || event.metaKey) && !event.defaultPrevented) {
+      event.preventDefault();
+      run();
+    }
+  });
+  window.addEventListener('hashchange', restoreFromFragment);
+  setCompileStatus('Loading the compiler…', false);
+  sourceView.focus();
+  try {
+    await startEngines();
+  } catch (error) {
+    setCompileStatus(`The compiler did not load: ${error.message}`, true);
+  }
+  if (location.hash && shared === null) {
+    setRunState('Not run yet', { message: 'The link holds no readable source: an example is shown instead.' });
+  }
+}
+
+start();

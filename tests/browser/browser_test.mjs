@@ -1,0 +1,143 @@
+// The playground in a real browser: headless Debian chromium, driven through
+// playwright-core, on the built site served from 127.0.0.1. It compiles and
+// runs examples and checks their exact output, types an error and checks the
+// message, its meaning and the marked line, stops a runaway loop at the
+// instruction limit (and by Stop, offline) while the page keeps compiling,
+// and opens a shared link in a new page. Exit status 77 (skipped) where the browser,
+// the npm packages or the built site are missing.
+//
+// usage: node browser_test.mjs SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { openPlayground, whyNotRunnable } from './page_driver.mjs';
+
+const [site, examplesDir, messageTable] = process.argv.slice(2);
+
+// The compiler's message table by name: { text, english }, as the compiler
+// prints them (without the line end).
+function messages() {
+  const rows = {};
+  for (const line of execFileSync(messageTable, { encoding: 'utf8' }).split('\n').filter(Boolean)) {
+    const [name, text, english] = line.split('\t');
+    rows[name] = { text: text.replace(/\\n$/, ''), english };
+  }
+  return rows;
+}
+
+const expectedOutput = (name) => fs.readFileSync(path.join(examplesDir, name), 'utf8');
+
+// The page's URL once its fragment holds source: base64url of the raw
+// deflate of the UTF-8, as the page writes it while one types.
+async function waitForLinkTo(page, source) {
+  for (let tries = 0; tries < 100; ++tries) {
+    const url = new URL(page.page.url());
+    const packed = Buffer.from(url.hash.slice(1), 'base64url');
+    if (packed.length > 0 && zlib.inflateRawSync(packed).toString('utf8') === source) return url.href;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`the fragment never held the source: ${page.page.url()}`);
+}
+
+const RUNAWAY = 'begin\n  word n = 0;\n  while TRUE do\n    inc n;\n  end\nend\n';
+
+const checks = [
+  ['hello and structures compile and run with their exact output', async (playground) => {
+    const hello = await playground.open();
+    assert.equal(await hello.source(), fs.readFileSync(path.join(examplesDir, 'hello.vld'), 'utf8'));
+    assert.match(await hello.asm(), /int\s+21H/);
+    const ran = await hello.run();
+    assert.deepEqual([ran.state, ran.status, ran.output], ['Exited', '0', expectedOutput('hello.out')]);
+    assert.ok(Number(ran.instructions.replace(/,/g, '')) > 0, `instructions: ${ran.instructions}`);
+
+    await hello.chooseExample('structures.vld');
+    assert.equal(await hello.source(), fs.readFileSync(path.join(examplesDir, 'structures.vld'), 'utf8'));
+    const structures = await hello.run();
+    assert.deepEqual([structures.state, structures.status, structures.output],
+      ['Exited', '0', expectedOutput('structures.out')]);
+  }],
+
+  ['a typed error shows the message, its meaning and the marked line', async (playground) => {
+    const page = await playground.open();
+    await page.replaceSource('begin\n  word a = 1;\nend\n');
+    // "a = 1;" becomes "a = 1;\n  = 2;": an identifier is missing on line 3.
+    await page.typeAtEndOfLine(2, '\n= 2;');
+    await page.waitCompiled();
+    const missing = messages().NO_IDENTIFIER;
+    const shown = await page.diagnostics();
+    const source = (await page.source()).split('\n');
+    assert.ok(shown.console.includes(missing.text), `console: ${shown.console}`);
+    assert.equal(shown.meaning, missing.english);
+    assert.deepEqual(shown.markedLines, [3]);
+    assert.deepEqual(shown.markedText, [source[2]]);
+    assert.ok(shown.markerLevel, 'the gutter marker stands beside the marked line');
+
+    await page.replaceSource('begin\nend\n');
+    const cleared = await page.diagnostics();
+    assert.deepEqual([cleared.meaning, cleared.markedLines], ['', []]);
+  }],
+
+  ['a runaway loop stops at the limit, and Stop ends it while the page compiles', async (playground) => {
+    const page = await playground.open();
+    await page.replaceSource(RUNAWAY);
+    await page.setLimit(100000);
+    const limited = await page.run();
+    assert.deepEqual([limited.status, limited.instructions], ['124', '100,000']);
+
+    await page.setLimit(0);
+    await page.startRun();
+    const before = await page.asm();
+    await page.typeAtEndOfLine(4, '\ninc n;');
+    await page.waitCompiled();
+    assert.notEqual(await page.asm(), before, 'the .ASM follows the source while the program runs');
+    assert.equal((await page.runResult()).state, 'Running…');
+    // Once loaded, the page needs no network, not even for a fresh worker.
+    await page.page.context().setOffline(true);
+    const stopped = await page.stop();
+    assert.equal(stopped.state, 'Stopped');
+
+    // A fresh run worker takes the next run.
+    await page.setLimit(50000);
+    assert.equal((await page.run()).status, '124');
+    await page.page.context().setOffline(false);
+  }],
+
+  ['a shared link opened in a new page restores the source', async (playground) => {
+    const page = await playground.open();
+    const source = '// Шарик: shared by a link\nbegin\n  word x = 1;\nend\n';
+    await page.replaceSource(source);
+    const link = await waitForLinkTo(page, source);
+    const opened = await playground.open(link);
+    assert.equal(await opened.source(), source);
+    assert.equal((await opened.diagnostics()).meaning, '');
+  }],
+];
+
+async function main() {
+  const missing = whyNotRunnable(site);
+  if (missing) {
+    console.log(`skipped: ${missing}`);
+    process.exit(77);
+  }
+  const playground = await openPlayground(site);
+  let failed = 0;
+  for (const [name, check] of checks) {
+    try {
+      await check(playground);
+      console.log(`ok    ${name}`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAIL  ${name}\n      ${String(error.stack ?? error).split('\n').slice(0, 6).join('\n      ')}`);
+    }
+  }
+  await playground.close();
+  console.log(`${checks.length - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,77 @@
+// The page's logic that needs no browser, under node's test runner: the
+// compile requests' coalescing (engine_clients.js, with a stand-in Worker)
+// and the source's round trip through the URL fragment (fragment.js).
+//
+// usage: node --test page_logic_test.mjs   (PLAYGROUND_SRC: playground/src)
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
+
+const src = process.env.PLAYGROUND_SRC
+  ?? path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../playground/src');
+const load = (name) => import(pathToFileURL(path.join(src, name)).href);
+
+// A worker that records what it is sent and answers only when told to.
+class StandInWorker {
+  static started = [];
+  constructor() {
+    this.sent = [];
+    StandInWorker.started.push(this);
+  }
+  postMessage(message) {
+    this.sent.push(message);
+    if (message.type === 'init') queueMicrotask(() => this.onmessage({ data: { type: 'ready' } }));
+  }
+  answer(source) {
+    const request = this.sent.find((m) => m.type === 'compile' && m.source === source);
+    this.onmessage({ data: { type: 'compiled', id: request.id, result: { asm: `; ${source}` }, ms: 1 } });
+  }
+  compiled() {
+    return this.sent.filter((m) => m.type === 'compile').map((m) => m.source);
+  }
+}
+globalThis.Worker = StandInWorker;
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+test('compiling: at once when idle, only the newest text after a busy spell, no stale result shown', async () => {
+  const { Compiler } = await load('engine_clients.js');
+  const shown = [];
+  const compiler = new Compiler({ workerUrl: 'engine_worker.js', wasmBytes: new Uint8Array() }, (data) => shown.push([data.source, data.result.asm]));
+  compiler.compile('early');  // before the worker is ready: waits, then goes
+  compiler.compile('a');
+  await settle();
+  const worker = StandInWorker.started.at(-1);
+  assert.deepEqual(worker.compiled(), ['a']);
+
+  compiler.compile('b');
+  compiler.compile('c');
+  assert.deepEqual(worker.compiled(), ['a'], 'nothing more is sent while the worker is busy');
+  worker.answer('a');
+  assert.deepEqual(worker.compiled(), ['a', 'c'], 'the newest text goes next; b is never compiled');
+  assert.deepEqual(shown, [], "a's result is stale by then");
+  worker.answer('c');
+  assert.deepEqual(shown, [['c', '; c']]);
+
+  compiler.compile('d');
+  assert.deepEqual(worker.compiled(), ['a', 'c', 'd'], 'an idle worker compiles at once');
+  worker.answer('d');
+  assert.deepEqual(shown.at(-1), ['d', '; d']);
+});
+
+test('the fragment carries any text there and back, in the form a link is made of', async () => {
+  const { decodeFragment, encodeFragment } = await load('fragment.js');
+  for (const source of ['', 'begin\nend\n', '// Шарик ёжик\r\n  x = "€";\n', 'word a;\n'.repeat(3000)]) {
+    const fragment = await encodeFragment(source);
+    assert.match(fragment, /^#[A-Za-z0-9_-]*$/);
+    assert.equal(await decodeFragment(fragment), source);
+    assert.equal(zlib.inflateRawSync(Buffer.from(fragment.slice(1), 'base64url')).toString('utf8'), source);
+  }
+  const made = '#' + zlib.deflateRawSync(Buffer.from('begin\nend\n')).toString('base64url');
+  assert.equal(await decodeFragment(made), 'begin\nend\n');
+  const notUtf8 = '#' + zlib.deflateRawSync(Buffer.from([0x41, 0xc3, 0x28])).toString('base64url');
+  for (const unreadable of ['', '#', '#not-deflate', notUtf8]) {
+    assert.equal(await decodeFragment(unreadable), null, unreadable);
+  }
+});
