@@ -17,9 +17,10 @@
 //                beside this file
 //
 // Beyond the shared contract of the page: run() also gives `errors` (the
-// program's standard error, decoded from CP866) and takes `files` ({ NAME: bytes }
-// put into the program's directory before it starts; `files` of the answer
-// then holds those among them that the program changed, and the new ones).
+// program's standard error, decoded from CP866) and takes `files`
+// ({ NAME: bytes } put into the program's directory before it starts;
+// `files` of the answer then holds those among them that the program
+// changed, and the new ones).
 
 const TEXT_DECODER = new TextDecoder();
 const TEXT_ENCODER = new TextEncoder();
