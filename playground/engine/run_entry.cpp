@@ -8,7 +8,7 @@
 //                 too long, and nothing ran)
 //   instructions  the number executed
 //   output        standard output, the bytes; output_text decoded to UTF-8
-//   errors        standard error, the bytes
+//   errors        standard error decoded to UTF-8
 //   message       dosrun's message when the run did not exit
 //   file:NAME     each file the directory holds at the end that is not a
 //                 staged file unchanged
@@ -84,7 +84,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_s
   std::string output = streams.output();
   add_result("output", output);
   add_result("output_text", decode_cp866(output));
-  add_result("errors", streams.errors());
+  add_result("errors", decode_cp866(streams.errors()));
   for (const auto& [name, contents] : directory.files()) {
     auto staged = staged_files().find(name);
     if (staged == staged_files().end() || staged->second != contents) add_result("file:" + name, contents);

@@ -17,18 +17,20 @@
 //                beside this file
 //
 // Beyond the shared contract of the page: run() also gives `errors` (the
-// program's standard error, decoded) and takes `files` ({ NAME: bytes }
-// put into the program's directory before it starts; `files` of the answer
-// then holds those among them that the program changed, and the new ones).
+// program's standard error, decoded from CP866) and takes `files`
+// ({ NAME: bytes } put into the program's directory before it starts;
+// `files` of the answer then holds those among them that the program
+// changed, and the new ones).
 
 const TEXT_DECODER = new TextDecoder();
 const TEXT_ENCODER = new TextEncoder();
 
 export async function createEngine(options = {}) {
-  const moduleUrl = options.moduleUrl ?? new URL("./veldrin_engine.js", import.meta.url).href;
-  const factory = options.moduleFactory ?? (await import(moduleUrl)).default;
-  const wasmUrl = options.wasmUrl ?? new URL("veldrin_engine.wasm", moduleUrl).href;
-  const wasmBinary = options.wasmBytes ?? (await loadBytes(wasmUrl));
+  // The addresses are worked out only when needed: a bundle that hands in
+  // the factory and the bytes may have no URL of its own.
+  const moduleUrl = () => options.moduleUrl ?? new URL("./veldrin_engine.js", import.meta.url).href;
+  const factory = options.moduleFactory ?? (await import(moduleUrl())).default;
+  const wasmBinary = options.wasmBytes ?? (await loadBytes(options.wasmUrl ?? new URL("veldrin_engine.wasm", moduleUrl()).href));
   const module = await factory({ wasmBinary, print: () => {}, printErr: () => {} });
   return new Engine(module);
 }

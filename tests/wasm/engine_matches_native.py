@@ -12,9 +12,12 @@ against this build's native tools on the same inputs:
              line, and the line is the one the explanation names
   runs       .COM programs run by the engine and by native dosrun with the
              same command tail, standard input, files and instruction limit:
-             status, kind, count, message (dosrun's words), output bytes and
-             files written; among them a runaway loop stopping at the limit,
-             a long straight-line block, and lzbench writing its file
+             status, kind, count, message (dosrun's words), output bytes,
+             standard error and files written; among them a runaway loop stopping at the limit,
+             a long straight-line block, and lzbench writing its file (and
+             not finding its input in the next run)
+  state      a compilation after a failed one gives what it gave before;
+             the core's handlers chain by tail calls
   nimbench   (with --nimbench) the whole nimbench search, against the output
              of the native nimbench program
 
@@ -117,14 +120,18 @@ class Native:
             options = ["--count", "--time-limit", "0"] + (["--limit", str(limit)] if limit else [])
             done = run([self.dosrun, *options, str(scratch / "PROG.COM"), *tail.split()], cwd=work, input=stdin,
                        timeout=600)
-            lines = done.stderr.decode().splitlines()
-            count = int(lines[-1].removeprefix("instructions: "))
-            message = lines[-2].removeprefix("dosrun: ") if len(lines) > 1 else ""
+            # Standard error: the program's own, then dosrun's message (when
+            # the run did not exit) and the count, a line each.
+            lines = done.stderr.split(b"\n")[:-1]
+            count = int(lines.pop().decode().removeprefix("instructions: "))
+            at_end = lines and lines[-1].startswith(b"dosrun: ")
+            message = lines.pop().decode().removeprefix("dosrun: ") if at_end else ""
+            errors = b"".join(line + b"\n" for line in lines)
             written = {p.name: p.read_bytes() for p in work.iterdir()
                        if (files or {}).get(p.name) != p.read_bytes()}
             kind = "exited" if not message else "limit" if done.status == 124 else "stopped"
             return {"status": done.status, "kind": kind, "instructions": count, "message": message,
-                    "outputBytes": done.stdout, "files": written}
+                    "outputBytes": done.stdout, "errors": errors.decode("cp866"), "files": written}
 
     def readable_console(self, source, name):
         """What veldrin-build shows on a terminal for NAME.VLD: the console
@@ -240,11 +247,13 @@ def check_runs(engine, native, source_dir, failures):
         ("long straight-line block", native.assemble(STRAIGHT_LINE.encode()), {}),
         ("runaway loop", native.compile(RUNAWAY, "RUNAWAY")[1], {"limit": 250000}),
         ("lzbench writes its file", lzbench, {"files": {"VELDRIN.TMP": lz_input}}),
+        # Each run starts in an empty directory: the last run's files are gone.
+        ("lzbench without its input, after a run with it", lzbench, {}),
     ]
     ran = {}
     for case, com, options in cases:
         ran[case], expected = engine.run(com, **options), native.run(com, **options)
-        for field in ("status", "kind", "instructions", "message", "outputBytes", "files"):
+        for field in ("status", "kind", "instructions", "message", "outputBytes", "errors", "files"):
             check(failures, case, field, ran[case][field], expected[field])
     # What the cases are there for, beyond agreeing with dosrun.
     runaway = ran["runaway loop"]
@@ -253,6 +262,23 @@ def check_runs(engine, native, source_dir, failures):
     check(failures, "long straight-line block", "status", ran["long straight-line block"]["status"], 30000 % 256)
     check(failures, "lzbench writes its file", "files", sorted(ran["lzbench writes its file"]["files"]),
           ["VELDRIN.007"])
+
+
+def check_fresh_state(engine, source_dir, failures):
+    """A compilation after another that failed gives what the first gave."""
+    source = (source_dir / "examples" / "hello.vld").read_bytes()
+    first = engine.compile(source, "HELLO.VLD")
+    engine.compile(ERROR_SOURCES[0][1], "HELLO.VLD")
+    check(failures, "hello compiled again after an error", "result", engine.compile(source, "HELLO.VLD"), first)
+
+
+def check_tail_calls(engine_js, failures):
+    """The core's handlers chain by tail calls (return_call_indirect), so a
+    long block does not grow the stack; wasm-dis comes with emscripten."""
+    if not shutil.which("wasm-dis"):
+        return
+    text = subprocess.run(["wasm-dis", str(engine_js.with_suffix(".wasm"))], capture_output=True, text=True).stdout
+    check(failures, "the engine's code", "has return_call_indirect", "return_call_indirect" in text, True)
 
 
 def check_nimbench(engine, native, source_dir, failures):
@@ -280,6 +306,8 @@ def main():
             check_programs(engine, native, args.source, failures)
             check_errors(engine, native, failures)
             check_runs(engine, native, args.source, failures)
+            check_fresh_state(engine, args.source, failures)
+            check_tail_calls(args.engine, failures)
     finally:
         engine.close()
     for failure in failures:

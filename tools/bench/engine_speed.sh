@@ -49,7 +49,8 @@ native_run() {
   instructions=$(sed -n 's/^instructions: //p' "$work/native.err")
 }
 engine_run() {
-  (cd "$work/run" && node "$here/engine_speed.mjs" "$engine" "$work/program.com" "$work/GEN.VLD" 20) > "$work/engine"
+  (cd "$work/run" && node "$here/engine_speed.mjs" "$engine" "$work/program.com" "$work/GEN.VLD" 20) \
+    > "$work/engine" 2> "$work/engine.err" || { cat "$work/engine.err" >&2; exit 1; }
   # shellcheck disable=SC2046  # the figures of the run line
   set -- $(sed -n 's/^run //p' "$work/engine")
   engine_seconds=$(least "${engine_seconds:-99999}" "$1")
@@ -66,10 +67,13 @@ done
 set -- $(sed -n 's/^compile //p' "$work/engine")
 
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+# GNU time counts hundredths of a second: a shorter run counts as one.
+native_seconds=$(awk "BEGIN { print ($native_seconds < 0.01) ? 0.01 : $native_seconds }")
 rate() { calc '%.0f' "$instructions / $1 / 1e6"; }
-printf 'program             %s (best of %s runs each), %s instructions\n' "$name" "$runs" "$instructions"
+printf 'program             %s (best of %s runs each), %s instructions; node %s\n' "$name" "$runs" \
+  "$instructions" "$(node -v)"
 printf 'dosrun (native)     %7.2f s   %s M instructions/s\n' "$native_seconds" "$(rate "$native_seconds")"
-printf 'engine (node %s) %7.2f s   %s M instructions/s\n' "$(node -v)" "$engine_seconds" "$(rate "$engine_seconds")"
+printf 'engine in node      %7.2f s   %s M instructions/s\n' "$engine_seconds" "$(rate "$engine_seconds")"
 printf 'engine / dosrun     %7.2f\n' "$(calc '%.2f' "$engine_seconds / $native_seconds")"
 printf 'engine.compile      %7.1f ms best, %.1f ms median, on %s lines (progen.py seed 1)\n' \
   "$(calc '%.1f' "$1 * 1000")" "$(calc '%.1f' "$2 * 1000")" "$3"

@@ -17,6 +17,11 @@
 #include <string>
 #include <string_view>
 
+// A namespace of their own: the compiler has an Operand and an OperandKind
+// too, and the playground's engine links the two into one program, where
+// the same names would be one type to the linker.
+namespace vasm2nasm {
+
 enum class OperandKind { REGISTER, MEMORY, IMMEDIATE, TARGET };
 
 struct Operand {
@@ -49,6 +54,11 @@ struct Operand {
   bool is_sreg() const { return kind == OperandKind::REGISTER && segment_register; }
   bool is_reg(std::string_view name) const { return kind == OperandKind::REGISTER && reg == name; }
 };
+
+}  // namespace vasm2nasm
+
+using vasm2nasm::Operand;
+using vasm2nasm::OperandKind;
 
 // Parses one operand; throws Refusal when the text is not an operand.
 Operand parse_operand(std::string_view text);
