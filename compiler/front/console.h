@@ -11,11 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "front/cp866.h"
 #include "front/messages.h"
-
-// UTF-8 to CP866: ASCII stays, Cyrillic letters map to their code page
-// positions, anything else becomes '?'.
-std::string encode_cp866(std::string_view utf8);
 
 void console_write_raw(std::string_view bytes);
 void console_write_message(Msg id);

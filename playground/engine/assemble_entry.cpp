@@ -7,13 +7,13 @@
 //   line   the refused line, 0 when none
 #include <emscripten/emscripten.h>
 
-#include "console/cp866_text.h"
+#include "front/cp866.h"
 #include "engine_results.h"
 #include "vasm/assembler.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE int engine_assemble(const char* text, int size) {
   clear_results();
-  Assembly assembly = assemble_program(encode_cp866_page(std::string_view(text, static_cast<size_t>(size))));
+  Assembly assembly = assemble_program(encode_cp866(std::string_view(text, static_cast<size_t>(size))));
   bool ok = !assembly.refused;
   add_result_number("ok", ok);
   add_result("com", assembly.image);

@@ -16,7 +16,7 @@
 
 #include "console/console_reading.h"
 #include "common/whole_files.h"
-#include "console/cp866_text.h"
+#include "front/cp866.h"
 #include "driver.h"
 #include "engine_results.h"
 #include "front/console.h"
@@ -77,7 +77,7 @@ void add_console_reading(const std::string& console, const std::string& source, 
 extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char* source_text, int source_size) {
   clear_results();
   std::string source_name = name;
-  std::string source = encode_cp866_page(std::string_view(source_text, static_cast<size_t>(source_size)));
+  std::string source = encode_cp866(std::string_view(source_text, static_cast<size_t>(source_size)));
   ScratchDirectory directory("/compile");
   write_whole_file(source_name, source);
 

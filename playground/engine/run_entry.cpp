@@ -21,7 +21,7 @@
 
 #include "captured_streams.h"
 #include "common/whole_files.h"
-#include "console/cp866_text.h"
+#include "front/cp866.h"
 #include "dosrun/machine.h"
 #include "dosrun/program_segment.h"
 #include "engine_results.h"

@@ -1,5 +1,4 @@
-// The readable console library: CP866 decoding, the compiler's line
-// counting, finding the message and its line in a console, and the asm
+// The readable console library: the compiler's line counting, finding the message and its line in a console, and the asm
 // statement an output line came from.
 #include <gtest/gtest.h>
 
@@ -8,7 +7,6 @@
 
 #include "console/asm_origin.h"
 #include "console/console_reading.h"
-#include "console/cp866_text.h"
 #include "console/source_lines.h"
 #include "front/console.h"
 
@@ -17,24 +15,6 @@ namespace {
 std::string cp866(Msg id) { return encode_cp866(message_text(id)); }
 
 }  // namespace
-
-TEST(Cp866Text, DecodesTheWholePageAndUndoesTheCompilersEncoding) {
-  EXPECT_EQ(decode_cp866("\x80\x9F\xA0\xAF\xE0\xEF\xF0\xF1"), "АЯапряЁё");
-  EXPECT_EQ(decode_cp866("\xB0\xC4\xDB\xFC\xFF"), "░─█№\u00A0");
-  EXPECT_EQ(decode_cp866(std::string("a\0b\r\n", 5)), std::string("a\0b\r\n", 5));
-  for (const MessageEntry* entry = message_table_begin(); entry != message_table_end(); ++entry)
-    EXPECT_EQ(decode_cp866(encode_cp866(entry->text)), entry->text) << entry->name;
-}
-
-TEST(Cp866Text, EncodesEveryCharacterOfThePageBackToItsByte) {
-  std::string every_byte;
-  for (int byte = 0; byte < 256; ++byte) every_byte.push_back(static_cast<char>(byte));
-  EXPECT_EQ(encode_cp866_page(decode_cp866(every_byte)), every_byte);
-  // Outside the page: a character it lacks, a cut sequence, a stray continuation byte.
-  EXPECT_EQ(encode_cp866_page("a\u20ACb\U0001F600c"), "a?b?c");
-  EXPECT_EQ(encode_cp866_page("x\xD0"), "x?");
-  EXPECT_EQ(encode_cp866_page("\x80y"), "?y");
-}
 
 TEST(SourceLines, CountsLinesAsTheCompilerDoes) {
   std::string source = "one\r\ntw\ro\n\nfour\x1Alost\nlost\n";

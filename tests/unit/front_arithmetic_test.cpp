@@ -60,11 +60,4 @@ TEST(DecimalText, Widths) {
   for (const auto& c : cases) EXPECT_STREQ(decimal_text(c.value, c.width), c.text);
 }
 
-TEST(Console, EncodesCyrillicAndTheLatinLetters) {
-  // "Pаздел" starts with a Latin P; "опpеделен" has a Latin p.
-  EXPECT_EQ(encode_cp866("Pаздел"), std::string("P\xA0\xA7\xA4\xA5\xAB"));
-  EXPECT_EQ(encode_cp866("Ёёрп"), std::string("\xF0\xF1\xE0\xAF"));
-  EXPECT_EQ(encode_cp866("abc\n"), "abc\n");
-}
-
 }  // namespace

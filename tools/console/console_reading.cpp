@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "console/cp866_text.h"
 #include "console/source_lines.h"
 #include "front/console.h"
+#include "front/cp866.h"
 
 namespace {
 

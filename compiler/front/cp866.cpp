@@ -1,4 +1,4 @@
-#include "console/cp866_text.h"
+#include "front/cp866.h"
 
 #include <map>
 
@@ -51,7 +51,7 @@ std::string decode_cp866(std::string_view bytes) {
   return text;
 }
 
-std::string encode_cp866_page(std::string_view text) {
+std::string encode_cp866(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
