@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "console/console_reading.h"
 #include "common/whole_files.h"
+#include "console/console_reading.h"
 #include "console/cp866_text.h"
 #include "driver.h"
 #include "engine_results.h"
