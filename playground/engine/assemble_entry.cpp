@@ -7,8 +7,8 @@
 //   line   the refused line, 0 when none
 #include <emscripten/emscripten.h>
 
-#include "front/cp866.h"
 #include "engine_results.h"
+#include "front/cp866.h"
 #include "vasm/assembler.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE int engine_assemble(const char* text, int size) {

@@ -14,12 +14,12 @@
 
 #include <string>
 
-#include "console/console_reading.h"
 #include "common/whole_files.h"
-#include "front/cp866.h"
+#include "console/console_reading.h"
 #include "driver.h"
 #include "engine_results.h"
 #include "front/console.h"
+#include "front/cp866.h"
 #include "scratch_directory.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // engine_run: one run of a .COM image on dosrun's machine, in a fresh
 // directory of the in-memory file system that holds the staged files, with
-// `input` as standard input and the words of `tail` as the program's
-// arguments (the command tail dosrun makes of them). No time limit: the page stops a run by ending its worker.
-// The answer is
+// `input` as standard input, the words of `tail` as the program's arguments
+// (the command tail dosrun makes of them) and at most `instruction_limit`
+// instructions (0 or less: no limit). No time limit: the page stops a run
+// by ending its worker. The answer is
 //   kind          "exited", "limit" or "stopped"
 //   status        dosrun's exit status for the run (125: the arguments are
 //                 too long, and nothing ran)
@@ -21,10 +22,10 @@
 
 #include "captured_streams.h"
 #include "common/whole_files.h"
-#include "front/cp866.h"
 #include "dosrun/machine.h"
 #include "dosrun/program_segment.h"
 #include "engine_results.h"
+#include "front/cp866.h"
 #include "scratch_directory.h"
 #include "staged_files.h"
 
@@ -77,7 +78,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_s
   ScratchDirectory directory("/run");
   for (const auto& [name, contents] : staged_files()) write_whole_file(name, contents);
   CapturedStreams streams(std::string_view(input, static_cast<size_t>(input_size)));
-  MachineSettings settings{static_cast<uint64_t>(instruction_limit), 0};
+  MachineSettings settings{instruction_limit > 0 ? static_cast<uint64_t>(instruction_limit) : 0, 0};
   RunResult result = run_com_program(std::vector<uint8_t>(image, image + image_size), *command, settings);
 
   add_run_result(result);

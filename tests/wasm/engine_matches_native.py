@@ -273,12 +273,14 @@ def check_fresh_state(engine, source_dir, failures):
 
 
 def check_tail_calls(engine_js, failures):
-    """The core's handlers chain by tail calls (return_call_indirect), so a
-    long block does not grow the stack; wasm-dis comes with emscripten."""
+    """The core's handlers chain by tail calls, so a long block does not grow
+    the stack: each ends in a return_call_indirect (some 190 once identical
+    handlers are merged), where the rest of the module has a few. wasm-dis
+    comes with emscripten."""
     if not shutil.which("wasm-dis"):
         return
     text = subprocess.run(["wasm-dis", str(engine_js.with_suffix(".wasm"))], capture_output=True, text=True).stdout
-    check(failures, "the engine's code", "has return_call_indirect", "return_call_indirect" in text, True)
+    check(failures, "the engine's code", "100 tail calls or more", text.count("return_call_indirect") >= 100, True)
 
 
 def check_nimbench(engine, native, source_dir, failures):
