@@ -16,7 +16,9 @@
 //   moduleUrl    else where to import veldrin_engine.js from; default:
 //                beside this file
 //
-// Beyond the shared contract of the page: run() also gives `errors` (the
+// Beyond the shared contract of the page: assemble() also takes the source
+// and names the asm statement of a refused line (sourceLine, explanation, as
+// veldrin-build does); run() also gives `errors` (the
 // program's standard error, decoded from CP866) and takes `files`
 // ({ NAME: bytes } put into the program's directory before it starts;
 // `files` of the answer then holds those among them that the program
@@ -65,13 +67,17 @@ class Engine {
     };
   }
 
-  assemble(asm) {
-    const fields = this.#call("engine_assemble", [asm, "text"]);
+  // `source`, the Veldrin source the text was compiled from, names the asm
+  // statement a refused line came from (sourceLine, explanation).
+  assemble(asm, source = "") {
+    const fields = this.#call("engine_assemble", [asm, "text"], [source, "text"]);
     return {
       ok: numberField(fields, "ok") === 1,
       com: fields.get("com"),
       error: textField(fields, "error"),
       line: numberField(fields, "line"),
+      sourceLine: numberField(fields, "source_line"),
+      explanation: textField(fields, "explanation"),
     };
   }
 

@@ -24,12 +24,12 @@ function runProgram({ id, source, limit }) {
   let assembled = null;
   let result = null;
   if (compiled.status === 0) {
-    assembled = engine.assemble(compiled.asm);
+    assembled = engine.assemble(compiled.asm, source);
     if (assembled.ok) result = engine.run(assembled.com, { limit });
   }
   const ms = performance.now() - started;
   // The image is the worker's own: it need not travel back.
-  if (assembled) assembled = { ok: assembled.ok, error: assembled.error, line: assembled.line };
+  if (assembled) assembled = { ...assembled, com: undefined };
   if (result) result = { ...result, outputBytes: undefined, files: undefined };
   return { type: 'ran', id, compiled: { ...compiled, asm: undefined }, assembled, result, ms };
 }

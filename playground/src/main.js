@@ -91,8 +91,11 @@ function showRun(answer) {
     return setRunState('Not compiled', { message: answer.compiled.message?.meaning ?? answer.compiled.console });
   }
   if (!answer.assembled.ok) {
-    const where = answer.assembled.line ? ` (source line ${answer.assembled.line})` : '';
-    return setRunState('Not assembled', { message: answer.assembled.error + where });
+    // The refusal names the .ASM line; the source line of its asm statement
+    // is marked, as a compilation error's is.
+    const { error, explanation, sourceLine } = answer.assembled;
+    markErrorLine(sourceView, sourceLine);
+    return setRunState('Not assembled', { message: [error, explanation].filter(Boolean).join('\n') });
   }
   const result = answer.result;
   const states = { exited: 'Exited', limit: 'Stopped at the instruction limit', stopped: 'Stopped' };

@@ -1,10 +1,10 @@
 // The playground in a real browser: headless Debian chromium, driven through
 // playwright-core, on the built site served from 127.0.0.1. It compiles and
 // runs examples and checks their exact output, types an error and checks the
-// message, its meaning and the marked line, stops a runaway loop at the
-// instruction limit (and by Stop, offline) while the page keeps compiling,
-// and opens a shared link in a new page. Exit status 77 (skipped) where the browser,
-// the npm packages or the built site are missing.
+// message, its meaning and the marked line (and a refused asm line's), stops
+// a runaway loop at the instruction limit (and by Stop, offline) while the
+// page keeps compiling, and opens a shared link in a new page. Exit status 77
+// (skipped) where the browser, the npm packages or the built site are missing.
 //
 // usage: node browser_test.mjs SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM
 import assert from 'node:assert/strict';
@@ -61,7 +61,7 @@ const checks = [
       ['Exited', '0', expectedOutput('structures.out')]);
   }],
 
-  ['a typed error shows the message, its meaning and the marked line', async (playground) => {
+  ['a typed error shows the message, its meaning and the marked line; so does a refused asm line', async (playground) => {
     const page = await playground.open();
     await page.replaceSource('begin\n  word a = 1;\nend\n');
     // "a = 1;" becomes "a = 1;\n  = 2;": an identifier is missing on line 3.
@@ -79,6 +79,14 @@ const checks = [
     await page.replaceSource('begin\nend\n');
     const cleared = await page.diagnostics();
     assert.deepEqual([cleared.meaning, cleared.markedLines], ['', []]);
+
+    // An asm line the assembler refuses: Run names it and marks its line.
+    await page.replaceSource('begin\n  // asm mov     DS:[0],1\n  asm mov     DS:[0],1\nend\n');
+    const refused = await page.run();
+    assert.equal(refused.state, 'Not assembled');
+    assert.match(refused.message, /^vasm: PROG\.ASM:\d+: cannot assemble "        mov     DS:\[0\],1": operand size unknown/);
+    assert.ok(refused.message.endsWith('\nPROG.VLD:3:   asm mov     DS:[0],1'), `message: ${refused.message}`);
+    assert.deepEqual((await page.diagnostics()).markedLines, [3]);
   }],
 
   ['a runaway loop stops at the limit, and Stop ends it while the page compiles', async (playground) => {

@@ -219,6 +219,27 @@ def check_errors(engine, native, failures):
         check(failures, case, "line named", f"OOPS.VLD:{line}:" in compiled["explanation"], True)
 
 
+# An asm line the assembler refuses (the operand's size is unknown), below
+# one that is commented out.
+REFUSED_ASM = b"begin\n  // asm mov     DS:[0],1\n  asm mov     DS:[0],1\nend\n"
+
+
+def check_refusal(engine, native, failures):
+    """A refused asm line named as veldrin-build names it on a terminal: the
+    refusal for the .ASM line, then the source line of its asm statement."""
+    case = "a refused asm line"
+    compiled = engine.compile(REFUSED_ASM, "PROG.VLD")
+    assembled = engine.call("assemble", compiled["asm"], REFUSED_ASM.decode("cp866"))
+    shown = native.readable_console(REFUSED_ASM, "PROG.VLD")
+    check(failures, case, "assembled", assembled["ok"], False)
+    check(failures, case, "source line", assembled["sourceLine"], 3)
+    reported = assembled["error"] + "\n" + assembled["explanation"] + "\n"
+    check(failures, case, "refusal and source line", shown.endswith("\n" + reported), True)
+    without_source = engine.call("assemble", compiled["asm"])
+    check(failures, case, "without the source", (without_source["sourceLine"], without_source["explanation"]),
+          (0, ""))
+
+
 def dialect_program(lines):
     head = ["        code    segment", "        assume  CS:code", "        org     100H"]
     return "\n".join(head + lines + ["        code    ends", "        end     @00001", ""])
@@ -307,6 +328,7 @@ def main():
         else:
             check_programs(engine, native, args.source, failures)
             check_errors(engine, native, failures)
+            check_refusal(engine, native, failures)
             check_runs(engine, native, args.source, failures)
             check_fresh_state(engine, args.source, failures)
             check_tail_calls(args.engine, failures)
