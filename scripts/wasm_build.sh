@@ -4,8 +4,7 @@
 # configured with emcmake, which then gives only the libraries and the engine.
 # Leaves veldrin_engine.js and veldrin_engine.wasm at the top of that
 # directory and prints their two paths. Configures only once; later runs
-# build what changed. Under make (the native build's target wasm_engine) it
-# shares make's jobs; else it runs WASM_JOBS (default 8) at once.
+# build what changed, WASM_JOBS at once (default: the number of cores).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${WASM_BUILD_DIR:-$top/build-wasm}
@@ -21,9 +20,9 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     exit 1
   }
 fi
-jobs=(-j "${WASM_JOBS:-8}")
-case "${MAKEFLAGS:-}" in *jobserver*) jobs=() ;; esac
-cmake --build "$build_dir" "${jobs[@]}" > "$build_dir/build.log" 2>&1 || {
+# The native build's make does not hand its job slots to a custom target's
+# command, so this build takes its own.
+cmake --build "$build_dir" -j "${WASM_JOBS:-$(nproc)}" > "$build_dir/build.log" 2>&1 || {
   cat "$build_dir/build.log" >&2
   exit 1
 }
