@@ -16,7 +16,21 @@ import { createEngine } from './engine.js';
 import createVeldrinModule from './veldrin_engine.js';
 
 const SOURCE_NAME = 'PROG.VLD';
+// What a run shows of its output and of its standard error, in characters:
+// a runaway program writes tens of megabytes, more than a page can lay out.
+const SHOWN_OUTPUT = 1 << 20;
 let engine = null;
+
+// The run's answer for the page: the image and the raw bytes stay here, and
+// the texts are cut to SHOWN_OUTPUT, their whole lengths kept beside them.
+function shownResult(result) {
+  const { output, errors } = result;
+  return {
+    ...result, outputBytes: undefined, files: undefined,
+    output: output.slice(0, SHOWN_OUTPUT), outputLength: output.length,
+    errors: errors.slice(0, SHOWN_OUTPUT), errorsLength: errors.length,
+  };
+}
 
 function runProgram({ id, source, limit }) {
   const started = performance.now();
@@ -30,7 +44,7 @@ function runProgram({ id, source, limit }) {
   const ms = performance.now() - started;
   // The image is the worker's own: it need not travel back.
   if (assembled) assembled = { ...assembled, com: undefined };
-  if (result) result = { ...result, outputBytes: undefined, files: undefined };
+  if (result) result = shownResult(result);
   return { type: 'ran', id, compiled: { ...compiled, asm: undefined }, assembled, result, ms };
 }
 

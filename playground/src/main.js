@@ -99,12 +99,16 @@ function showRun(answer) {
   }
   const result = answer.result;
   const states = { exited: 'Exited', limit: 'Stopped at the instruction limit', stopped: 'Stopped' };
+  const cut = (what, shown, length) =>
+    length > shown.length ? `The ${what} is cut: the first ${shown.length.toLocaleString('en-US')} of ` +
+      `${length.toLocaleString('en-US')} characters are shown.` : '';
   setRunState(states[result.kind] ?? result.kind, {
     status: String(result.status),
     instructions: result.instructions.toLocaleString('en-US'),
     time: `${answer.ms.toFixed(0)} ms`,
     output: result.output,
-    message: [result.kind === 'exited' ? '' : result.message, result.errors ?? ''].filter(Boolean).join('\n'),
+    message: [result.kind === 'exited' ? '' : result.message, cut('output', result.output, result.outputLength),
+      result.errors, cut('standard error', result.errors, result.errorsLength)].filter(Boolean).join('\n'),
   });
 }
 

@@ -3,7 +3,8 @@
 // runs examples and checks their exact output, types an error and checks the
 // message, its meaning and the marked line (and a refused asm line's), stops
 // a runaway loop at the instruction limit (and by Stop, offline) while the
-// page keeps compiling, and opens a shared link in a new page. Exit status 77
+// page keeps compiling, cuts a flood of output, and opens a shared link in a
+// new page. Exit status 77
 // (skipped) where the browser, the npm packages or the built site are missing.
 //
 // usage: node browser_test.mjs SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM
@@ -42,6 +43,9 @@ async function waitForLinkTo(page, source) {
 }
 
 const RUNAWAY = 'begin\n  word n = 0;\n  while TRUE do\n    inc n;\n  end\nend\n';
+// Writes "x" for ever, through DOS function 2.
+const FLOOD = 'void put_char(char c)\n  asm mov     DL,SS:[BP+4]\n  asm mov     AH,2\n  asm int     21H\nend\n' +
+  "begin\n  while TRUE do\n    put_char('x');\n  end\nend\n";
 
 const checks = [
   ['hello and structures compile and run with their exact output', async (playground) => {
@@ -89,7 +93,7 @@ const checks = [
     assert.deepEqual((await page.diagnostics()).markedLines, [3]);
   }],
 
-  ['a runaway loop stops at the limit, and Stop ends it while the page compiles', async (playground) => {
+  ['a runaway loop stops at the limit, Stop ends it while the page compiles, a flood of output is cut', async (playground) => {
     const page = await playground.open();
     await page.replaceSource(RUNAWAY);
     await page.setLimit(100000);
@@ -112,6 +116,14 @@ const checks = [
     await page.setLimit(50000);
     assert.equal((await page.run()).status, '124');
     await page.page.context().setOffline(false);
+
+    // Output beyond what a page can lay out is cut, and says so.
+    await page.replaceSource(FLOOD);
+    await page.setLimit(25000000);
+    const flooded = await page.run();
+    assert.equal(flooded.status, '124');
+    assert.equal(flooded.output, 'x'.repeat(1 << 20));
+    assert.match(flooded.message, /The output is cut: the first 1,048,576 of 1,38\d,\d{3} characters are shown\./);
   }],
 
   ['a shared link opened in a new page restores the source', async (playground) => {
