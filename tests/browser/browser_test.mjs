@@ -4,8 +4,8 @@
 // message, its meaning and the marked line (and a refused asm line's), stops
 // a runaway loop at the instruction limit (and by Stop, offline) while the
 // page keeps compiling, cuts a flood of output, and opens a shared link in a
-// new page. Exit status 77
-// (skipped) where the browser, the npm packages or the built site are missing.
+// new page. Exit status 77 (skipped) where the browser, the npm packages or
+// the built site are missing.
 //
 // usage: node browser_test.mjs SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM
 import assert from 'node:assert/strict';
