@@ -409,6 +409,34 @@ buffer: times 10 db 0
   EXPECT_EQ(r.err, "err");
 }
 
+// Standard output in a pipe is gathered in a buffer: what the program wrote
+// keeps its order against standard error and reaches the pipe however the
+// run ends.
+TEST_F(DosrunTest, BufferedOutputKeepsItsOrderAndIsDeliveredAtEveryEnd) {
+  const std::string write_a = "mov dl, 'A'\n dos 2\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* options;
+    const char* arguments;
+    int status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"between writes to standard error", write_a + "mov bx, 2\n mov cx, 1\n mov dx, e\n dos 0x40\n" + write_a +
+                                               "exit 0\ne: db 'e'\n",
+       "", "2>&1", 0, "AeA"},
+      {"before a stop", write_a + "hlt\n", "", "2>/dev/null", 3, "A"},
+      {"before the time limit", write_a + "forever: jmp forever\n", "--time-limit 0.2", "2>/dev/null", 124, "A"},
+      {"before the instruction limit", write_a + "forever: jmp forever\n", "--limit 100000", "2>/dev/null", 124, "A"},
+  };
+  for (const Case& c : cases) {
+    ProcessRun r = run(c.body, c.options, c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+  }
+}
+
 TEST_F(DosrunTest, OutputBytesPassUnchanged) {
   ProcessRun r = run(R"(
         mov di, buffer

@@ -48,7 +48,7 @@ long read_standard_input(void* buffer, uint16_t count) {
 
 }  // namespace
 
-HandleTable::HandleTable() {
+HandleTable::HandleTable() : output_to_terminal_(::isatty(STDOUT_FILENO) == 1) {
   entries_[0].kind = Kind::STANDARD_INPUT;
   entries_[1].kind = Kind::STANDARD_OUTPUT;
   entries_[2].kind = Kind::STANDARD_ERROR;
@@ -124,9 +124,10 @@ HandleResult HandleTable::write(uint16_t handle, const void* buffer, uint16_t co
   if (count == 0) return {dos_error::NONE, 0};
   switch (e->kind) {
     case Kind::STANDARD_OUTPUT:
-      // Flushed at once: a run that the CPU library aborts must still have
-      // delivered everything the program wrote before.
-      if (std::fwrite(buffer, 1, count, stdout) != count || std::fflush(stdout) != 0) {
+      // On a terminal each write shows at once (a prompt, a progress line);
+      // elsewhere stdio's buffer gathers them, flushed before standard input
+      // is read, before standard error is written, and at the end of the run.
+      if (std::fwrite(buffer, 1, count, stdout) != count || (output_to_terminal_ && std::fflush(stdout) != 0)) {
         return {dos_error::ACCESS_DENIED, 0};
       }
       return {dos_error::NONE, count};

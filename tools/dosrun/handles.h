@@ -50,7 +50,8 @@ class HandleTable {
     return handle < HANDLE_COUNT && entries_[handle].kind == Kind::FILE;
   }
 
-  // Standard output is buffered; this writes out what is pending.
+  // Standard output is buffered unless it is a terminal; this writes out
+  // what is pending.
   void flush_output();
 
  private:
@@ -66,4 +67,5 @@ class HandleTable {
   HandleResult install(DosFile file, AccessMode mode);
 
   std::array<Entry, HANDLE_COUNT> entries_;
+  bool output_to_terminal_;
 };
