@@ -16,10 +16,12 @@
 
 #include "common/whole_files.h"
 #include "console/console_reading.h"
+#include "dos/dos_file.h"
 #include "driver.h"
 #include "engine_results.h"
 #include "front/console.h"
 #include "front/cp866.h"
+#include "front/file_names.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -52,11 +54,12 @@ std::string with_lf_line_ends(std::string_view text) {
   return lines;
 }
 
-// The file the compiler wrote: the one in the directory that is not the source.
-std::string written_output(const ScratchDirectory& directory, const std::string& source_name) {
-  for (const auto& [name, contents] : directory.files())
-    if (name != source_name) return contents;
-  return "";
+// The .ASM the compiler wrote for `source_name`, found by the compiler's own
+// naming rule; empty when it wrote none.
+std::string written_output(const std::string& source_name) {
+  std::string output;
+  read_whole_file(resolve_dos_path(form_file_names(source_name).output_name), output);
+  return output;
 }
 
 void add_console_reading(const std::string& console, const std::string& source, const std::string& name) {
@@ -88,7 +91,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char*
   console_capture(nullptr);
 
   add_result_number("status", status);
-  add_result("asm", with_lf_line_ends(decode_cp866(written_output(directory, source_name))));
+  add_result("asm", with_lf_line_ends(decode_cp866(written_output(source_name))));
   add_console_reading(console, source, source_name);
   return status;
 }

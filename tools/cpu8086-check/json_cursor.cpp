@@ -27,13 +27,7 @@ void JsonCursor::begin_object() {
 }
 
 bool JsonCursor::next_key(std::string& key) {
-  if (peek() == '}') {
-    ++pos_;
-    first_ = false;
-    return false;
-  }
-  if (!first_) expect(',');
-  first_ = false;
+  if (!next_member('}')) return false;
   key = string();
   expect(':');
   return true;
@@ -44,14 +38,16 @@ void JsonCursor::begin_array() {
   first_ = true;
 }
 
-bool JsonCursor::next_item() {
-  if (peek() == ']') {
+bool JsonCursor::next_item() { return next_member(']'); }
+
+bool JsonCursor::next_member(char close) {
+  bool first = first_;
+  first_ = false;
+  if (peek() == close) {
     ++pos_;
-    first_ = false;
     return false;
   }
-  if (!first_) expect(',');
-  first_ = false;
+  if (!first) expect(',');
   return true;
 }
 

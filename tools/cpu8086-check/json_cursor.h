@@ -32,6 +32,9 @@ class JsonCursor {
   bool at_end();
 
  private:
+  // Past `close` (false) or, after the first member, past the comma before
+  // the next one (true).
+  bool next_member(char close);
   char peek();
   void expect(char c);
   [[noreturn]] void fail(const char* what) const;
