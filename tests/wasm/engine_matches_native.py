@@ -34,10 +34,12 @@ import json
 import os
 import pathlib
 import pty
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -133,6 +135,14 @@ class Native:
             return {"status": done.status, "kind": kind, "instructions": count, "message": message,
                     "outputBytes": done.stdout, "errors": errors.decode("cp866"), "files": written}
 
+    def build_errors(self, source, name):
+        """What veldrin-build writes to standard error for NAME.VLD (its own
+        messages: a refused line and the source line it came from)."""
+        with tempfile.TemporaryDirectory(prefix="wasm-test-") as work:
+            (pathlib.Path(work) / name).write_bytes(source)
+            done = run([str(self.veldrin_build), name], cwd=work)
+        return done.stderr.decode("cp866")
+
     def readable_console(self, source, name):
         """What veldrin-build shows on a terminal for NAME.VLD: the console
         decoded and explained by tools/console, each line as left on the screen."""
@@ -142,24 +152,33 @@ class Native:
         return as_shown(shown.decode("utf-8"))
 
 
-def on_terminal(command, cwd):
+# Written to the terminal by the test once the program has ended: it comes
+# out behind everything the program wrote, so reading up to it loses nothing
+# however the system hands over the last output of a closed terminal.
+END_OF_OUTPUT = b"\x00end of output\x00"
+
+
+def on_terminal(command, cwd, timeout=60):
     """Everything `command` writes to a raw pseudo-terminal that is its standard streams."""
     main, child = pty.openpty()
     tty.setraw(child)
     process = subprocess.Popen(command, cwd=cwd, stdin=child, stdout=child, stderr=child, start_new_session=True)
-    os.close(child)
-    shown = b""
-    while True:
-        try:
-            chunk = os.read(main, 65536)
-        except OSError:  # the terminal is closed once the program has ended
-            break
-        if not chunk:
-            break
-        shown += chunk
-    process.wait(timeout=60)
-    os.close(main)
-    return shown
+    deadline, shown, marked = time.monotonic() + timeout, b"", False
+    try:
+        while not shown.endswith(END_OF_OUTPUT):
+            if time.monotonic() > deadline:
+                raise subprocess.TimeoutExpired(command, timeout)
+            if select.select([main], [], [], 0.05)[0]:
+                shown += os.read(main, 65536)
+            elif not marked and process.poll() is not None:
+                os.write(child, END_OF_OUTPUT)
+                marked = True
+    finally:
+        process.kill()
+        process.wait()
+        os.close(child)
+        os.close(main)
+    return shown[:-len(END_OF_OUTPUT)]
 
 
 def as_shown(text):
@@ -225,16 +244,15 @@ REFUSED_ASM = b"begin\n  // asm mov     DS:[0],1\n  asm mov     DS:[0],1\nend\n"
 
 
 def check_refusal(engine, native, failures):
-    """A refused asm line named as veldrin-build names it on a terminal: the
-    refusal for the .ASM line, then the source line of its asm statement."""
+    """A refused asm line named as veldrin-build names it: the refusal for
+    the .ASM line, then the source line of its asm statement."""
     case = "a refused asm line"
     compiled = engine.compile(REFUSED_ASM, "PROG.VLD")
     assembled = engine.call("assemble", compiled["asm"], REFUSED_ASM.decode("cp866"))
-    shown = native.readable_console(REFUSED_ASM, "PROG.VLD")
     check(failures, case, "assembled", assembled["ok"], False)
     check(failures, case, "source line", assembled["sourceLine"], 3)
-    reported = assembled["error"] + "\n" + assembled["explanation"] + "\n"
-    check(failures, case, "refusal and source line", shown.endswith("\n" + reported), True)
+    check(failures, case, "refusal and source line", assembled["error"] + "\n" + assembled["explanation"] + "\n",
+          native.build_errors(REFUSED_ASM, "PROG.VLD"))
     without_source = engine.call("assemble", compiled["asm"])
     check(failures, case, "without the source", (without_source["sourceLine"], without_source["explanation"]),
           (0, ""))
