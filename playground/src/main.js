@@ -24,6 +24,10 @@ let asmView = null;
 let fragmentWrites = 0;
 let fragmentTimer = 0;
 let running = false;
+// The source line of the asm statement whose line the last run's assembly
+// refused, with the text it was refused for: a later compilation of that
+// same text keeps the line marked.
+let refusal = { source: null, line: 0 };
 
 function setCompileStatus(text, failed) {
   element('compile-status').textContent = text;
@@ -31,14 +35,15 @@ function setCompileStatus(text, failed) {
 }
 
 // The console, its English meaning and the mark of the line, for the result
-// of a compilation (that of the editor or of a run). The explanation's line
-// of the meaning is left out: the meaning stands above the console.
-function showDiagnostics(result) {
+// of a compilation of `source` (that of the editor or of a run). The
+// explanation's line of the meaning is left out: the meaning stands above
+// the console.
+function showDiagnostics(result, source) {
   const meaning = result.message ? result.message.meaning : '';
   const explanation = result.explanation.split('\n').filter((line) => line !== '' && line !== meaning);
   element('console').textContent = [result.console.trimEnd(), ...explanation].join('\n');
   element('meaning').textContent = meaning;
-  markErrorLine(sourceView, result.message ? result.line : 0);
+  markErrorLine(sourceView, result.message ? result.line : refusal.source === source ? refusal.line : 0);
 }
 
 function showCompiled(data) {
@@ -50,7 +55,7 @@ function showCompiled(data) {
   showText(asmView, result.asm);
   window.playground.compiledSource = data.source;
   window.dispatchEvent(new CustomEvent('veldrin:asm', { detail: { ms: data.ms } }));
-  showDiagnostics(result);
+  showDiagnostics(result, data.source);
   if (result.status === 0) setCompileStatus(`Compiled in ${data.ms.toFixed(1)} ms`, false);
   else setCompileStatus(result.line ? `Error on line ${result.line}` : 'Not compiled', true);
 }
@@ -83,11 +88,12 @@ function setRunState(state, { status = '–', instructions = '–', time = '–'
   element('run-message').textContent = message;
 }
 
-function showRun(answer) {
+function showRun(answer, source) {
+  refusal = { source, line: answer.assembled && !answer.assembled.ok ? answer.assembled.sourceLine : 0 };
   if (answer.stopped) return setRunState('Stopped');
   if (answer.error) return setRunState('The engine failed', { message: answer.error });
   if (answer.compiled.status !== 0) {
-    showDiagnostics(answer.compiled);
+    showDiagnostics(answer.compiled, source);
     return setRunState('Not compiled', { message: answer.compiled.message?.meaning ?? answer.compiled.console });
   }
   if (!answer.assembled.ok) {
@@ -123,11 +129,12 @@ async function run() {
   element('run').disabled = true;
   element('stop').disabled = false;
   setRunState('Running…');
-  const answer = await runner.run(sourceView.state.doc.toString(), limit).catch((error) => ({ error: error.message }));
+  const source = sourceView.state.doc.toString();
+  const answer = await runner.run(source, limit).catch((error) => ({ error: error.message }));
   running = false;
   element('run').disabled = false;
   element('stop').disabled = true;
-  showRun(answer);
+  showRun(answer, source);
   ++window.playground.runsEnded;
 }
 

@@ -91,6 +91,14 @@ const checks = [
     assert.match(refused.message, /^vasm: PROG\.ASM:\d+: cannot assemble "        mov     DS:\[0\],1": operand size unknown/);
     assert.ok(refused.message.endsWith('\nPROG.VLD:3:   asm mov     DS:[0],1'), `message: ${refused.message}`);
     assert.deepEqual((await page.diagnostics()).markedLines, [3]);
+    // The mark belongs to the text: a change clears it, and a compilation of
+    // the refused text again (the change taken back) brings it back.
+    await page.typeAtEndOfLine(4, ' ');
+    await page.waitCompiled();
+    assert.deepEqual((await page.diagnostics()).markedLines, []);
+    await page.page.keyboard.press('Backspace');
+    await page.waitCompiled();
+    assert.deepEqual((await page.diagnostics()).markedLines, [3]);
   }],
 
   ['a runaway loop stops at the limit, Stop ends it while the page compiles, a flood of output is cut', async (playground) => {
