@@ -17,7 +17,7 @@ against this build's native tools on the same inputs:
              a long straight-line block, and lzbench writing its file (and
              not finding its input in the next run)
   state      a compilation after a failed one gives what it gave before;
-             the core's handlers chain by tail calls
+             the core runs its ops by one switch, with no tail calls
   nimbench   (with --nimbench) the whole nimbench search, against the output
              of the native nimbench program
 
@@ -311,15 +311,18 @@ def check_fresh_state(engine, source_dir, failures):
     check(failures, "hello compiled again after an error", "result", engine.compile(source, "HELLO.VLD"), first)
 
 
-def check_tail_calls(engine_js, failures):
-    """The core's handlers chain by tail calls, so a long block does not grow
-    the stack: each ends in a return_call_indirect (some 190 once identical
-    handlers are merged), where the rest of the module has a few. wasm-dis
-    comes with emscripten."""
+def check_switched_dispatch(engine_js, failures):
+    """The core goes from op to op by one switch (its switched dispatch): the
+    module has a br_table of some 340 targets, one per handler, where the
+    rest of the module's are far smaller, and no tail calls, which not every
+    browser has. wasm-dis comes with emscripten."""
     if not shutil.which("wasm-dis"):
         return
     text = subprocess.run(["wasm-dis", str(engine_js.with_suffix(".wasm"))], capture_output=True, text=True).stdout
-    check(failures, "the engine's code", "100 tail calls or more", text.count("return_call_indirect") >= 100, True)
+    widest = max((sum(word.startswith("$") for word in line.split()) for line in text.split("\n")
+                  if "(br_table" in line), default=0)
+    check(failures, "the engine's code", "a switch of 300 cases or more", widest >= 300, True)
+    check(failures, "the engine's code", "tail calls", text.count("return_call"), 0)
 
 
 def check_nimbench(engine, native, source_dir, failures):
@@ -349,7 +352,7 @@ def main():
             check_refusal(engine, native, failures)
             check_runs(engine, native, args.source, failures)
             check_fresh_state(engine, args.source, failures)
-            check_tail_calls(args.engine, failures)
+            check_switched_dispatch(args.engine, failures)
     finally:
         engine.close()
     for failure in failures:

@@ -351,21 +351,32 @@ void salc(State& s, const Op&) {
    {{U<h<o, true, false, false>>, U<h<o, true, false, true>>},                   \
     {C<h<o, true, true, false>>, C<h<o, true, true, true>>}}}
 
-const Handler ALU_RM_REG[8][2][2] = EIGHT(OP_W_M, alu_rm_reg);
-const Handler ALU_REG_RM[8][2][2] = EIGHT(OP_W_M_READ, alu_reg_rm);
-const Handler ALU_ACC_IMM[8][2] = EIGHT(OP_W, alu_acc_imm);
-const Handler ALU_RM_IMM[8][2][2] = EIGHT(OP_W_M, alu_rm_imm);
-const Handler TEST_RM_REG[2][2] = W_M_READ(test_rm_reg);
-const Handler TEST_ACC_IMM[2] = {U<test_acc_imm<false>>, U<test_acc_imm<true>>};
-const Handler TEST_RM_IMM[2][2] = W_M_READ(test_rm_imm);
-const Handler INC_REG = U<step_reg<true>>, DEC_REG = U<step_reg<false>>;
-const Handler INC_RM[2][2] = W_M(inc_rm), DEC_RM[2][2] = W_M(dec_rm);
-const Handler NOT_RM[2][2] = W_M(not_rm), NEG_RM[2][2] = W_M(neg_rm);
-const Handler MUL_RM[2][2] = W_M_READ(mul_rm), IMUL_RM[2][2] = W_M_READ(imul_rm);
-const Handler DIV_RM[2][2] = W_M_RAISE(div_rm), IDIV_RM[2][2] = W_M_RAISE(idiv_rm);
-const Handler SHIFT_RM[8][2][2][2] = EIGHT(OP_W_M_CL, shift_rm);
-const Handler DAA = U<decimal_adjust<false>>, DAS = U<decimal_adjust<true>>;
-const Handler AAA = U<ascii_adjust<false>>, AAS = U<ascii_adjust<true>>;
-const Handler AAM = C<aam>, AAD = U<aad>, CBW = U<cbw>, CWD = U<cwd>, SALC = U<salc>;
+constexpr Handler ALU_RM_REG[8][2][2] = EIGHT(OP_W_M, alu_rm_reg);
+constexpr Handler ALU_REG_RM[8][2][2] = EIGHT(OP_W_M_READ, alu_reg_rm);
+constexpr Handler ALU_ACC_IMM[8][2] = EIGHT(OP_W, alu_acc_imm);
+constexpr Handler ALU_RM_IMM[8][2][2] = EIGHT(OP_W_M, alu_rm_imm);
+constexpr Handler TEST_RM_REG[2][2] = W_M_READ(test_rm_reg);
+constexpr Handler TEST_ACC_IMM[2] = {U<test_acc_imm<false>>, U<test_acc_imm<true>>};
+constexpr Handler TEST_RM_IMM[2][2] = W_M_READ(test_rm_imm);
+constexpr Handler INC_REG = U<step_reg<true>>, DEC_REG = U<step_reg<false>>;
+constexpr Handler INC_RM[2][2] = W_M(inc_rm), DEC_RM[2][2] = W_M(dec_rm);
+constexpr Handler NOT_RM[2][2] = W_M(not_rm), NEG_RM[2][2] = W_M(neg_rm);
+constexpr Handler MUL_RM[2][2] = W_M_READ(mul_rm), IMUL_RM[2][2] = W_M_READ(imul_rm);
+constexpr Handler DIV_RM[2][2] = W_M_RAISE(div_rm), IDIV_RM[2][2] = W_M_RAISE(idiv_rm);
+constexpr Handler SHIFT_RM[8][2][2][2] = EIGHT(OP_W_M_CL, shift_rm);
+constexpr Handler DAA = U<decimal_adjust<false>>, DAS = U<decimal_adjust<true>>;
+constexpr Handler AAA = U<ascii_adjust<false>>, AAS = U<ascii_adjust<true>>;
+constexpr Handler AAM = C<aam>, AAD = U<aad>, CBW = U<cbw>, CWD = U<cwd>, SALC = U<salc>;
+
+#undef U
+#undef C
+#undef W_M
+#undef W_M_READ
+#undef W_M_RAISE
+#undef OP_W_M
+#undef OP_W_M_READ
+#undef EIGHT
+#undef OP_W
+#undef OP_W_M_CL
 
 }  // namespace cpu8086

@@ -31,6 +31,9 @@ const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t&
   while (n < MAX_BLOCK_OPS) {
     Op op;
     bool ends = decode(s, cs, static_cast<uint16_t>(ip + bytes), op);
+#if CPU8086_SWITCHED_DISPATCH
+    op.id = handler_id(op.fn);
+#endif
     op.next = static_cast<uint16_t>(bytes + op.len);
     if (ip + bytes + op.len > 0x10000) {
       if (n == 0) {  // wraps within the segment: decode it each time
@@ -143,6 +146,9 @@ void BlockCache::drop_all() {
 Op exit_op(uint32_t bytes) {
   Op op;
   op.fn = fall_out;
+#if CPU8086_SWITCHED_DISPATCH
+  op.id = handler_id(op.fn);
+#endif
   op.next = static_cast<uint16_t>(bytes);
   return op;
 }

@@ -155,15 +155,18 @@ bool jcxz(State& s, const Op& op) { return branch(s, op, s.r[CX] == 0); }
 
 #define F finish
 #define C side_exit
-const Handler JCC[16] = {C<jcc<0>>,  C<jcc<1>>,  C<jcc<2>>,  C<jcc<3>>,  C<jcc<4>>,  C<jcc<5>>,
+constexpr Handler JCC[16] = {C<jcc<0>>,  C<jcc<1>>,  C<jcc<2>>,  C<jcc<3>>,  C<jcc<4>>,  C<jcc<5>>,
                          C<jcc<6>>,  C<jcc<7>>,  C<jcc<8>>,  C<jcc<9>>,  C<jcc<10>>, C<jcc<11>>,
                          C<jcc<12>>, C<jcc<13>>, C<jcc<14>>, C<jcc<15>>};
-const Handler JMP_NEAR = F<jmp_near>, JMP_FAR = F<jmp_far>, JMP_FAR_RM = F<jmp_far_rm>;
-const Handler JMP_RM[2] = {F<jmp_rm<false>>, F<jmp_rm<true>>};
-const Handler CALL_NEAR = F<call_near>, CALL_FAR = F<call_far>, CALL_FAR_RM = F<call_far_rm>;
-const Handler CALL_RM[2] = {F<call_rm<false>>, F<call_rm<true>>};
-const Handler RET_NEAR = F<ret_near>, RET_FAR = F<ret_far>, IRET = F<iret>;
-const Handler INT_N = F<int_n>, INTO = F<into>;
-const Handler LOOP = C<loop<2>>, LOOPE = C<loop<1>>, LOOPNE = C<loop<0>>, JCXZ = C<jcxz>;
+constexpr Handler JMP_NEAR = F<jmp_near>, JMP_FAR = F<jmp_far>, JMP_FAR_RM = F<jmp_far_rm>;
+constexpr Handler JMP_RM[2] = {F<jmp_rm<false>>, F<jmp_rm<true>>};
+constexpr Handler CALL_NEAR = F<call_near>, CALL_FAR = F<call_far>, CALL_FAR_RM = F<call_far_rm>;
+constexpr Handler CALL_RM[2] = {F<call_rm<false>>, F<call_rm<true>>};
+constexpr Handler RET_NEAR = F<ret_near>, RET_FAR = F<ret_far>, IRET = F<iret>;
+constexpr Handler INT_N = F<int_n>, INTO = F<into>;
+constexpr Handler LOOP = C<loop<2>>, LOOPE = C<loop<1>>, LOOPNE = C<loop<0>>, JCXZ = C<jcxz>;
+
+#undef F
+#undef C
 
 }  // namespace cpu8086

@@ -31,6 +31,9 @@ static void reset_state(cpu8086::State& s) {
   s.chain_budget = 0;
   s.chained = 0;
   s.chain_left = 0;
+#if CPU8086_SWITCHED_DISPATCH
+  s.end = nullptr;
+#endif
   s.stopped = false;
   s.stop = StopInfo{};
   s.stop_requested.store(false, std::memory_order_relaxed);
@@ -141,7 +144,7 @@ static uint64_t run_blocks(State& s, const Op* first, uint32_t count, uint64_t b
   s.uncount = 0;
   s.chained = 0;
   s.block_first = first;
-  const Op* end = first->fn(s, first);
+  const Op* end = run_ops(s, first);
   return s.chained + static_cast<uint64_t>(end - s.block_first) - s.uncount;
 }
 

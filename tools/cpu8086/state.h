@@ -25,9 +25,18 @@ constexpr uint8_t NO_REG = 8;
 
 struct State;
 struct Op;
-// A handler runs its op and, unless the op ends the block, the ops after it
-// (each calling the next in tail position); it returns the op after the last
-// one that ran, so that the caller counts them.
+// Two ways of going from one op to the next, chosen for the whole core when
+// it is built:
+//   threaded (the default)  a handler runs its op and, unless the op ends the
+//                 block, the ops after it, each calling the next through its
+//                 `fn` in tail position; it returns the op after the last one
+//                 that ran, so that the caller counts them;
+//   switched (CPU8086_SWITCHED_DISPATCH, for hosts where an indirect tail call
+//                 costs much more than a jump, as in WebAssembly engines) a
+//                 handler runs its op and returns the next one to run, or
+//                 null with State::end set to that op after the last; one
+//                 loop over a switch on Op::id (dispatch.cpp) runs them.
+// The handlers are the same code either way (go_on and end_run below).
 using Handler = const Op* (*)(State&, const Op*);
 // What one instruction does; the decoder's tables wrap it into a Handler.
 using Body = void (*)(State&, const Op&);
@@ -53,6 +62,9 @@ struct Op {
   uint8_t rm = 0;     // ModR/M r/m field
   uint8_t rep = 0;    // 0, 0xF2 or 0xF3: the last repeat prefix
   uint8_t opcode = 0;
+#if CPU8086_SWITCHED_DISPATCH
+  uint16_t id = 0;    // fn's case in the dispatch switch (handler_id)
+#endif
 };
 
 // How the running block ends before its last op (State::leave).
@@ -85,6 +97,9 @@ struct State {
   uint64_t chain_budget = 0;
   uint64_t chained = 0;
   uint32_t chain_left = 0;
+#if CPU8086_SWITCHED_DISPATCH
+  const Op* end = nullptr;  // where the ops run by the dispatch loop ended
+#endif
   bool stopped = false;
   StopInfo stop;
   std::atomic<bool> stop_requested{false};
@@ -258,13 +273,32 @@ void raise_interrupt(State& s, const Op& op, uint8_t vector);
 
 // ---- threading ----
 
+#if CPU8086_SWITCHED_DISPATCH
+// The case of `fn` in the dispatch switch; every handler has one.
+uint16_t handler_id(Handler fn);
+// Runs ops from `first` until one ends the run; returns the op after the
+// last (dispatch.cpp; a pointer, for the reason given there).
+extern const Op* (*volatile const run_ops)(State& s, const Op* first);
+
+inline const Op* go_on(State&, const Op* op) { return op; }
+inline const Op* end_run(State& s, const Op* end) {
+  s.end = end;
+  return nullptr;
+}
+#else
+// The ops from `op` on run now, in tail position.
+inline const Op* go_on(State& s, const Op* op) { return op->fn(s, op); }
+// The run ends before `end`.
+inline const Op* end_run(State&, const Op* end) { return end; }
+inline const Op* run_ops(State& s, const Op* first) { return first->fn(s, first); }
+#endif
+
 // An op that cannot end the block (it stores nothing, raises nothing): runs,
 // then the next op.
 template <Body B>
 const Op* thread(State& s, const Op* op) {
   B(s, *op);
-  ++op;
-  return op->fn(s, op);
+  return go_on(s, op + 1);
 }
 
 // An op that may end the block (a store may hit decoded code; an interrupt,
@@ -275,26 +309,25 @@ const Op* thread_checked(State& s, const Op* op) {
   B(s, *op);
   if (s.leave != STAY) [[unlikely]] {
     if (s.leave == LEAVE_NEXT) s.ip = next_ip(s, *op);
-    return op + 1;
+    return end_run(s, op + 1);
   }
-  ++op;
-  return op->fn(s, op);
+  return go_on(s, op + 1);
 }
 
 // The current block has run up to `end` (exclusive) and ip is where
 // execution goes on: runs the block there if it is decoded, fits the budget
 // and the chain may grow; else returns `end` to the run loop.
 inline const Op* next_block(State& s, const Op* end) {
-  if (s.chain_left == 0 || s.stopped) return end;
+  if (s.chain_left == 0 || s.stopped) return end_run(s, end);
   uint32_t count;
   const Op* first = s.cache.find(s.sr[CS], s.ip, count);
-  if (!first || count > s.chain_budget) return end;
+  if (!first || count > s.chain_budget) return end_run(s, end);
   s.chained += static_cast<uint64_t>(end - s.block_first);
   s.chain_budget -= count;
   --s.chain_left;
   s.block_first = first;
   s.leave = STAY;
-  return first->fn(s, first);
+  return go_on(s, first);
 }
 
 // A side exit (conditional jump, LOOP, JCXZ): B returns true when it jumps,
@@ -302,8 +335,7 @@ inline const Op* next_block(State& s, const Op* end) {
 template <bool (*B)(State&, const Op&)>
 const Op* side_exit(State& s, const Op* op) {
   if (B(s, *op)) return next_block(s, op + 1);
-  ++op;
-  return op->fn(s, op);
+  return go_on(s, op + 1);
 }
 
 // An op that ends its block: it sets ip itself.

@@ -98,10 +98,10 @@ void scas(State& s, const Op& op) {
 
 }  // namespace
 
-const Handler MOVS[2] = {thread_checked<movs<false>>, thread_checked<movs<true>>};
-const Handler CMPS[2] = {thread_checked<cmps<false>>, thread_checked<cmps<true>>};
-const Handler STOS[2] = {thread_checked<stos<false>>, thread_checked<stos<true>>};
-const Handler LODS[2] = {thread_checked<lods<false>>, thread_checked<lods<true>>};
-const Handler SCAS[2] = {thread_checked<scas<false>>, thread_checked<scas<true>>};
+constexpr Handler MOVS[2] = {thread_checked<movs<false>>, thread_checked<movs<true>>};
+constexpr Handler CMPS[2] = {thread_checked<cmps<false>>, thread_checked<cmps<true>>};
+constexpr Handler STOS[2] = {thread_checked<stos<false>>, thread_checked<stos<true>>};
+constexpr Handler LODS[2] = {thread_checked<lods<false>>, thread_checked<lods<true>>};
+constexpr Handler SCAS[2] = {thread_checked<scas<false>>, thread_checked<scas<true>>};
 
 }  // namespace cpu8086

@@ -207,25 +207,32 @@ void hlt(State& s, const Op& op) { stop_run(s, op, Stop::HALT, next_ip(s, op)); 
 #define BY_W(h) {U<h<false>>, U<h<true>>}
 #define BY_W_CHECKED(h) {C<h<false>>, C<h<true>>}
 
-const Handler MOV_RM_REG[2][2] = W_M(mov_rm_reg), MOV_REG_RM[2][2] = W_M_READ(mov_reg_rm);
-const Handler MOV_RM_IMM[2][2] = W_M(mov_rm_imm);
-const Handler MOV_REG_IMM[2] = BY_W(mov_reg_imm);
-const Handler MOV_ACC_MEM[2] = BY_W(mov_acc_mem), MOV_MEM_ACC[2] = BY_W_CHECKED(mov_mem_acc);
-const Handler MOV_RM_SREG[2] = {U<mov_rm_sreg<false>>, C<mov_rm_sreg<true>>};
-const Handler MOV_SREG_RM[2] = BY_W(mov_sreg_rm);
-const Handler MOV_CS_RM[2] = {finish<mov_cs_rm<false>>, finish<mov_cs_rm<true>>};
-const Handler XCHG_RM_REG[2][2] = W_M(xchg_rm_reg);
-const Handler XCHG_AX_REG = U<xchg_ax_reg>, NOP = U<nop>;
-const Handler LEA = U<lea>, LES = U<load_far_pointer<ES>>, LDS = U<load_far_pointer<DS>>;
-const Handler PUSH_REG = C<push_reg>, POP_REG = U<pop_reg>, PUSH_SREG = C<push_sreg>, POP_SREG = U<pop_sreg>;
-const Handler POP_CS = finish<pop_cs>;
-const Handler PUSH_RM[2] = BY_W_CHECKED(push_rm), POP_RM[2] = {U<pop_rm<false>>, C<pop_rm<true>>};
-const Handler PUSHF = C<pushf>, POPF = U<popf>, LAHF = U<lahf>, SAHF = U<sahf>, XLAT = U<xlat>;
-const Handler IN_IMM[2] = BY_W_CHECKED(in_imm), IN_DX[2] = BY_W_CHECKED(in_dx);
-const Handler OUT_IMM[2] = BY_W_CHECKED(out_imm), OUT_DX[2] = BY_W_CHECKED(out_dx);
-const Handler CLC = U<set_one_flag<CARRY, false>>, STC = U<set_one_flag<CARRY, true>>, CMC = U<cmc>;
-const Handler CLI = U<set_one_flag<INTERRUPT_ENABLE, false>>, STI = U<set_one_flag<INTERRUPT_ENABLE, true>>;
-const Handler CLD = U<set_one_flag<DIRECTION, false>>, STD = U<set_one_flag<DIRECTION, true>>;
-const Handler HLT = finish<hlt>;
+constexpr Handler MOV_RM_REG[2][2] = W_M(mov_rm_reg), MOV_REG_RM[2][2] = W_M_READ(mov_reg_rm);
+constexpr Handler MOV_RM_IMM[2][2] = W_M(mov_rm_imm);
+constexpr Handler MOV_REG_IMM[2] = BY_W(mov_reg_imm);
+constexpr Handler MOV_ACC_MEM[2] = BY_W(mov_acc_mem), MOV_MEM_ACC[2] = BY_W_CHECKED(mov_mem_acc);
+constexpr Handler MOV_RM_SREG[2] = {U<mov_rm_sreg<false>>, C<mov_rm_sreg<true>>};
+constexpr Handler MOV_SREG_RM[2] = BY_W(mov_sreg_rm);
+constexpr Handler MOV_CS_RM[2] = {finish<mov_cs_rm<false>>, finish<mov_cs_rm<true>>};
+constexpr Handler XCHG_RM_REG[2][2] = W_M(xchg_rm_reg);
+constexpr Handler XCHG_AX_REG = U<xchg_ax_reg>, NOP = U<nop>;
+constexpr Handler LEA = U<lea>, LES = U<load_far_pointer<ES>>, LDS = U<load_far_pointer<DS>>;
+constexpr Handler PUSH_REG = C<push_reg>, POP_REG = U<pop_reg>, PUSH_SREG = C<push_sreg>, POP_SREG = U<pop_sreg>;
+constexpr Handler POP_CS = finish<pop_cs>;
+constexpr Handler PUSH_RM[2] = BY_W_CHECKED(push_rm), POP_RM[2] = {U<pop_rm<false>>, C<pop_rm<true>>};
+constexpr Handler PUSHF = C<pushf>, POPF = U<popf>, LAHF = U<lahf>, SAHF = U<sahf>, XLAT = U<xlat>;
+constexpr Handler IN_IMM[2] = BY_W_CHECKED(in_imm), IN_DX[2] = BY_W_CHECKED(in_dx);
+constexpr Handler OUT_IMM[2] = BY_W_CHECKED(out_imm), OUT_DX[2] = BY_W_CHECKED(out_dx);
+constexpr Handler CLC = U<set_one_flag<CARRY, false>>, STC = U<set_one_flag<CARRY, true>>, CMC = U<cmc>;
+constexpr Handler CLI = U<set_one_flag<INTERRUPT_ENABLE, false>>, STI = U<set_one_flag<INTERRUPT_ENABLE, true>>;
+constexpr Handler CLD = U<set_one_flag<DIRECTION, false>>, STD = U<set_one_flag<DIRECTION, true>>;
+constexpr Handler HLT = finish<hlt>;
+
+#undef U
+#undef C
+#undef W_M
+#undef W_M_READ
+#undef BY_W
+#undef BY_W_CHECKED
 
 }  // namespace cpu8086
