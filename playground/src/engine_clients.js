@@ -10,6 +10,10 @@
 // terminates the worker (its run resolves as { stopped: true }) and starts a
 // fresh one, so a runaway program never blocks the page.
 //
+// An answer that says the engine failed (an { error } in place of results:
+// a trap, memory run out) is passed on, and the worker is replaced by a
+// fresh one: the engine it held may be left in any state.
+//
 // Both take the engine as loaded once by the page: { workerUrl, wasmBytes },
 // the worker's script (a blob: URL, so that a fresh worker needs no network;
 // see workerScriptUrl) and the bytes of the .wasm.
@@ -37,17 +41,22 @@ function startWorker({ workerUrl, wasmBytes }) {
 
 export class Compiler {
   constructor(engine, onResult) {
+    this.engine = engine;
     this.onResult = onResult;
-    this.busy = true; // until the worker is ready
     this.newest = 0;
     this.waiting = null;
     this.sent = null;
-    startWorker(engine).then((worker) => {
+    this.start();
+  }
+
+  start() {
+    this.busy = true; // until the worker is ready
+    startWorker(this.engine).then((worker) => {
       this.worker = worker;
       worker.onmessage = ({ data }) => this.received(data);
       this.busy = false;
       this.sendWaiting();
-    }, (error) => onResult({ error: String(error) }));
+    }, (error) => this.onResult({ error: String(error) }));
   }
 
   compile(source) {
@@ -64,9 +73,15 @@ export class Compiler {
   }
 
   received(data) {
-    this.busy = false;
-    if (this.waiting) this.sendWaiting();
-    else if (data.id === this.newest) this.onResult({ ...data, source: this.sent.source });
+    const newest = !this.waiting && data.id === this.newest;
+    if (data.error) {
+      this.worker.terminate();
+      this.start();
+    } else {
+      this.busy = false;
+      this.sendWaiting();
+    }
+    if (newest) this.onResult({ ...data, source: this.sent.source });
   }
 }
 
@@ -87,6 +102,10 @@ export class Runner {
       this.answer = resolve;
       worker.onmessage = ({ data }) => {
         this.answer = null;
+        if (data.error) {
+          worker.terminate();
+          this.restart();
+        }
         resolve(data);
       };
       worker.postMessage({ type: 'run', id: 0, source, limit });

@@ -1,6 +1,7 @@
 // The page's logic that needs no browser, under node's test runner: the
-// compile requests' coalescing (engine_clients.js, with a stand-in Worker)
-// and the source's round trip through the URL fragment (fragment.js).
+// compile requests' coalescing and the replacing of a worker whose engine
+// failed (engine_clients.js, with a stand-in Worker), and the source's round
+// trip through the URL fragment (fragment.js).
 //
 // usage: node --test page_logic_test.mjs   (PLAYGROUND_SRC: playground/src)
 import assert from 'node:assert/strict';
@@ -31,6 +32,9 @@ class StandInWorker {
   compiled() {
     return this.sent.filter((m) => m.type === 'compile').map((m) => m.source);
   }
+  terminate() {
+    this.terminated = true;
+  }
 }
 globalThis.Worker = StandInWorker;
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -58,6 +62,39 @@ test('compiling: at once when idle, only the newest text after a busy spell, no 
   assert.deepEqual(worker.compiled(), ['a', 'c', 'd'], 'an idle worker compiles at once');
   worker.answer('d');
   assert.deepEqual(shown.at(-1), ['d', '; d']);
+});
+
+test('a worker whose engine failed is replaced by a fresh one; the failure is still shown', async () => {
+  const { Compiler, Runner } = await load('engine_clients.js');
+  const engine = { workerUrl: 'engine_worker.js', wasmBytes: new Uint8Array() };
+  const shown = [];
+  const compiler = new Compiler(engine, (data) => shown.push(data.error ?? data.result.asm));
+  compiler.compile('a');
+  await settle();
+  const failed = StandInWorker.started.at(-1);
+  failed.onmessage({ data: { type: 'compiled', id: failed.sent.at(-1).id, error: 'RuntimeError: unreachable' } });
+  assert.deepEqual(shown, ['RuntimeError: unreachable']);
+  assert.ok(failed.terminated);
+  compiler.compile('b');
+  await settle();
+  const fresh = StandInWorker.started.at(-1);
+  assert.notEqual(fresh, failed);
+  assert.deepEqual([failed.compiled(), fresh.compiled()], [['a'], ['b']]);
+  fresh.answer('b');
+  assert.deepEqual(shown, ['RuntimeError: unreachable', '; b']);
+
+  const runner = new Runner(engine);
+  const running = runner.run('begin\nend\n', 0);
+  await settle();
+  const runWorker = StandInWorker.started.at(-1);
+  runWorker.onmessage({ data: { type: 'ran', id: 0, error: 'RuntimeError: memory access out of bounds' } });
+  assert.equal((await running).error, 'RuntimeError: memory access out of bounds');
+  assert.ok(runWorker.terminated);
+  const next = runner.run('begin\nend\n', 0);
+  await settle();
+  assert.notEqual(StandInWorker.started.at(-1), runWorker, 'the next run goes to a fresh worker');
+  StandInWorker.started.at(-1).onmessage({ data: { type: 'ran', id: 0, result: { status: 0 } } });
+  assert.equal((await next).result.status, 0);
 });
 
 test('the fragment carries any text there and back, in the form a link is made of', async () => {
