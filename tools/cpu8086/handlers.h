@@ -4,7 +4,9 @@
 // MOV CS). Families are
 // tables indexed by operation, width (W: 0 byte, 1 word) and operand form
 // (M: 0 register, 1 memory), so that those choices are made once, at decode
-// time. Defined in arithmetic.cpp, transfer.cpp, control.cpp, strings.cpp.
+// time. Defined in arithmetic.cpp, transfer.cpp, control.cpp, strings.cpp;
+// dispatch.cpp lists every one of them for the switched dispatch, so a
+// handler added here is added to that list too.
 #pragma once
 
 #include "cpu8086/state.h"
