@@ -12,19 +12,13 @@
 # tools/veldrin-run finds them ($VELDRIN_BUILD, else ./build beside the
 # source tree).
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-build=${VELDRIN_BUILD:-$top/build}
+. "$(dirname "$0")/bench_setup.sh"
 source_file=${1:-$top/bench/nim/nimbench.vld}
 runs=${RUNS:-1}
-gnu_time=/usr/bin/time
 
-for tool in "$build/tools/veldrin-build" "$build/tools/bench/cpu8086-bench" "$gnu_time"; do
-  [ -x "$tool" ] || { echo "missing $tool: build first, set VELDRIN_BUILD, or run scripts/deps.sh" >&2; exit 1; }
-done
+require_tools "$build/tools/veldrin-build" "$build/tools/bench/cpu8086-bench" "$gnu_time"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/cpu8086-speed.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work cpu8086-speed
 name=$(basename "$source_file")
 cp "$source_file" "$work/$name"
 "$build/tools/veldrin-build" "$work/$name" -o "$work/PROGRAM.COM" > /dev/null

@@ -16,26 +16,17 @@
 # a temporary directory. Tools are found as veldrin-run finds them
 # ($VELDRIN_BUILD, else ./build beside the source tree).
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-build=${VELDRIN_BUILD:-$top/build}
+. "$(dirname "$0")/bench_setup.sh"
 source_file=${1:-$top/bench/nim/nimbench.vld}
 source_file=$(cd "$(dirname "$source_file")" && pwd)/$(basename "$source_file")
-gnu_time=/usr/bin/time
 runs=${RUNS:-1}
 
-for tool in "$build/compiler/veldrin" "$build/tools/vasm2nasm" "$build/tools/dosrun" "$gnu_time"; do
-  [ -x "$tool" ] || { echo "missing $tool: build first, set VELDRIN_BUILD, or run scripts/deps.sh" >&2; exit 1; }
-done
+require_tools "$build/compiler/veldrin" "$build/tools/vasm2nasm" "$build/tools/dosrun" "$gnu_time"
 command -v "${DOSBOX:-dosbox}" > /dev/null || { echo "DOSBox is not installed: run scripts/deps.sh" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/dosrun-speed.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-name=$(basename "$source_file")
-cp "$source_file" "$work/$name"
-upper=$(printf '%s' "$name" | tr 'a-z' 'A-Z')
-(cd "$work" && "$build/compiler/veldrin" "$name") > /dev/null
-"$build/tools/vasm2nasm" "$work/${upper%.*}.ASM" "$work/program.nasm"
+make_work dosrun-speed
+compile_vld "$source_file" "$work"
+"$build/tools/vasm2nasm" "$asm" "$work/program.nasm"
 nasm -f bin -w+error -o "$work/program.com" "$work/program.nasm"
 printf '\303' > "$work/empty.com"  # ret: to the int 20h at offset 0
 mkdir "$work/run"
@@ -52,9 +43,6 @@ measure() {
   seconds=$1
   kilobytes=$2
 }
-
-# The smaller of two numbers.
-least() { awk "BEGIN { print ($1 < $2) ? $1 : $2 }"; }
 
 counting_run() {
   measure "$build/tools/dosrun" --time-limit 0 --count "$work/program.com"
@@ -85,7 +73,6 @@ while [ $round -lt "$runs" ]; do
   round=$((round + 1))
 done
 
-calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 rate() { calc '%.0f' "$instructions / $1 / 1e6"; }
 printf 'program           %s (best of %s runs each)\n' "$name" "$runs"
 printf 'instructions      %s\n' "$instructions"

@@ -14,33 +14,21 @@
 # RUNS=N keeps the best of N rounds of the two runs. The engine is the one
 # the native build leaves in $VELDRIN_BUILD/wasm (else ./build/wasm).
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-build=${VELDRIN_BUILD:-$top/build}
+. "$(dirname "$0")/bench_setup.sh"
 engine=${VELDRIN_ENGINE:-$build/wasm/veldrin_engine.js}
 source_file=${1:-$top/bench/nim/nimbench.vld}
 source_file=$(cd "$(dirname "$source_file")" && pwd)/$(basename "$source_file")
-gnu_time=/usr/bin/time
 runs=${RUNS:-1}
 
-for tool in "$build/compiler/veldrin" "$build/tools/vasm" "$build/tools/dosrun" "$gnu_time"; do
-  [ -x "$tool" ] || { echo "missing $tool: build first, set VELDRIN_BUILD, or run scripts/deps.sh" >&2; exit 1; }
-done
+require_tools "$build/compiler/veldrin" "$build/tools/vasm" "$build/tools/dosrun" "$gnu_time"
 [ -f "$engine" ] || { echo "missing $engine: build with emscripten installed (scripts/deps.sh)" >&2; exit 1; }
 command -v node > /dev/null || { echo "node is not installed: run scripts/deps.sh" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/engine-speed.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-name=$(basename "$source_file")
-cp "$source_file" "$work/$name"
-upper=$(printf '%s' "$name" | tr 'a-z' 'A-Z')
-(cd "$work" && "$build/compiler/veldrin" "$name") > /dev/null
-"$build/tools/vasm" "$work/${upper%.*}.ASM" "$work/program.com"
+make_work engine-speed
+compile_vld "$source_file" "$work"
+"$build/tools/vasm" "$asm" "$work/program.com"
 python3 "$top/bench/compiler/progen.py" --seed 1 --lines 1000 --vld "$work/GEN.VLD"
 mkdir "$work/run"
-
-# The smaller of two numbers.
-least() { awk "BEGIN { print ($1 < $2) ? $1 : $2 }"; }
 
 native_run() {
   (cd "$work/run" && "$gnu_time" -f '%e' -o "$work/time" "$build/tools/dosrun" --time-limit 0 --count \
@@ -66,7 +54,6 @@ done
 # shellcheck disable=SC2046  # the figures of the compile line
 set -- $(sed -n 's/^compile //p' "$work/engine")
 
-calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 # GNU time counts hundredths of a second: a shorter run counts as one.
 native_seconds=$(awk "BEGIN { print ($native_seconds < 0.01) ? 0.01 : $native_seconds }")
 rate() { calc '%.0f' "$instructions / $1 / 1e6"; }

@@ -9,17 +9,12 @@
 # two images are the same. Tools come from $VELDRIN_BUILD (default: ./build
 # beside the source tree).
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-build=${VELDRIN_BUILD:-$top/build}
+. "$(dirname "$0")/bench_setup.sh"
 runs=${RUNS:-5}
-for tool in "$build/compiler/veldrin" "$build/tools/vasm2nasm" "$build/tools/vasm"; do
-  [ -x "$tool" ] || { echo "missing $tool: build first or set VELDRIN_BUILD" >&2; exit 1; }
-done
+require_tools "$build/compiler/veldrin" "$build/tools/vasm2nasm" "$build/tools/vasm"
 command -v nasm > /dev/null || { echo "nasm is not installed: run scripts/deps.sh" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vasm-speed.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work vasm-speed
 if [ $# -eq 0 ]; then
   python3 "$top/bench/compiler/progen.py" --seed 1 --lines 1000 --vld "$work/GEN1000.VLD"
   python3 "$top/bench/compiler/progen.py" --seed 5 --lines 2000 --vld "$work/GEN2000.VLD"
@@ -43,12 +38,8 @@ PY
 
 printf '%-14s %8s %8s %10s %10s %7s\n' program lines bytes nasm_s vasm_s ratio
 for source in "$@"; do
-  name=$(basename "$source")
   mkdir -p "$work/p" && rm -f "$work/p"/*
-  cp "$source" "$work/p/$name"
-  upper=$(printf '%s' "$name" | tr 'a-z' 'A-Z')
-  asm="$work/p/${upper%.*}.ASM"
-  (cd "$work/p" && "$build/compiler/veldrin" "$name") > /dev/null
+  compile_vld "$source" "$work/p"
   nasm_time=$(best_of sh -c "'$build/tools/vasm2nasm' '$asm' '$work/p/x.nasm' && nasm -f bin -w+error -o '$work/p/n.com' '$work/p/x.nasm'")
   vasm_time=$(best_of "$build/tools/vasm" "$asm" "$work/p/v.com")
   cmp -s "$work/p/n.com" "$work/p/v.com" || { echo "$name: the images differ" >&2; exit 1; }
