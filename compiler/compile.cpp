@@ -8,10 +8,13 @@
 #include "front/console.h"
 #include "front/diagnostics.h"
 #include "front/file_names.h"
+#include "front/observer_hook.h"
 #include "front/reader.h"
 #include "front/writer.h"
 #include "parse/program.h"
 #include "parse/statements.h"
+
+CompileObserver* active_observer = nullptr;
 
 namespace {
 
@@ -88,11 +91,13 @@ CompileResult compile(const CompileInput& input) {
   } else {
     console_set_sink([&result](std::string_view bytes) { result.console.append(bytes); });
   }
+  active_observer = input.observer;
   if (input.name.size() > MAX_ARGUMENT_LENGTH) {
     refuse(result, Msg::CANNOT_OPEN);
   } else {
     compile_files(form_file_names(input.name), result);
   }
+  active_observer = nullptr;
   console_flush();
   console_set_sink({});
   return result;

@@ -12,10 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "compile_observer.h"
 #include "front/messages.h"
 
 struct CompileInput {
   std::string name;
+  // Told of each line written and each declaration; none: nothing is gathered.
+  CompileObserver* observer = nullptr;
   // Takes the console bytes as they are written, in pieces; when empty they
   // are gathered in CompileResult::console instead.
   std::function<void(std::string_view bytes)> console;
