@@ -14,7 +14,7 @@
 
 #include "dos/dos_file.h"
 #include "front/file_names.h"
-#include "front/messages.h"
+#include "text/messages.h"
 
 constexpr int READ_BUFFER_SIZE = 64 * 1024;
 constexpr int TOKEN_MAX = 63;

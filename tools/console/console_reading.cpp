@@ -3,8 +3,7 @@
 #include <optional>
 
 #include "console/source_lines.h"
-#include "front/console.h"
-#include "front/cp866.h"
+#include "text/cp866.h"
 
 namespace {
 
