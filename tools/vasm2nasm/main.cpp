@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/whole_files.h"
-#include "vasm2nasm/program.h"
+#include "dialect/program.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
