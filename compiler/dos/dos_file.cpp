@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,17 @@ std::string resolve_dos_path(const std::string& dos_name) {
     start = end + 1;
   }
   return path;
+}
+
+bool names_same_file(const std::string& dos_a, const std::string& dos_b) {
+  std::string a = resolve_dos_path(dos_a);
+  std::string b = resolve_dos_path(dos_b);
+  struct stat info_a, info_b;
+  if (::stat(a.c_str(), &info_a) == 0 && ::stat(b.c_str(), &info_b) == 0)
+    return info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(a, ignored), ignored) ==
+         std::filesystem::weakly_canonical(std::filesystem::absolute(b, ignored), ignored);
 }
 
 DosFile::DosFile(DosFile&& other) noexcept

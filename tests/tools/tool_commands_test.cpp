@@ -185,6 +185,17 @@ TEST(VeldrinRun, RunawayRecursionStopsWhenTheStackWraps) {
   EXPECT_NE(r.err.find("\ndosrun: the stack wrapped around its segment (SS = "), std::string::npos) << r.err;
 }
 
+// An error past line 65535 is shown at its true line, with that line's text.
+TEST(VeldrinBuild, ErrorBeyondLine65535ShowsItsTrueLine) {
+  ScratchDir dir;
+  dir.write("prog.vld", "begin\n" + std::string(69998, '\n') + "  x = 1;\nend\n");
+  ProcessRun r = run_on_terminal(dir.path(), BUILD + " prog");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.out.ends_with("\rPROG.VLD(70000)\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) +
+                              "\nprog.vld:70000:   x = 1;\n"))
+      << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
+}
+
 // The sizes printed add up to the .COM, and the strings are its last bytes.
 TEST(VeldrinBuild, WritesTheProgramBesideTheSourceAndMeasuresIt) {
   ScratchDir dir;

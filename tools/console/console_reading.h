@@ -9,6 +9,7 @@
 // Pure text in, text out: no files, processes or terminals here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,7 @@
 
 struct ConsoleReading {
   const MessageEntry* message = nullptr;  // the message the console ends with, if any
-  int line = 0;  // the line of a compilation error; 0 when the message names no line
+  int64_t line = 0;  // the line of a compilation error; 0 when the message names no line
 };
 
 ConsoleReading read_console(std::string_view console);

@@ -1,14 +1,15 @@
 // vasm IN.ASM OUT.COM: assembles a program written by the compiler (and its
 // hand-written "asm" lines) into a .COM image, the bytes that vasm2nasm and
 // "nasm -f bin" give for it.
-// Exit status: 0 done; 1 a file error; 2 a line was refused (its number,
-// text and the reason go to standard error, and OUT is not written); 125 a
-// usage error.
+// Exit status: 0 done; 1 a file error (OUT naming IN among them); 2 a line
+// was refused (its number, text and the reason go to standard error, and OUT
+// is not written); 125 a usage error.
 #include <cstdio>
 #include <string>
 
 #include "common/command_conventions.h"
 #include "common/whole_files.h"
+#include "dos/dos_file.h"
 #include "vasm/assembler.h"
 
 namespace {
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
   if (line.status >= 0) return line.status;
   const std::string& input_name = line.values[0];
   const std::string& output_name = line.values[1];
+  if (names_same_file(input_name, output_name)) {
+    std::fprintf(stderr, "vasm: cannot write %s: it is the input\n", output_name.c_str());
+    return 1;
+  }
   std::string source;
   if (!read_whole_file(input_name, source)) {
     std::fprintf(stderr, "vasm: %s\n", file_failure("read", input_name).c_str());

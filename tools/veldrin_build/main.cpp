@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/whole_files.h"
+#include "dos/dos_file.h"
 #include "pipeline/assembly_steps.h"
 #include "pipeline/compile_step.h"
 #include "pipeline/refusal_report.h"
@@ -39,6 +40,14 @@ const ToolSyntax SYNTAX = {
     false,
 };
 
+// The reason the program may not be written to `com_path`: it would
+// replace the source or the .ASM just compiled from it. Empty when none.
+std::string input_named_as_output(const SourceFiles& files, const std::string& com_path) {
+  if (names_same_file(com_path, files.source_path)) return "it is the source";
+  if (names_same_file(com_path, files.asm_path)) return "it is the assembly text " + files.asm_path;
+  return "";
+}
+
 int build(const CommandLine& line) {
   SourceFiles files = source_files_for(line.source);
   std::string com_path = option_value(line, "-o");
@@ -47,6 +56,10 @@ int build(const CommandLine& line) {
   ConsoleDisplay display(stdout, line.raw);
   int status = compile_with_veldrin(line.source, "", files, display);
   if (status != 0) return status;
+  if (std::string reason = input_named_as_output(files, com_path); !reason.empty()) {
+    std::fprintf(stderr, "veldrin-build: cannot write %s: %s\n", com_path.c_str(), reason.c_str());
+    return STATUS_TOOL_FAILURE;
+  }
 
   std::string assembly;
   if (!read_whole_file(files.asm_path, assembly)) {
