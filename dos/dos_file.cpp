@@ -135,7 +135,10 @@ bool DosFile::open_path(const std::string& dos_name, int flags, FileMode mode) {
 bool DosFile::open_read(const std::string& dos_name, FileMode mode) {
   if (!open_path(dos_name, O_RDONLY, mode)) return false;
   struct stat info;
-  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) close();
+  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close();
+    errno = EISDIR;  // the reason a caller reports
+  }
   return fd_ >= 0;
 }
 
