@@ -31,11 +31,11 @@ void reset_compiler_state() {
 
 // Line `number` (1-based) of the source as the reader reads it: CRs dropped,
 // the data ending at the first 0x1A; "" when the source has no such line.
-std::string source_line_text(const std::string& source_name, uint32_t number) {
+std::string source_line_text(const std::string& source_name, uint64_t number) {
   DosFile source;
   if (!source.open_read(source_name, FileMode::TEXT)) return {};
   std::string line;
-  uint32_t current = 1;
+  uint64_t current = 1;
   char block[16384];
   for (long got; (got = source.read(block, sizeof block)) > 0;) {
     for (long i = 0; i < got; ++i) {
@@ -58,6 +58,9 @@ void refuse(CompileResult& result, Msg id) {
 void compile_files(const FileNames& names, CompileResult& result) {
   DosFile source;
   if (!source.open_read(names.source_name, FileMode::TEXT)) return refuse(result, Msg::CANNOT_OPEN);
+  // The output name is the source's with its extension replaced, so a
+  // source named NAME.ASM (or linked to by one) would be written over.
+  if (names_same_file(names.source_name, names.output_name)) return refuse(result, Msg::CANNOT_CREATE);
   DosFile output;
   // The writer stores each line end as CR LF itself. An old output is
   // written over in place rather than truncated first; it ends the same.

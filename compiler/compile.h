@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "compile_observer.h"
-#include "front/messages.h"
+#include "text/messages.h"
 
 struct CompileInput {
   std::string name;
@@ -33,7 +33,7 @@ struct CompileResult {
   // Status 2: the source line being read when the error was found (1-based),
   // the 1-based column in it (of the token in hand when it starts on that
   // line), and the line's text as read (no line end, CRs dropped).
-  uint32_t line = 0;
+  uint64_t line = 0;
   uint32_t column = 0;
   std::string line_text;
   std::string console;      // the console bytes, unless CompileInput::console took them

@@ -55,7 +55,7 @@ struct ObservedVariable {
   std::string_view name;
   ObservedType type;
   int32_t offset = 0;
-  uint32_t source_line = 0;  // the line of its name
+  uint64_t source_line = 0;  // the line of its name
 };
 
 struct ObservedField {
@@ -69,7 +69,7 @@ struct ObservedStructure {
   std::string_view name;
   uint16_t type = 0;  // its type index
   uint16_t size = 0;  // of its largest section
-  uint32_t source_line = 0;  // the line of its "end"
+  uint64_t source_line = 0;  // the line of its "end"
   std::span<const ObservedField> fields;
 };
 
@@ -78,7 +78,7 @@ enum class BodyKind { FUNCTION, MAIN_PROGRAM };
 struct ObservedBody {
   BodyKind kind = BodyKind::FUNCTION;
   std::string_view name;     // "" for the main program
-  uint32_t source_line = 0;  // a function: the line of its parameter list's "("; the main program: of "begin"
+  uint64_t source_line = 0;  // a function: the line of its parameter list's "("; the main program: of "begin"
   uint16_t label = 0;        // the label of the body's "push BP" line
   ObservedType result;       // void for the main program and a function without a result
   std::span<const ObservedVariable> parameters;  // in declaration order
@@ -86,12 +86,12 @@ struct ObservedBody {
 
 struct ObservedBodyEnd {
   uint16_t frame_size = 0;   // bytes of locals below BP, "sub SP,frame_size"
-  uint32_t source_line = 0;  // the line of its "end"
+  uint64_t source_line = 0;  // the line of its "end"
 };
 
 struct CompileObserver {
   virtual ~CompileObserver() = default;
-  virtual void line_written([[maybe_unused]] uint32_t asm_line, [[maybe_unused]] uint32_t source_line) {}
+  virtual void line_written([[maybe_unused]] uint32_t asm_line, [[maybe_unused]] uint64_t source_line) {}
   virtual void structure_declared([[maybe_unused]] const ObservedStructure& structure) {}
   virtual void global_declared([[maybe_unused]] const ObservedVariable& global) {}
   virtual void body_begun([[maybe_unused]] const ObservedBody& body) {}

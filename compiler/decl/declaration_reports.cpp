@@ -20,7 +20,7 @@ ObservedType view_of_type(uint16_t type, uint16_t ref_level, uint16_t first_dim,
   return view;
 }
 
-ObservedVariable view_of_variable(const VariableEntry& entry, int32_t offset, uint32_t source_line) {
+ObservedVariable view_of_variable(const VariableEntry& entry, int32_t offset, uint64_t source_line) {
   ObservedVariable view;
   view.name = entry.name.text;
   view.type = view_of_type(entry.type, entry.ref_level, entry.first_dim, entry.end_dim);
@@ -31,17 +31,17 @@ ObservedVariable view_of_variable(const VariableEntry& entry, int32_t offset, ui
 
 }  // namespace
 
-void report_global(uint16_t index, uint32_t source_line) {
+void report_global(uint16_t index, uint64_t source_line) {
   const VariableEntry& entry = GlobalTable[index];
   active_observer->global_declared(view_of_variable(entry, entry.offset, source_line));
 }
 
-void report_local(uint16_t index, uint32_t source_line) {
+void report_local(uint16_t index, uint64_t source_line) {
   const VariableEntry& entry = LocalTable[index];
   active_observer->local_declared(view_of_variable(entry, -static_cast<int32_t>(entry.offset), source_line));
 }
 
-void report_structure(uint16_t index, uint32_t source_line) {
+void report_structure(uint16_t index, uint64_t source_line) {
   const TypeEntry& entry = TypeTable[index];
   std::vector<ObservedField> fields;
   for (uint16_t i = entry.first_field; i < entry.end_field; ++i) {
@@ -52,7 +52,7 @@ void report_structure(uint16_t index, uint32_t source_line) {
   active_observer->structure_declared({entry.name.text, index, entry.size, source_line, fields});
 }
 
-void report_body_begun(uint16_t label, uint32_t source_line) {
+void report_body_begun(uint16_t label, uint64_t source_line) {
   ObservedBody body;
   body.label = label;
   body.source_line = source_line;
@@ -78,6 +78,6 @@ void report_body_begun(uint16_t label, uint32_t source_line) {
   active_observer->body_begun(body);
 }
 
-void report_body_ended(uint16_t frame_size, uint32_t source_line) {
+void report_body_ended(uint16_t frame_size, uint64_t source_line) {
   active_observer->body_ended({frame_size, source_line});
 }

@@ -75,7 +75,7 @@ void match_parameter_list(const FunctionEntry& function, Token& token) {
 
 uint16_t compile_function(uint16_t type, const Declarator& declarator, bool function_allowed, Token& token) {
   if (!function_allowed) fatal_error(Msg::FUNCTION_NOT_ALLOWED);
-  uint32_t source_line = reader.line_number;
+  uint64_t source_line = reader.line_number;
   uint16_t index = find_function(declarator.name.text);
   bool known = index < FunctionTable.count;
   if (!known) {

@@ -126,7 +126,7 @@ struct FunctionEntry {
   uint16_t first_param = 0, end_param = 0;
   uint16_t ref_level = 0;  // of the result
   uint16_t label = 0;      // 0 until the body is compiled
-  uint32_t source_line = 0;  // of the "(" of the declaration that has the body
+  uint64_t source_line = 0;  // of the "(" of the declaration that has the body
 };
 
 struct ParamEntry {
@@ -134,7 +134,7 @@ struct ParamEntry {
   uint16_t type = 0;
   uint16_t ref_level = 0;
   uint16_t offset = 0;  // at SS:[BP+offset]
-  uint32_t source_line = 0;  // of its name
+  uint64_t source_line = 0;  // of its name
 };
 
 struct VariableEntry {

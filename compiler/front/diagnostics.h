@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "front/messages.h"
+#include "text/messages.h"
 
 struct CompilerExit {
   int status;

@@ -35,7 +35,7 @@ void compile_function_body(uint16_t function, Token& token) {
 
 // main-program -> "begin" { statement } "end"
 void compile_main_program(Jump to_main, Token& token) {
-  uint32_t source_line = reader.line_number;
+  uint64_t source_line = reader.line_number;
   Label label = new_label();
   resolve_jump(to_main, label);
   release_waiting_jumps(1);

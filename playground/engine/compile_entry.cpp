@@ -19,8 +19,8 @@
 #include "dos/dos_file.h"
 #include "compile.h"
 #include "engine_results.h"
-#include "front/cp866.h"
 #include "scratch_directory.h"
+#include "text/cp866.h"
 
 namespace {
 

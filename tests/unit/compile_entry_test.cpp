@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compile.h"
-#include "front/cp866.h"
+#include "text/cp866.h"
 
 namespace fs = std::filesystem;
 
@@ -45,10 +45,10 @@ std::string variable_text(const ObservedVariable& v) {
 
 // Every event as one line of text, in the order told.
 struct RecordingObserver : CompileObserver {
-  std::vector<std::pair<uint32_t, uint32_t>> lines;  // (asm line, source line)
+  std::vector<std::pair<uint32_t, uint64_t>> lines;  // (asm line, source line)
   std::vector<std::string> events;
 
-  void line_written(uint32_t asm_line, uint32_t source_line) override { lines.emplace_back(asm_line, source_line); }
+  void line_written(uint32_t asm_line, uint64_t source_line) override { lines.emplace_back(asm_line, source_line); }
   void structure_declared(const ObservedStructure& s) override {
     std::string text = "struct " + std::string(s.name) + " #" + std::to_string(s.type) + " size " +
                        std::to_string(s.size) + " line " + std::to_string(s.source_line);
@@ -177,7 +177,7 @@ TEST_F(CompileEntryTest, ObserverStopsWhereAnErrorEndsTheCompilation) {
 struct ErrorCase {
   const char* source;
   Msg message;
-  uint32_t line;
+  uint64_t line;
   uint32_t column;
   const char* line_text;
 };
