@@ -24,11 +24,11 @@ class BinaryOperator : public CodegenTest {
     for (const OperatorCase& c : cases) {
       restart();
       make_live(live_before);
-      writer.label_counter = 12;
+      writer().label_counter = 12;
       bool compares = is_comparison(c.op);
       EXPECT_EQ(emit_binary_op(c.type, c.op), c.result) << c.type << " op " << c.op;
       EXPECT_EQ(written(), c.lines) << c.type << " op " << c.op;
-      EXPECT_EQ(writer.label_counter, compares ? 13 : 12) << c.type << " op " << c.op;
+      EXPECT_EQ(writer().label_counter, compares ? 13 : 12) << c.type << " op " << c.op;
     }
   }
 };
@@ -99,11 +99,11 @@ TEST_F(BinaryOperator, OperatorsThatOverwriteDxSaveItWhenLive) {
 }
 
 TEST_F(BinaryOperator, ConsecutiveComparisonsTakeConsecutiveLabels) {
-  writer.label_counter = 99;
+  writer().label_counter = 99;
   emit_binary_op(WORD_TYPE, OP_NE);
   emit_binary_op(BOOLEAN_TYPE, OP_AND);
   emit_binary_op(BYTE_TYPE, OP_GE);
-  EXPECT_EQ(writer.label_counter, 101);
+  EXPECT_EQ(writer().label_counter, 101);
   EXPECT_EQ(written(), code({"xor     CL,CL", "cmp     AX,BX", "je      @00099", "mov     CL,1", "@00099: mov     AL,CL",
                              "and     AL,BL", "xor     CL,CL", "cmp     AL,BL", "jb      @00100", "mov     CL,1",
                              "@00100: mov     AL,CL"}));

@@ -34,7 +34,7 @@ class AccumulatorLoad : public CodegenTest {
       load_accumulator(op);
       EXPECT_EQ(written(), c.lines) << c.name;
       EXPECT_EQ(live_set(), c.live_after) << c.name;
-      EXPECT_EQ(registers.save_count, 0) << c.name;
+      EXPECT_EQ(registers().save_count, 0) << c.name;
       EXPECT_TRUE(same_operand(op, c.op)) << c.name;
     }
   }
@@ -131,11 +131,11 @@ TEST_F(AccumulatorLoad, FourBytesIntoDxAx) {
 TEST_F(AccumulatorLoad, ALiveAccumulatorIsPushedFirst) {
   set_live(REG_AX);
   load_accumulator(global(WORD_TYPE, 4));
-  EXPECT_EQ(registers.save_count, 1);
+  EXPECT_EQ(registers().save_count, 1);
   EXPECT_EQ(live_set(), AX);
   make_live(DX);
   load_accumulator(local(WORD_TYPE, 6, 1));
-  EXPECT_EQ(registers.save_count, 3);
+  EXPECT_EQ(registers().save_count, 3);
   EXPECT_EQ(written(), code({"push    AX", "mov     AX,DS:[4]", "push    DX", "push    AX", "mov     AX,SS:[BP-6]",
                              "mov     DX,SS:[BP-4]"}));
 }
@@ -151,7 +151,7 @@ TEST_F(AccumulatorLoad, PushedAddressRegistersComeBackFirst) {
   set_live(REG_AX);
   load_accumulator(pointed(WORD_TYPE, 2));
   EXPECT_EQ(live_set(), AX);
-  EXPECT_EQ(registers.save_count, 1);
+  EXPECT_EQ(registers().save_count, 1);
   EXPECT_EQ(written(), code({"pop     DI", "pop     ES", "push    AX", "mov     AX,ES:[DI+2]"}));
 
   restart();
@@ -170,7 +170,7 @@ TEST_F(AccumulatorLoad, AByteOfAPushedFourByteValue) {
   load_accumulator(held(BYTE_TYPE, 4, 3));
   EXPECT_EQ(written(), code({"pop     AX", "pop     DX", "mov     AL,DH"}));
   EXPECT_EQ(live_set(), AX);
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
 }
 
 TEST_F(AccumulatorLoad, Failures) {

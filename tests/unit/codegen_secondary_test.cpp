@@ -30,7 +30,7 @@ class SecondaryLoad : public CodegenTest {
       load_secondary(op);
       EXPECT_EQ(written(), c.lines) << c.name;
       EXPECT_EQ(live_set(), c.live_after) << c.name;
-      EXPECT_EQ(registers.save_count, 0) << c.name;
+      EXPECT_EQ(registers().save_count, 0) << c.name;
       EXPECT_TRUE(same_operand(op, c.op)) << c.name;
     }
   }
@@ -152,7 +152,7 @@ TEST_F(FieldOfHeldValue, APushedValueIsPoppedWhole) {
   mark_pushed(REG_AX);
   load_secondary(held(WORD_TYPE, 4, 2));
   EXPECT_EQ(written(), code({"pop     AX", "pop     DX", "mov     BX,DX"}));
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(live_set(), 0u);
 }
 
@@ -168,7 +168,7 @@ TEST_F(FieldOfHeldValue, LeavesNoPushBehindALaterOperator) {
   emit_binary_op(WORD_TYPE, OP_MOD);
   EXPECT_EQ(written(), code({"mov     BX,AX", "mov     AX,DS:[0]", "add     AX,BX", "push    AX", "mov     BX,3",
                              "pop     AX", "xor     DX,DX", "div     BX", "mov     AX,DX"}));
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(live_set(), AX);
 }
 
@@ -218,7 +218,7 @@ TEST_F(PointerLoad, IntoEsDi) {
     load_pointer(op);
     EXPECT_EQ(written(), c.lines) << c.name;
     EXPECT_EQ(live_set(), DI | ES) << c.name;
-    EXPECT_EQ(registers.save_count, c.pushes) << c.name;
+    EXPECT_EQ(registers().save_count, c.pushes) << c.name;
     Operand expected = c.op;
     expected.kind = OperandKind::POINTED;
     expected.offset = 0;
