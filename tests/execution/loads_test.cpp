@@ -4,6 +4,7 @@
 // every kind of location taken and stored through. The operands are used
 // inside a function, where parameters and locals live, and the function's
 // result goes to the word r.
+#include <span>
 #include <string>
 
 #include "expect_values.h"
@@ -75,29 +76,6 @@ const Kind WORD_KINDS[] = {
     {.name = "reference result", .operand = "pick()"},
 };
 
-TEST(Loads, WordOfEveryKindAsLeftOperand) {
-  for (const Kind& kind : WORD_KINDS) {
-    expect_word(kind.name, probe_program(WORD_DECLARATIONS, WORD_MAIN_SETUP, kind, std::string(kind.operand) + " - 1"),
-                1233);
-  }
-}
-
-// The left operand waits in its registers (DI, ES:DI, AX or DX:AX), or on
-// the stack, while the right operand, a call, is computed.
-TEST(Loads, WordOfEveryKindWaitingForACall) {
-  for (const Kind& kind : WORD_KINDS) {
-    expect_word(kind.name,
-                probe_program(WORD_DECLARATIONS, WORD_MAIN_SETUP, kind, std::string(kind.operand) + " - one()"), 1233);
-  }
-}
-
-TEST(Loads, WordOfEveryKindAsRightOperand) {
-  for (const Kind& kind : WORD_KINDS) {
-    expect_word(kind.name,
-                probe_program(WORD_DECLARATIONS, WORD_MAIN_SETUP, kind, "2000 - " + std::string(kind.operand)), 766);
-  }
-}
-
 // Every kind holds the byte 200; the fields of a call result hold other
 // values in the bytes beside them.
 const char* const BYTE_DECLARATIONS =
@@ -143,26 +121,33 @@ const Kind BYTE_KINDS[] = {
     {.name = "reference result", .operand = "pick()"},
 };
 
-TEST(Loads, ByteOfEveryKindAsLeftOperand) {
-  for (const Kind& kind : BYTE_KINDS) {
-    expect_word(kind.name, probe_program(BYTE_DECLARATIONS, BYTE_MAIN_SETUP, kind, std::string(kind.operand) + " - 1"),
-                199);
+// The kinds of one width with what they share.
+struct OperandSet {
+  const char* declarations;
+  const char* main_setup;
+  std::span<const Kind> kinds;
+};
+
+const OperandSet WORDS{WORD_DECLARATIONS, WORD_MAIN_SETUP, WORD_KINDS};
+const OperandSet BYTES{BYTE_DECLARATIONS, BYTE_MAIN_SETUP, BYTE_KINDS};
+
+// Each kind's operand between `before` and `after` is the result.
+void expect_each(const OperandSet& set, const std::string& before, const std::string& after, uint16_t expected) {
+  for (const Kind& kind : set.kinds) {
+    expect_word(kind.name, probe_program(set.declarations, set.main_setup, kind, before + kind.operand + after),
+                expected);
   }
 }
 
-TEST(Loads, ByteOfEveryKindWaitingForACall) {
-  for (const Kind& kind : BYTE_KINDS) {
-    expect_word(kind.name,
-                probe_program(BYTE_DECLARATIONS, BYTE_MAIN_SETUP, kind, std::string(kind.operand) + " - one()"), 199);
-  }
-}
+TEST(Loads, WordOfEveryKindAsLeftOperand) { expect_each(WORDS, "", " - 1", 1233); }
+TEST(Loads, WordOfEveryKindAsRightOperand) { expect_each(WORDS, "2000 - ", "", 766); }
+TEST(Loads, ByteOfEveryKindAsLeftOperand) { expect_each(BYTES, "", " - 1", 199); }
+TEST(Loads, ByteOfEveryKindAsRightOperand) { expect_each(BYTES, "250 - ", "", 50); }
 
-TEST(Loads, ByteOfEveryKindAsRightOperand) {
-  for (const Kind& kind : BYTE_KINDS) {
-    expect_word(kind.name,
-                probe_program(BYTE_DECLARATIONS, BYTE_MAIN_SETUP, kind, "250 - " + std::string(kind.operand)), 50);
-  }
-}
+// The left operand waits in its registers (DI, ES:DI, AX or DX:AX), or on
+// the stack, while the right operand, a call, is computed.
+TEST(Loads, WordOfEveryKindWaitingForACall) { expect_each(WORDS, "", " - one()", 1233); }
+TEST(Loads, ByteOfEveryKindWaitingForACall) { expect_each(BYTES, "", " - one()", 199); }
 
 // Each kind holds a reference to g, which holds 1234: the reference is
 // loaded whole into DX:AX, stored in a local reference and followed.
