@@ -5,7 +5,7 @@
 
 #include "cpu8086/cpu.h"
 #include "dosrun/memory_map.h"
-#include "front/cp866.h"
+#include "text/cp866.h"
 #include "in_process_compile.h"
 #include "vasm/assembler.h"
 
