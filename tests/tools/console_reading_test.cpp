@@ -9,7 +9,7 @@
 #include "console/console_reading.h"
 #include "console/source_lines.h"
 #include "console/source_text.h"
-#include "front/console.h"
+#include "text/cp866.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "front/console.h"
-#include "front/messages.h"
 #include "scratch_dir.h"
+#include "text/cp866.h"
+#include "text/messages.h"
 #include "toolchain.h"
 
 using test_support::ScratchDir;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "front/console.h"
-#include "front/messages.h"
 #include "files.h"
 #include "scratch_dir.h"
 #include "terminal_process.h"
+#include "text/cp866.h"
+#include "text/messages.h"
 #include "toolchain.h"
 
 using test_support::ProcessRun;

@@ -4,8 +4,7 @@
 
 #include "console/source_lines.h"
 #include "console/source_text.h"
-#include "front/console.h"
-#include "front/cp866.h"
+#include "text/cp866.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "front/messages.h"
+#include "text/messages.h"
 
 struct ConsoleReading {
   const MessageEntry* message = nullptr;  // the message the console ends with, if any

@@ -1,6 +1,6 @@
 #include "console/source_text.h"
 
-#include "front/cp866.h"
+#include "text/cp866.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "console/console_reading.h"
 #include "console/source_text.h"
-#include "front/cp866.h"
-#include "front/messages.h"
+#include "text/cp866.h"
+#include "text/messages.h"
 
 namespace {
 
