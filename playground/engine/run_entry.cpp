@@ -15,6 +15,7 @@
 //   message       dosrun's message when the run did not exit
 //   disk_full     1 when a write was cut short or refused because the quota
 //                 was spent, else 0
+//   disk_limit    the quota, in bytes
 //   file:NAME     each file the directory holds at the end that is not a
 //                 staged file unchanged
 #include <emscripten/emscripten.h>
@@ -63,12 +64,13 @@ const char* kind_name(RunResult::Kind kind) {
   return "stopped";
 }
 
-void add_run_result(const RunResult& result) {
+void add_run_result(const RunResult& result, const MachineSettings& settings) {
   add_result("kind", kind_name(result.kind));
   add_result_number("status", run_status(result));
   add_result_number("instructions", static_cast<int64_t>(result.instructions));
   add_result("message", result.message);
   add_result_number("disk_full", result.disk_full ? 1 : 0);
+  add_result_number("disk_limit", static_cast<int64_t>(settings.disk_limit));
 }
 
 }  // namespace
@@ -91,7 +93,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_s
                            ENGINE_DISK_LIMIT};
   RunResult result = run_com_program(std::vector<uint8_t>(image, image + image_size), *command, settings);
 
-  add_run_result(result);
+  add_run_result(result, settings);
   std::string output = streams.output();
   add_result("output", output);
   add_result("output_text", decode_cp866(output));
