@@ -17,7 +17,8 @@ const char* const USAGE_TEXT =
     "                   current folder)\n"
     "  --disk-limit N   bytes the program may write to files, with K, M or G for\n"
     "                   1024, 1024^2, 1024^3 (default: 32M; 0 for no limit)\n"
-    "  --help           show this text\n"
+    "  -h, --help       show this text\n"
+    "  --version        show the version\n"
     "The program sees only the files beneath the root: its names are DOS names\n"
     "(8.3, any letter case, \\ or /), \"..\" stops at the root, symbolic links are\n"
     "not followed, CON, NUL, AUX and PRN are devices, and a write past the disk\n"
@@ -66,9 +67,13 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       ++i;
       break;
     }
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;
-    if (arg == "--help") {
+    if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg == "--help" || arg == "-h") {
       options.help = true;
+      return {options, ""};
+    }
+    if (arg == "--version") {
+      options.version = true;
       return {options, ""};
     }
     if (arg == "--count") {
