@@ -309,48 +309,9 @@ def check_runs(engine, native, source_dir, failures):
           ["VELDRIN.007"])
 
 
-# A .COM in nasm source: the head jumps to `start`; `report` writes the
-# carry flag as 0 or 1, a blank, AX in hex and a blank, keeping AX, CX and
-# DX.
-NASM_HEAD = """bits 16
-org 0x100
-        jmp start
-report: push ax
-        push cx
-        push dx
-        push ax
-        mov dl, '0'
-        adc dl, 0
-        mov ah, 2
-        int 0x21
-        mov dl, ' '
-        int 0x21
-        pop ax
-        mov cx, 4
-.digit: push cx
-        mov cl, 4
-        rol ax, cl
-        pop cx
-        push ax
-        and al, 0x0F
-        add al, '0'
-        cmp al, '9'
-        jbe .out
-        add al, 7
-.out:   mov dl, al
-        mov ah, 2
-        int 0x21
-        pop ax
-        loop .digit
-        mov dl, ' '
-        mov ah, 2
-        int 0x21
-        pop dx
-        pop cx
-        pop ax
-        ret
-start:
-"""
+# The head of the tools tests' DOS programs, in nasm source: `report` writes
+# the carry flag as 0 or 1, a blank, AX in hex and a blank.
+NASM_HEAD = (HERE.parent / "tools" / "dos_test_prelude.nasm").read_text()
 
 SANDBOX_FILES = {"REAL.TXT": b"real", "mixed.Txt": b"mixed", "VERYLONG.TEX": b"long"}
 # Each call and DOS's answer: carry and error, or carry clear and handle 5
