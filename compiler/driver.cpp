@@ -46,9 +46,10 @@ int compile(const FileNames& names) {
     return 1;
   }
   DosFile output;
-  // The writer stores each line end as CR LF itself. An old output is
-  // written over in place rather than truncated first; it ends the same.
-  if (!output.create_over(names.output_name, FileMode::BINARY, source)) {
+  // The writer stores each line end as CR LF itself. The output replaces an
+  // old one when it is closed, at the end or at an error: until then the old
+  // output stays whole.
+  if (!output.create_replacing(names.output_name, FileMode::BINARY)) {
     console_write_message(Msg::CANNOT_CREATE);
     return 1;
   }

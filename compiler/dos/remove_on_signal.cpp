@@ -1,32 +1,33 @@
-#include "dos/cut_on_signal.h"
+#include "dos/remove_on_signal.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <iterator>
 
 namespace {
 
 // The signals whose default ends the process and that a user or the
-// system sends a running compiler.
+// system sends a running tool.
 constexpr int GUARDED_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGXFSZ};
 constexpr size_t SIGNAL_COUNT = std::size(GUARDED_SIGNALS);
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free,
-              "the signal handler reads these without locks");
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads this without locks");
 
-// The guard's state: the file, the end of its new bytes, and the handling
-// each signal had before the guard (restored by release, or by the handler
-// before it passes the signal on).
-std::atomic<int> guarded_fd{-1};
-std::atomic<int64_t> guarded_end{0};
+// The guard's state: the path (kept in a fixed buffer, which the handler may
+// read), whether it is set, and the handling each signal had before the
+// guard (restored by release, or by the handler before it passes the
+// signal on).
+char guarded_path[PATH_MAX];
+std::atomic<bool> guarded{false};
 struct sigaction earlier[SIGNAL_COUNT];
 bool installed[SIGNAL_COUNT];
 
-void cut_and_pass_on(int signal_number) {
-  int fd = guarded_fd.exchange(-1);
-  if (fd >= 0) (void)::ftruncate(fd, static_cast<off_t>(guarded_end.load()));
+void remove_and_pass_on(int signal_number) {
+  if (guarded.exchange(false)) (void)::unlink(guarded_path);
   for (size_t i = 0; i < SIGNAL_COUNT; ++i) {
     if (GUARDED_SIGNALS[i] != signal_number) continue;
     ::sigaction(signal_number, &earlier[i], nullptr);
@@ -39,15 +40,15 @@ void cut_and_pass_on(int signal_number) {
 
 }  // namespace
 
-bool guard_cut_on_signal(int fd) {
-  if (guarded_fd.load() >= 0) return false;
-  guarded_end.store(0);
-  guarded_fd.store(fd);
-  struct sigaction cut = {};
-  cut.sa_handler = cut_and_pass_on;
-  sigemptyset(&cut.sa_mask);
+bool guard_remove_on_signal(const std::string& path) {
+  if (guarded.load() || path.size() >= sizeof guarded_path) return false;
+  std::memcpy(guarded_path, path.c_str(), path.size() + 1);
+  guarded.store(true);
+  struct sigaction remove = {};
+  remove.sa_handler = remove_and_pass_on;
+  sigemptyset(&remove.sa_mask);
   for (size_t i = 0; i < SIGNAL_COUNT; ++i) {
-    installed[i] = ::sigaction(GUARDED_SIGNALS[i], &cut, &earlier[i]) == 0;
+    installed[i] = ::sigaction(GUARDED_SIGNALS[i], &remove, &earlier[i]) == 0;
     if (installed[i] && earlier[i].sa_handler == SIG_IGN) {
       ::sigaction(GUARDED_SIGNALS[i], &earlier[i], nullptr);
       installed[i] = false;
@@ -56,10 +57,8 @@ bool guard_cut_on_signal(int fd) {
   return true;
 }
 
-void note_guarded_end(int64_t end) { guarded_end.store(end); }
-
-void release_cut_on_signal() {
-  guarded_fd.store(-1);
+void release_remove_on_signal() {
+  guarded.store(false);
   for (size_t i = 0; i < SIGNAL_COUNT; ++i) {
     if (installed[i]) ::sigaction(GUARDED_SIGNALS[i], &earlier[i], nullptr);
     installed[i] = false;
