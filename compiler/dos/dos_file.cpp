@@ -103,9 +103,9 @@ std::string temporary_name_beside(const std::string& path) {
 // the name always holds the old file or the new one. Where the system can,
 // the two are swapped and the old one is left under the temporary name to
 // be removed: a rename over an existing file makes some file systems (ext4)
-// write the new file out and free the old one at once, which cost the
-// 50,000-line compile a third of its time; the swap costs no more than the
-// old output's removal.
+// write the new file out and free the old one at once (a fifth of the
+// 50,000-line compile's time); the swap costs no more than the old output's
+// removal.
 bool put_in_place(const std::string& temporary, const std::string& target) {
 #if defined(__linux__) && defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
   if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return true;
