@@ -208,6 +208,7 @@ bool DosFile::create_replacing(const std::string& dos_name, FileMode mode) {
     case Found::REPLACEABLE:
       break;
   }
+  SignalsHeldBack held_back;
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     std::string temporary = temporary_name_beside(target);
     fd_ = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -1,6 +1,7 @@
 #include "dos/remove_on_signal.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -39,6 +40,15 @@ void remove_and_pass_on(int signal_number) {
 }
 
 }  // namespace
+
+SignalsHeldBack::SignalsHeldBack() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : GUARDED_SIGNALS) sigaddset(&held, signal_number);
+  ::pthread_sigmask(SIG_BLOCK, &held, &earlier_);
+}
+
+SignalsHeldBack::~SignalsHeldBack() { ::pthread_sigmask(SIG_SETMASK, &earlier_, nullptr); }
 
 bool guard_remove_on_signal(const std::string& path) {
   if (guarded.load() || path.size() >= sizeof guarded_path) return false;

@@ -10,7 +10,23 @@
 // its temporary name.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
+
+// Holds the guarded signals back for its lifetime, so that none arrives
+// between a temporary file's creation and its guard: one that came meanwhile
+// is handled when the holder ends, by then with the guard in place.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack();
+  ~SignalsHeldBack();
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t earlier_;
+};
 
 // Guards the file at host path `path`. False when another file is guarded
 // (or the path is too long to keep); that file is then not removed.
