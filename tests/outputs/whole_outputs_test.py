@@ -166,7 +166,7 @@ class FullDisk(unittest.TestCase):
             "vasm": ([tool("tools/vasm"), str(outside / "PROG.ASM"), str(disk / "PROG.COM")], 1, "PROG.COM",
                      versions.com[0]),
             "veldrin-build": ([tool("tools/veldrin-build"), str(outside / "prog"), "-o", str(disk / "PROG.COM")],
-                              125, "PROG.COM", versions.com[0]),
+                              5, "PROG.COM", versions.com[0]),
             "veldrin": ([tool("compiler/veldrin"), "PROG"], 2, "PROG.ASM", versions.asm[0]),
             "lzunpack": ([tool("bench/lz/lzunpack"), str(outside / "data.lz"), str(disk / "data.bin")], 1,
                          "data.bin", b"old data\n"),

@@ -19,8 +19,8 @@
 #include "dos/dos_file.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
-#include "front/messages.h"
 #include "front/writer.h"
+#include "text/messages.h"
 
 using Lines = std::vector<std::string>;
 
@@ -163,7 +163,7 @@ class CodegenTest : public ::testing::Test {
     reset_tables();
     enter_predefined_types();
     restart();
-    console_capture(&console_);
+    console_set_sink([&](std::string_view bytes) { console_.append(bytes); });
   }
 
   // An empty output and an empty register state, for the next case of a
@@ -177,7 +177,7 @@ class CodegenTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    console_capture(nullptr);
+    console_set_sink({});
     close_output();
     std::filesystem::remove(path_);
   }

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "console/source_lines.h"
-#include "front/console.h"
-#include "front/cp866.h"
+#include "console/source_text.h"
+#include "text/cp866.h"
 
 namespace {
 
@@ -63,10 +63,20 @@ std::string console_explanation(std::string_view console, std::string_view sourc
   if (reading.line > 0) {
     text += std::string(source_path) + ":" + std::to_string(reading.line) + ":";
     std::optional<std::string> line = compiler_line(source, reading.line);
-    if (line && !line->empty()) text += " " + decode_cp866(*line);
+    if (line && !line->empty()) text += " " + window_around(displayed_source_line(*line), 0).text;
     text += "\n";
   }
+  for (const std::string& note : source_byte_notes(source)) text += note;
   return text;
+}
+
+ConsoleParts split_console(std::string_view console) {
+  if (console.empty()) return {0, std::string_view::npos};
+  if (console[0] == '\n') return {0, 1};
+  if (console[0] != '\r') return {0, 0};
+  size_t line_end = console.find('\n');
+  if (line_end == std::string_view::npos) return {console.size(), std::string_view::npos};
+  return {line_end, line_end + 1};
 }
 
 std::string readable_console(std::string_view console, std::string_view source, std::string_view source_path) {

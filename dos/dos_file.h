@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class FileMode { BINARY, TEXT };
 enum class SeekFrom { START, CURRENT, END };
@@ -24,6 +25,11 @@ enum class SeekFrom { START, CURRENT, END };
 // The host path for a DOS name: each existing component found
 // case-insensitively, the rest as written.
 std::string resolve_dos_path(const std::string& dos_name);
+
+// Every entry that the last component of a DOS name matches without regard
+// to case, as host paths (the directory resolved as above), in name order.
+// More than one means that names differing only in case stand side by side.
+std::vector<std::string> dos_name_matches(const std::string& dos_name);
 
 // True when two DOS names lead to one file: both exist and are the same file
 // by device and inode (through a hard or symbolic link too), or they resolve

@@ -146,6 +146,22 @@ bool names_same_file(const std::string& dos_a, const std::string& dos_b) {
          std::filesystem::weakly_canonical(std::filesystem::absolute(b, ignored), ignored);
 }
 
+std::vector<std::string> dos_name_matches(const std::string& dos_name) {
+  size_t separator = dos_name.find_last_of("/\\");
+  std::string component = separator == std::string::npos ? dos_name : dos_name.substr(separator + 1);
+  std::string directory = separator == std::string::npos ? "" : resolve_dos_path(dos_name.substr(0, separator + 1));
+  if (!directory.empty() && directory.back() != '/') directory += '/';
+  std::vector<std::string> matches;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return matches;
+  while (struct dirent* entry = ::readdir(dir)) {
+    if (same_ignoring_ascii_case(entry->d_name, component)) matches.push_back(directory + entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
 DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
@@ -180,7 +196,10 @@ bool DosFile::open_path(const std::string& dos_name, int flags, FileMode mode) {
 bool DosFile::open_read(const std::string& dos_name, FileMode mode) {
   if (!open_path(dos_name, O_RDONLY, mode)) return false;
   struct stat info;
-  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) close();
+  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close();
+    errno = EISDIR;  // the reason a caller reports
+  }
   return fd_ >= 0;
 }
 

@@ -1,10 +1,10 @@
-#include "vasm2nasm/data.h"
+#include "dialect/data.h"
 
 #include <vector>
 
-#include "vasm2nasm/instructions.h"
-#include "vasm2nasm/operands.h"
-#include "vasm2nasm/refusal.h"
+#include "dialect/instructions.h"
+#include "dialect/operands.h"
+#include "dialect/refusal.h"
 
 namespace {
 
@@ -73,11 +73,4 @@ DataDefinition check_dw(std::string_view field) {
     }
   }
   return data;
-}
-
-std::string nasm_data(const DataDefinition& data) {
-  if (data.items.empty()) return "";
-  std::string text = data.width == 1 ? "db " : "dw ";
-  for (size_t i = 0; i < data.items.size(); ++i) text += (i ? ", " : "") + nasm_immediate(data.items[i], data.width);
-  return text;
 }
