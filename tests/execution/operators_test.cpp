@@ -1,7 +1,7 @@
-// Every binary operator run on byte and word operands, the comparisons with
-// operands whose top bit is set (the language compares unsigned), the
-// boolean and character operators, and the operators that overwrite DX
-// while a value is held there.
+// Every binary operator run on byte and word operands, and "!"; the
+// comparisons with operands whose top bit is set (the language compares
+// unsigned), the boolean and character operators, and the operators that
+// overwrite DX while a value is held there.
 #include <string>
 
 #include "expect_values.h"
@@ -121,6 +121,22 @@ TEST(Operators, OnBooleans) {
         expect_word(std::to_string(a) + c.op + std::to_string(b), source, c.results[2 * a + b]);
       }
     }
+  }
+}
+
+TEST(Operators, Not) {
+  const struct {
+    const char* name;
+    const char* statements;
+    uint16_t expected;
+  } cases[] = {
+      {"byte", "b = 90; r = !b;", 165},
+      {"word", "w = 4660; r = !w;", 60875},
+      {"true condition", "b = 1; if !(b > 0) then r = 1; else r = 0; end", 0},
+      {"false condition", "b = 0; if !(b > 0) then r = 1; else r = 0; end", 1},
+  };
+  for (const auto& c : cases) {
+    expect_word(c.name, std::string("word r;\nbyte b;\nword w;\nbegin\n  ") + c.statements + "\nend\n", c.expected);
   }
 }
 
