@@ -99,8 +99,8 @@ TEST_F(SecondaryLoad, Failures) {
   }
 }
 
-// A field of a structure returned in DX:AX, taken as a right operand: it
-// comes from the bytes its offset names, and the rest of the value is no
+// A field of a structure returned in DX:AX: a value that was pushed comes
+// back whole first, and once the field is taken the rest of the value is no
 // longer needed.
 class FieldOfHeldValue : public SecondaryLoad {};
 
