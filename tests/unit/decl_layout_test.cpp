@@ -96,7 +96,7 @@ TEST_F(DeclarationLayout, StructuresOverlayTheirSections) {
   EXPECT_EQ(field("grid", "b").dimensions, (std::vector<uint16_t>{2, 3}));
 }
 
-TEST_F(DeclarationLayout, GlobalsFollowEachOtherWithoutAlignment) {
+TEST_F(DeclarationLayout, GlobalsFollowUnaligned) {
   ASSERT_EQ(compile("char a, b; word w; void v; byte @r; struct S byte x[3]; end S s[2]; word last;"), 0);
   const char* names[] = {"a", "b", "w", "v", "r", "s", "last"};
   const int32_t offsets[] = {0, 1, 2, 4, 4, 8, 14};
