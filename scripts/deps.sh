@@ -3,7 +3,18 @@
 # (apt-get as root, or through sudo), and the npm packages of the editor test
 # and of the playground.
 set -euo pipefail
-packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev emscripten chromium)
+usage="usage: scripts/deps.sh
+
+Installs the Debian packages the build and the tests need, when one is
+missing (apt-get, through sudo unless run as root), and the npm packages
+of the editor test and of the playground.
+
+  -h, --help   show this text
+  --version    show the version"
+. "$(dirname "$0")/command_line.sh"
+refuse_other_options "$@"
+[ $# -eq 0 ] || usage_error "unexpected argument $1"
+packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev nlohmann-json3-dev vim emscripten chromium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "dialect/instructions.h"
 #include "vasm/assembler.h"
-#include "vasm2nasm/instructions.h"
-#include "vasm2nasm/program.h"
+#include "vasm2nasm/translation.h"
 
 extern char** environ;
 

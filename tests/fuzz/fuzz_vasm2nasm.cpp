@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vasm2nasm/program.h"
+#include "vasm2nasm/translation.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "hex_text.h"
 #include "scratch_dir.h"
 #include "toolchain.h"
-#include "vasm2nasm/program.h"
+#include "vasm2nasm/translation.h"
 
 using test_support::ProcessRun;
 using test_support::ScratchDir;

@@ -11,8 +11,13 @@
 // The contents of file `name`; false when it cannot be read.
 bool read_whole_file(const std::string& name, std::string& contents);
 
-// Creates or replaces file `name` with `contents`; false when that fails.
+// Creates or replaces file `name` with `contents`, whole or not at all
+// (write_file_atomically); false when that fails.
 bool write_whole_file(const std::string& name, const std::string& contents);
 
 // The last part of a path, after its last slash or backslash.
 std::string base_name(const std::string& path);
+
+// "cannot VERB NAME: REASON", the reason being the system's for the call
+// that just failed (errno), as the commands report a file they cannot use.
+std::string file_failure(const std::string& verb, const std::string& name);

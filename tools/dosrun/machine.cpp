@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "cpu8086/cpu.h"
+#include "dosrun/blocking_calls.h"
+#include "dosrun/disk_quota.h"
 #include "dosrun/dos_services.h"
 #include "dosrun/guest_cpu.h"
 #include "dosrun/handles.h"
 #include "dosrun/memory_map.h"
+#include "dosrun/sandbox_root.h"
 #include "dosrun/watchdog.h"
 
 namespace {
@@ -67,18 +70,24 @@ std::string port_instruction(uint8_t opcode, uint8_t port) {
 
 class Machine {
  public:
-  explicit Machine(const MachineSettings& settings) : settings_(settings), services_(handles_) {}
+  explicit Machine(const MachineSettings& settings)
+      : settings_(settings), quota_(settings.disk_limit), handles_(root_, quota_, time_up_), services_(handles_) {}
 
   RunResult run(const std::vector<uint8_t>& image, const std::string& tail) {
+    if (!root_.hold(settings_.root)) {
+      finish(RunResult::Kind::NOT_STARTED, "cannot open the folder " + settings_.root + " as the drive's root");
+      return result_;
+    }
     lay_out_memory(cpu_, image, tail);
     for (unsigned vector = 0; vector < 256; ++vector) cpu_.intercept(static_cast<uint8_t>(vector));
     cpu_.stop_on_stack_wrap();
     {
-      Watchdog watchdog(cpu_, settings_.time_limit_us);
+      Watchdog watchdog(cpu_, settings_.time_limit_us, time_up_);
       while (!finished_) run_to_next_stop();
     }
     handles_.flush_output();
     result_.instructions = cpu_.instructions();
+    result_.disk_full = handles_.disk_full();
     return result_;
   }
 
@@ -119,7 +128,9 @@ class Machine {
     ServiceOutcome outcome = services_.call(guest);
     cpu_.set_registers(registers);
     switch (outcome.kind) {
-      case ServiceOutcome::Kind::CONTINUE: return;
+      case ServiceOutcome::Kind::CONTINUE:
+        if (time_up_.reached()) finish_at_time_limit();  // the call may have given up waiting
+        return;
       case ServiceOutcome::Kind::EXIT: return finish_exited(outcome.exit_code);
       case ServiceOutcome::Kind::STOP: return finish_stopped(outcome.message + " at " + where);
     }
@@ -184,6 +195,9 @@ class Machine {
 
   MachineSettings settings_;
   cpu8086::Cpu cpu_;
+  TimeUp time_up_;
+  SandboxRoot root_;
+  DiskQuota quota_;
   HandleTable handles_;
   DosServices services_;
   bool finished_ = false;
@@ -210,6 +224,7 @@ int run_status(const RunResult& result) {
     case RunResult::Kind::LIMIT_REACHED:
     case RunResult::Kind::TIME_OUT: return STATUS_LIMIT;
     case RunResult::Kind::STOPPED: return STATUS_STOPPED;
+    case RunResult::Kind::NOT_STARTED: return STATUS_NOT_STARTED;
   }
   return STATUS_STOPPED;
 }

@@ -11,7 +11,12 @@
 // the run, as do HLT and port I/O (each named with its address), and
 // running into memory that holds no code. The instruction limit is the
 // core's exact budget; the time limit a watchdog thread that asks the core
-// to stop. The core counts every instruction, so counting costs nothing.
+// to stop and wakes a host call the program waits in. The core counts every
+// instruction, so counting costs nothing.
+//
+// The program's files live beneath one host folder, the root of its only
+// drive (sandbox_root.h), and what it may write to them in a run is bounded
+// by a quota (disk_quota.h).
 #pragma once
 
 #include <cstdint>
@@ -25,22 +30,30 @@ struct RunResult {
     TIME_OUT,       // the time limit
     STOPPED,        // an unsupported interrupt, function or instruction, or
                     // a jump into memory that holds no code
+    NOT_STARTED,    // the root folder does not open
   };
   Kind kind = Kind::STOPPED;
   int exit_code = 0;
   std::string message;        // why the run stopped, for the kinds but EXITED
   uint64_t instructions = 0;  // executed
+  bool disk_full = false;     // a write was cut or refused: the drive was full
 };
+
+constexpr uint64_t DEFAULT_DISK_LIMIT = 32ull << 20;
 
 struct MachineSettings {
   uint64_t instruction_limit = 0;  // 0: none
   uint64_t time_limit_us = 0;      // 0: none
+  std::string root = ".";          // the host folder that is the drive's root
+  uint64_t disk_limit = DEFAULT_DISK_LIMIT;  // bytes the run may write to files; 0: none
 };
 
 // dosrun's exit status for a run: the program's exit code when it exited,
-// STATUS_LIMIT at a limit, STATUS_STOPPED when the run stopped.
+// STATUS_LIMIT at a limit, STATUS_STOPPED when the run stopped,
+// STATUS_NOT_STARTED when it could not start.
 constexpr int STATUS_STOPPED = 3;
 constexpr int STATUS_LIMIT = 124;
+constexpr int STATUS_NOT_STARTED = 125;
 int run_status(const RunResult& result);
 
 constexpr size_t MAX_COM_SIZE = 0x10000 - 0x100 - 2;  // leaves the stack word

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "vasm2nasm/program.h"
+#include "dialect/program.h"
 
 struct Assembly {
   std::string image;                  // the .COM bytes, only when nothing was refused
