@@ -8,7 +8,7 @@ namespace {
 
 using test_support::run_generated;
 
-TEST(RunGenerated, GivesTheDataSegmentThePrintedTextAndTheExitCode) {
+TEST(RunGenerated, GivesDataPrintedTextAndExitCode) {
   const auto run = run_generated(
       "word w;\nbyte b;\nbegin\n  w = 4660;\n  asm mov DL,'h'\n  asm mov AH,2\n  asm int 21H\n"
       "  asm mov AX,4C07H\n  asm int 21H\nend\n");
