@@ -34,7 +34,7 @@ struct BlockState {
 struct LoopState {
   BlockState block;
   Label head = 0;
-  Jump exits[MAX_WAITING_JUMPS];
+  Fixup exits[MAX_WAITING_JUMPS];
   uint16_t exit_count = 0;
   LoopState* outer = nullptr;
 };
@@ -55,33 +55,20 @@ void restore_block_state(const BlockState& block) {
   tables().dims.count = block.dim_count;
 }
 
-// A new label placed on a "nop" line.
-Label place_new_label() {
-  Label label = new_label();
-  emit_label(label);
-  return label;
-}
-
-// A new label placed, and `jump` resolved to it first.
-void place_label_for(Jump jump) {
-  Label label = new_label();
-  resolve_jump(jump, label);
-  emit_label(label);
-}
-
 // The head of a loop: the loop becomes the innermost one, and its label,
 // which "loop" and the jump back go to, is placed.
 void enter_loop(LoopState& loop) {
   loop.block = save_block_state();
   loop.outer = statement_state().loop;
   statement_state().loop = &loop;
-  loop.head = place_new_label();
+  loop.head = new_label();
+  place_label(loop.head);
 }
 
 // A jump to the end of the innermost loop, resolved when the loop is left.
 void emit_loop_exit(LoopState& loop) {
   count_waiting_jumps(1);
-  loop.exits[loop.exit_count++] = emit_forward_jump();
+  loop.exits[loop.exit_count++] = emit_fixup(FixupKind::JUMP);
 }
 
 // The end of a loop: the jump back to the head, the exits resolved to
@@ -90,8 +77,8 @@ void emit_loop_exit(LoopState& loop) {
 void leave_loop(LoopState& loop, Label exit_label) {
   emit_jump(loop.head);
   release_waiting_jumps(loop.exit_count);
-  while (loop.exit_count > 0) resolve_jump(loop.exits[--loop.exit_count], exit_label);
-  emit_label(exit_label);
+  while (loop.exit_count > 0) resolve_fixup(loop.exits[--loop.exit_count], exit_label);
+  place_label(exit_label);
   statement_state().loop = loop.outer;
   restore_block_state(loop.block);
 }
@@ -114,35 +101,41 @@ Label compile_condition(Token& token, const char* follower, Msg missing) {
 // if -> "if" condition "then" statements [ "else" statements ] "end"
 void compile_if(Token& token) {
   Label then_label = compile_condition(next_token(token), "then", Msg::NO_THEN);
-  Jump skip = emit_forward_jump();
-  emit_label(then_label);
+  Fixup skip = emit_fixup(FixupKind::JUMP);
+  place_label(then_label);
   BlockState block = save_block_state();
   compile_statements_until(next_token(token), {"else", "end"});
   if (token.is("else")) {
-    Jump over_else = emit_forward_jump();
-    place_label_for(skip);
+    Fixup over_else = emit_fixup(FixupKind::JUMP);
+    Label else_label = new_label();
+    resolve_fixup(skip, else_label);
+    place_label(else_label);
     restore_block_state(block);
     skip = over_else;
     compile_statements_until(next_token(token), {"end"});
   }
   restore_block_state(block);
-  place_label_for(skip);
+  Label end_label = new_label();
+  resolve_fixup(skip, end_label);
+  place_label(end_label);
 }
 
 // select -> "select" { "case" condition ":" statements }
 //           [ "default" ":" statements ] "end"
 void compile_select(Token& token) {
   BlockState block = save_block_state();
-  std::array<Jump, MAX_SELECT_JUMPS> to_end;
+  std::array<Fixup, MAX_SELECT_JUMPS> to_end;
   uint16_t end_jumps = 0;
   bool pending = false;  // a case whose false jump is still open at `false_jump`
-  Jump false_jump;
+  Fixup false_jump;
   next_token(token);
   while (!token.is("end")) {
     if (pending) {
       if (end_jumps >= MAX_SELECT_JUMPS) fatal_error(Msg::OUT_OF_MEMORY);
-      to_end[end_jumps++] = emit_forward_jump();
-      place_label_for(false_jump);
+      to_end[end_jumps++] = emit_fixup(FixupKind::JUMP);
+      Label next_case = new_label();
+      resolve_fixup(false_jump, next_case);
+      place_label(next_case);
     }
     restore_block_state(block);
     if (token.is("default")) {
@@ -151,8 +144,8 @@ void compile_select(Token& token) {
       pending = false;
     } else if (token.is("case")) {
       Label case_label = compile_condition(next_token(token), ":", Msg::NO_COLON);
-      false_jump = emit_forward_jump();
-      emit_label(case_label);
+      false_jump = emit_fixup(FixupKind::JUMP);
+      place_label(case_label);
       compile_statements_until(next_token(token), {"case", "default", "end"});
       pending = true;
     } else {
@@ -160,9 +153,9 @@ void compile_select(Token& token) {
     }
   }
   Label end_label = new_label();
-  while (end_jumps > 0) resolve_jump(to_end[--end_jumps], end_label);
-  if (pending) resolve_jump(false_jump, end_label);
-  emit_label(end_label);
+  while (end_jumps > 0) resolve_fixup(to_end[--end_jumps], end_label);
+  if (pending) resolve_fixup(false_jump, end_label);
+  place_label(end_label);
   restore_block_state(block);
 }
 
@@ -184,7 +177,7 @@ void compile_while(Token& token) {
   enter_loop(loop);
   Label body_label = compile_condition(next_token(token), "do", Msg::NO_DO);
   emit_loop_exit(loop);
-  emit_label(body_label);
+  place_label(body_label);
   compile_statements_until(next_token(token), {"end"});
   leave_loop(loop, new_label());
 }

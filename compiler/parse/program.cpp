@@ -16,9 +16,9 @@ namespace {
 // patched into the entry, and the frame exit. The caller has set the frame
 // state and writes what follows the exit.
 void compile_body(Label label, Token& token) {
-  OutputPosition frame_line = emit_frame_entry(label);
+  Fixup frame_size = emit_frame_entry(label);
   compile_statements_until(next_token(token), {"end"});
-  emit_frame_size(frame_line, frame().frame_size);
+  resolve_fixup(frame_size, frame().frame_size);
   emit_frame_exit();
 }
 
@@ -35,10 +35,10 @@ void compile_function_body(uint16_t function, Token& token) {
 }
 
 // main-program -> "begin" { statement } "end"
-void compile_main_program(Jump to_main, Token& token) {
+void compile_main_program(Fixup to_main, Token& token) {
   uint64_t source_line = reader().line_number;
   Label label = new_label();
-  resolve_jump(to_main, label);
+  resolve_fixup(to_main, label);
   release_waiting_jumps(1);
   enter_main_program_frame();
   observe_body_begun(label, source_line);
@@ -47,7 +47,7 @@ void compile_main_program(Jump to_main, Token& token) {
   observe_body_ended(frame().frame_size, reader().line_number);
 }
 
-void compile_top_level(Jump to_main) {
+void compile_top_level(Fixup to_main) {
   Token& token = reader().token;
   for (;;) {
     next_token(token);
@@ -72,7 +72,7 @@ void compile_top_level(Jump to_main) {
 
 void compile_program() {
   count_waiting_jumps(1);  // the head's jump to the main program, until "begin"
-  Jump to_main = emit_program_head();
+  Fixup to_main = emit_program_head();
   compile_top_level(to_main);
   emit_program_tail();
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "front/reader.h"
-#include "front/writer.h"
+#include "codegen/labels.h"
 #include "text/messages.h"
 
 // A boolean condition, from `token` on, followed by `follower` (else
