@@ -73,9 +73,9 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
       return false;
     }
     code = in.byte();
+    if (!is_prefix(code)) break;
     if ((code & 0xE7) == 0x26) segment = (code >> 3) & 3;
     else if (code == 0xF2 || code == 0xF3) op.rep = code;
-    else if (code != 0xF0 && code != 0xF1) break;
   }
   op.opcode = code;
   op.seg = segment != 0xFF ? segment : static_cast<uint8_t>(DS);
