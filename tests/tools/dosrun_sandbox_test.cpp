@@ -176,6 +176,7 @@ TEST_F(DosrunSandboxTest, NamesResolveBeneathTheRootOnly) {
       {"NUL.TXT", Call::OPEN, "0 0005"},
       {"con.txt", Call::CREATE, "0 0005"},
       {"SUB\\AUX", Call::CREATE, "0 0005"},
+      {"NODIR\\AUX", Call::CREATE, "1 0003"},
       {"PRN", Call::OPEN, "0 0005"},
       {"CON\\X.TXT", Call::CREATE, "1 0003"},
       // New files get their 8.3 name in upper case.

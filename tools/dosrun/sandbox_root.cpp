@@ -155,6 +155,13 @@ bool SandboxRoot::hold(const std::string& folder) {
   return true;
 }
 
+uint16_t SandboxRoot::find_directory(const DosPath& path) const {
+  DirectoryWalk walk(root_);
+  for (const std::string& step : path.steps)
+    if (!walk.enter(step)) return dos_error::PATH_NOT_FOUND;
+  return dos_error::NONE;
+}
+
 OpenedFile SandboxRoot::open(const DosPath& path, OpenIntent intent, const TimeUp& time_up) const {
   DirectoryWalk walk(root_);
   for (const std::string& step : path.steps)
