@@ -62,9 +62,10 @@ void compile_files(const FileNames& names, CompileResult& result) {
   // source named NAME.ASM (or linked to by one) would be written over.
   if (names_same_file(names.source_name, names.output_name)) return refuse(result, Msg::CANNOT_CREATE);
   DosFile output;
-  // The writer stores each line end as CR LF itself. An old output is
-  // written over in place rather than truncated first; it ends the same.
-  if (!output.create_over(names.output_name, FileMode::BINARY, source)) return refuse(result, Msg::CANNOT_CREATE);
+  // The writer stores each line end as CR LF itself. The output replaces an
+  // old one when it is closed, at the end or at an error: until then the old
+  // output stays whole.
+  if (!output.create_replacing(names.output_name, FileMode::BINARY)) return refuse(result, Msg::CANNOT_CREATE);
   result.output_path = resolve_dos_path(names.output_name);
   reset_compiler_state();
   reset_reader(std::move(source), names.module_name);

@@ -149,5 +149,6 @@ const char* decimal_text(uint16_t value, int width);
 
 // Hands every buffered line to the file; a failure ends the compilation.
 void flush_output();
-// Writes everything buffered and closes the output; false if that failed.
+// Writes everything buffered and closes the output, which then replaces
+// the old one; false if that failed (a failed write leaves the old output).
 bool close_output();

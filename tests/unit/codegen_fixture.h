@@ -147,12 +147,6 @@ inline unsigned own_registers(const Operand& op) {
   return set;
 }
 
-inline bool same_operand(const Operand& a, const Operand& b) {
-  return a.type == b.type && a.kind == b.kind && a.offset == b.offset && a.displacement == b.displacement &&
-         a.held_size == b.held_size &&
-         a.ref_level == b.ref_level && a.indexed == b.indexed && a.is_value == b.is_value;
-}
-
 class CodegenTest : public ::testing::Test {
  protected:
   void SetUp() override {
