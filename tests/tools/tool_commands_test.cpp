@@ -93,7 +93,6 @@ std::vector<Invocation> invocations() {
        "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n", {"Prog.Vld"}},
       {"run_root_and_disk_limit_go_to_dosrun", {{"prog.vld", PRINTS_A}},
        RUN + " --disk-limit 1k --root missing prog", Stream::PIPE, 125, "",
-       "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n"
        "dosrun: cannot open the folder missing as the drive's root\n",
        {"prog.vld"}},
       {"run_tail_and_exit_status", {{"prog.vld", ECHOES_TAIL_AND_EXITS_5}}, RUN + " prog Zed", Stream::PIPE, 5,
