@@ -17,12 +17,15 @@ struct OperatorCase {
 };
 
 // a OP b with a and b globals of `type`; a comparison sets r to 1 or 0.
+// The statement before it leaves FFh in AH and BH (65535 | 65535 loads
+// both AX and BX with it), so that an 8-bit operator must not count on a
+// clear high byte.
 std::string operator_program(const char* type, const OperatorCase& c, bool compares) {
   std::string use = std::string("a ") + c.op + " b";
   std::string statement = compares ? "if " + use + " then r = 1; else r = 0; end" : "r = " + use + ";";
   const char* literal = std::string(type) == "char" ? "#" : "";  // a character by its code
-  return "word r;\n" + std::string(type) + " a, b;\nbegin\n  a = " + literal + std::to_string(c.left) + ";\n  b = " +
-         literal + std::to_string(c.right) + ";\n  " + statement + "\nend\n";
+  return "word r, junk;\n" + std::string(type) + " a, b;\nbegin\n  a = " + literal + std::to_string(c.left) +
+         ";\n  b = " + literal + std::to_string(c.right) + ";\n  junk = 65535 | 65535;\n  " + statement + "\nend\n";
 }
 
 void check_operators(const char* type, const std::vector<OperatorCase>& cases, bool compares) {
