@@ -37,7 +37,7 @@ TEST_F(RegisterTracking, RestoreOfALiveRegisterWritesNothing) {
   EXPECT_TRUE(written().empty());
 }
 
-TEST_F(RegisterTracking, RestorePopsEverythingPushedAfterTheRegister) {
+TEST_F(RegisterTracking, RestorePopsWhatCameAfter) {
   make_live(AX | DI);
   save_register(REG_AX);
   save_register(REG_DI);
@@ -48,7 +48,7 @@ TEST_F(RegisterTracking, RestorePopsEverythingPushedAfterTheRegister) {
   EXPECT_EQ(written(), code({"push    AX", "push    DI", "pop     DI", "pop     AX"}));
 }
 
-TEST_F(RegisterTracking, ANewerLiveValueKeepsTheOlderOneOnTheStack) {
+TEST_F(RegisterTracking, NewerLiveValueStacksTheOlder) {
   set_live(REG_AX);
   save_register(REG_AX);
   set_live(REG_AX);  // a newer value arrives in AX
@@ -60,7 +60,7 @@ TEST_F(RegisterTracking, ANewerLiveValueKeepsTheOlderOneOnTheStack) {
   EXPECT_EQ(written(), code({"push    AX", "pop     AX"}));
 }
 
-TEST_F(RegisterTracking, TheSameRegisterMayBeSavedSeveralTimes) {
+TEST_F(RegisterTracking, SameRegisterSavedSeveralTimes) {
   for (int i = 0; i < 3; ++i) {
     set_live(REG_DX);
     save_register(REG_DX);
@@ -96,11 +96,11 @@ TEST_F(RegisterTracking, The129thSaveWritesItsPushThenFails) {
   EXPECT_EQ(lines.back(), "        push    DI");
 }
 
-TEST_F(RegisterTracking, RestoreWithAnEmptyStackIsAnInternalError) {
+TEST_F(RegisterTracking, RestoreOnEmptyStackIsInternal) {
   EXPECT_EQ(fatal_message([] { restore_register(REG_AX); }), console_text(INTERNAL_ERROR_TEXT));
 }
 
-TEST_F(RegisterTracking, APopOverALiveRegisterIsAnInternalError) {
+TEST_F(RegisterTracking, PopOverLiveRegisterIsInternal) {
   mark_pushed(REG_AX);
   mark_pushed(REG_DI);
   set_live(REG_DI);  // DI got a new value although its old one is still pushed
@@ -108,7 +108,7 @@ TEST_F(RegisterTracking, APopOverALiveRegisterIsAnInternalError) {
   EXPECT_TRUE(written().empty());
 }
 
-TEST_F(RegisterTracking, AnUnknownRegisterNumberIsAnInternalError) {
+TEST_F(RegisterTracking, UnknownRegisterIsInternalError) {
   EXPECT_EQ(fatal_message([] { save_register(REGISTER_COUNT); }), console_text(INTERNAL_ERROR_TEXT));
   EXPECT_EQ(fatal_message([] { restore_register(7); }), console_text(INTERNAL_ERROR_TEXT));
 }

@@ -118,7 +118,7 @@ const char* const DECLARATIONS =
     "  c = sum(1, @table[0][0], @table[1][3]);\n"  // 19
     "end\n";                     // 20
 
-TEST_F(CompileEntryTest, ObserverIsToldEveryDeclarationWithItsLayout) {
+TEST_F(CompileEntryTest, ObserverToldEachDeclarationLayout) {
   RecordingObserver observer;
   CompileResult result = compile_source("decl", DECLARATIONS, &observer);
   ASSERT_EQ(result.status, 0) << result.console;
@@ -164,7 +164,7 @@ TEST_F(CompileEntryTest, ObserverIsToldEveryDeclarationWithItsLayout) {
   EXPECT_EQ(observer.lines[main_entry - 1].second, 17u);
 }
 
-TEST_F(CompileEntryTest, ObserverStopsWhereAnErrorEndsTheCompilation) {
+TEST_F(CompileEntryTest, ObserverStopsAtTheError) {
   RecordingObserver observer;
   CompileResult result = compile_source("stop", "word g;\nbegin\n  word x = y;\nend\n", &observer);
   EXPECT_EQ(result.status, 2);
@@ -182,7 +182,7 @@ struct ErrorCase {
   const char* line_text;
 };
 
-TEST_F(CompileEntryTest, ErrorGivesItsMessageLineColumnAndText) {
+TEST_F(CompileEntryTest, ErrorGivesMessageLineColumnText) {
   const ErrorCase cases[] = {
       {"begin\n  x = 1;\nend\n", Msg::NO_IDENTIFIER, 2, 3, "  x = 1;"},
       {"begin\r\n\tword w = 70000;\r\nend\r\n", Msg::CONSTANT_TOO_LARGE, 2, 11, "\tword w = 70000;"},
@@ -201,7 +201,7 @@ TEST_F(CompileEntryTest, ErrorGivesItsMessageLineColumnAndText) {
   }
 }
 
-TEST_F(CompileEntryTest, UndefinedFunctionNamesItAsTheMessageSubject) {
+TEST_F(CompileEntryTest, UndefinedFunctionIsTheSubject) {
   CompileResult result = compile_source("undef", "void f();\nbegin\n  f();\nend\n");
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.message, Msg::FUNCTION_UNDEFINED);
@@ -209,7 +209,7 @@ TEST_F(CompileEntryTest, UndefinedFunctionNamesItAsTheMessageSubject) {
   EXPECT_TRUE(result.console.ends_with("\nf" + encode_cp866(message_text(Msg::FUNCTION_UNDEFINED))));
 }
 
-TEST_F(CompileEntryTest, MissingSourceIsStatusOneWithoutOutput) {
+TEST_F(CompileEntryTest, MissingSourceIsStatus1NoOutput) {
   CompileInput input;
   input.name = (directory_ / "absent").string();
   CompileResult result = compile(input);
@@ -222,7 +222,7 @@ TEST_F(CompileEntryTest, MissingSourceIsStatusOneWithoutOutput) {
 
 // A compilation starts from the initial state whatever ran before it: the
 // second program's labels, data offsets and console are what they are alone.
-TEST_F(CompileEntryTest, CompilationsOneAfterAnotherShareNothing) {
+TEST_F(CompileEntryTest, SuccessiveCompilationsShareNothing) {
   const std::string program = "word a, b;\nvoid f() end\nbegin\n  b = 2;\n  f();\nend\n";
   CompileResult alone = compile_source("first", program);
   std::string expected_output = read_bytes(alone.output_path);
@@ -233,7 +233,7 @@ TEST_F(CompileEntryTest, CompilationsOneAfterAnotherShareNothing) {
   EXPECT_EQ(read_bytes(again.output_path), expected_output);
 }
 
-TEST_F(CompileEntryTest, ConsoleSinkTakesTheBytesInsteadOfTheResult) {
+TEST_F(CompileEntryTest, ConsoleSinkTakesTheBytes) {
   CompileResult gathered = compile_source("sink", "begin\n\n\nend\n");
   std::string taken;
   CompileInput input;

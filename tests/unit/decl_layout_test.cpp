@@ -68,7 +68,7 @@ TEST_F(DeclarationLayout, StructuresOverlayTheirSections) {
   EXPECT_EQ(DimTable[b.first_dim + 1], 3);
 }
 
-TEST_F(DeclarationLayout, GlobalsFollowEachOtherWithoutAlignment) {
+TEST_F(DeclarationLayout, GlobalsFollowUnaligned) {
   ASSERT_EQ(compile("char a, b; word w; void v; byte @r; struct S byte x[3]; end S s[2]; word last;"), 0);
   const char* names[] = {"a", "b", "w", "v", "r", "s", "last"};
   const uint16_t offsets[] = {0, 1, 2, 4, 4, 8, 14};

@@ -101,7 +101,7 @@ TEST_F(WriterTail, RandomLinesAndPatchesMatchTheModel) {
   EXPECT_EQ(first_difference(written(), model.bytes), std::string::npos);
 }
 
-TEST_F(WriterTail, LinesLongerThanTheTailAndPatchesAroundThem) {
+TEST_F(WriterTail, LongLinesAndPatchesAroundThem) {
   FileModel model;
   emit_line(0, "code    segment");
   model.line(0, "code    segment");
@@ -142,7 +142,7 @@ void fill_to(FileModel& model, int64_t position) {
   }
 }
 
-TEST_F(WriterTail, PatchAcrossTheEndOfTheFileAndTheStartOfTheTail) {
+TEST_F(WriterTail, PatchAcrossFileEndAndTailStart) {
   // When the tail is full, all but its last WRITER_KEPT_BYTES go to the file:
   // fill it exactly, with a jump placed across that cut.
   FileModel model;
