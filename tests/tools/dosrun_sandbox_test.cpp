@@ -97,9 +97,9 @@ class DosrunSandboxTest : public ::testing::Test {
 
 // The names' table on dosrun as built, which opens beneath the root with
 // openat2 where the kernel has it, and on the build that walks alone.
-class DosrunSandboxNamesTest : public DosrunSandboxTest, public ::testing::WithParamInterface<std::string> {
+class DosrunNames : public DosrunSandboxTest, public ::testing::WithParamInterface<std::string> {
  protected:
-  DosrunSandboxNamesTest() { dosrun_ = GetParam(); }
+  DosrunNames() { dosrun_ = GetParam(); }
 };
 
 // A program making each call of `cases` in turn and reporting its answer.
@@ -127,7 +127,7 @@ std::string answers(const std::vector<NameCase>& cases) {
 // Every way out of the root a name can try, every kind of link, the names
 // DOS refuses and the devices: what each open or create answers, and that
 // nothing outside the root was read, made or changed.
-TEST_P(DosrunSandboxNamesTest, NamesResolveBeneathTheRootOnly) {
+TEST_P(DosrunNames, StayBeneathTheRoot) {
   dir_.write("SECRET.TXT", SECRET);
   write_in_root("REAL.TXT", "real");
   write_in_root("mixed.Txt", "mixed");
@@ -212,7 +212,7 @@ TEST_P(DosrunSandboxNamesTest, NamesResolveBeneathTheRootOnly) {
   EXPECT_EQ(dir_.read("root/REAL.TXT"), "real");
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolution, DosrunSandboxNamesTest,
+INSTANTIATE_TEST_SUITE_P(Sandbox, DosrunNames,
                          ::testing::Values(tools().dosrun, std::string(DOSRUN_WALK_ONLY_PATH)),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return info.index == 0 ? "AsBuilt" : "WalkOnly";
