@@ -37,12 +37,10 @@ inline uint32_t linear(uint16_t segment, uint16_t offset) {
   return ((static_cast<uint32_t>(segment) << 4) + offset) & ADDRESS_MASK;
 }
 
-// The bytes the core takes as prefixes of the instruction after them: the
-// segment overrides, LOCK (F0h, and F1h, which the 8086 takes as LOCK too),
-// REPNE and REP.
-inline bool is_prefix(uint8_t byte) {
-  return (byte & 0xE7) == 0x26 || byte == 0xF0 || byte == 0xF1 || byte == 0xF2 || byte == 0xF3;
-}
+// Whether the core takes `byte` as a prefix of the instruction after it
+// (the segment overrides, LOCK and F1h, which the 8086 takes as LOCK too,
+// REPNE and REP), as its opcode table says.
+bool is_prefix(uint8_t byte);
 
 // The programmer's view of the registers; `flags` as the 8086 pushes it
 // (bits 12-15 set, bit 1 set, bits 3 and 5 clear).
