@@ -59,7 +59,8 @@ std::string written_output(const CompileResult& result) {
   return output;
 }
 
-void add_console_reading(const std::string& console, const std::string& source, const std::string& name) {
+void add_console_reading(const std::string& console, const std::string& source, const std::string& name,
+                         uint32_t column) {
   add_result("console", as_shown(decode_cp866(console)));
   ConsoleReading reading = read_console(console);
   if (reading.message) {
@@ -69,7 +70,7 @@ void add_console_reading(const std::string& console, const std::string& source, 
     add_result("meaning", reading.message->english);
   }
   add_result_number("line", reading.line);
-  add_result("explanation", console_explanation(console, source, name));
+  add_result("explanation", console_explanation(console, source, name, column));
 }
 
 }  // namespace
@@ -87,6 +88,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char*
 
   add_result_number("status", result.status);
   add_result("asm", with_lf_line_ends(decode_cp866(written_output(result))));
-  add_console_reading(result.console, source, source_name);
+  add_console_reading(result.console, source, source_name, result.column);
   return result.status;
 }

@@ -1,7 +1,7 @@
-// Every binary operator run on byte and word operands, the comparisons with
-// operands whose top bit is set (the language compares unsigned), the
-// boolean and character operators, and the operators that overwrite DX
-// while a value is held there.
+// Every binary operator run on byte and word operands, and "!"; the
+// comparisons with operands whose top bit is set (the language compares
+// unsigned), the boolean and character operators, and the operators that
+// overwrite DX while a value is held there.
 #include <string>
 
 #include "expect_values.h"
@@ -17,12 +17,15 @@ struct OperatorCase {
 };
 
 // a OP b with a and b globals of `type`; a comparison sets r to 1 or 0.
+// The statement before it leaves FFh in AH and BH (65535 | 65535 loads
+// both AX and BX with it), so that an 8-bit operator must not count on a
+// clear high byte.
 std::string operator_program(const char* type, const OperatorCase& c, bool compares) {
   std::string use = std::string("a ") + c.op + " b";
   std::string statement = compares ? "if " + use + " then r = 1; else r = 0; end" : "r = " + use + ";";
   const char* literal = std::string(type) == "char" ? "#" : "";  // a character by its code
-  return "word r;\n" + std::string(type) + " a, b;\nbegin\n  a = " + literal + std::to_string(c.left) + ";\n  b = " +
-         literal + std::to_string(c.right) + ";\n  " + statement + "\nend\n";
+  return "word r, junk;\n" + std::string(type) + " a, b;\nbegin\n  a = " + literal + std::to_string(c.left) +
+         ";\n  b = " + literal + std::to_string(c.right) + ";\n  junk = 65535 | 65535;\n  " + statement + "\nend\n";
 }
 
 void check_operators(const char* type, const std::vector<OperatorCase>& cases, bool compares) {
@@ -121,6 +124,22 @@ TEST(Operators, OnBooleans) {
         expect_word(std::to_string(a) + c.op + std::to_string(b), source, c.results[2 * a + b]);
       }
     }
+  }
+}
+
+TEST(Operators, Not) {
+  const struct {
+    const char* name;
+    const char* statements;
+    uint16_t expected;
+  } cases[] = {
+      {"byte", "b = 90; r = !b;", 165},
+      {"word", "w = 4660; r = !w;", 60875},
+      {"true condition", "b = 1; if !(b > 0) then r = 1; else r = 0; end", 0},
+      {"false condition", "b = 0; if !(b > 0) then r = 1; else r = 0; end", 1},
+  };
+  for (const auto& c : cases) {
+    expect_word(c.name, std::string("word r;\nbyte b;\nword w;\nbegin\n  ") + c.statements + "\nend\n", c.expected);
   }
 }
 

@@ -72,6 +72,17 @@ def timed(command, cwd):
 SIGNALS = [signal.SIGKILL, signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
 
 
+def start_stopped(command, cwd):
+    """Starts `command` in a session of its own, stopped just before its exec,
+    so that a delay counted from its SIGCONT is counted from its start: on a
+    busy machine a short run could otherwise end before the parent is even
+    scheduled again after starting it."""
+    child = subprocess.Popen(["/bin/sh", "-c", 'kill -STOP $$; exec "$@"', "sh", *command], cwd=cwd,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    os.waitpid(child.pid, os.WUNTRACED)
+    return child
+
+
 class Kills(unittest.TestCase):
     ROUNDS = 24
 
@@ -88,8 +99,8 @@ class Kills(unittest.TestCase):
             with self.subTest(round=k, signal=number.name):
                 for name, contents in outputs.items():
                     (work / name).write_bytes(contents[0])
-                child = subprocess.Popen(command, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                         start_new_session=True)
+                child = start_stopped(command, work)
+                os.killpg(child.pid, signal.SIGCONT)
                 time.sleep(duration * 1.2 * k / self.ROUNDS)
                 try:
                     os.killpg(child.pid, number)

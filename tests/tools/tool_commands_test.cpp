@@ -88,10 +88,14 @@ std::vector<Invocation> invocations() {
       {"build_without_a_source", {}, BUILD, Stream::PIPE, 125, "",
        "veldrin-build: no source file named; try 'veldrin-build --help'\n", {}},
       // In a pipe the compiler's progress is left out; with --raw it is passed on.
-      {"run_name_in_capitals_without_extension", {{"prog.vld", PRINTS_A}}, RUN + " PROG", Stream::PIPE, 0, "A",
+      {"run_capitals_without_extension", {{"prog.vld", PRINTS_A}}, RUN + " PROG", Stream::PIPE, 0, "A",
        "", {"prog.vld"}},
       {"run_name_in_another_case", {{"Prog.Vld", PRINTS_A}}, RUN + " --raw pROG.vld", Stream::PIPE, 0, "A",
        "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n", {"Prog.Vld"}},
+      {"run_root_and_disk_limit_go_to_dosrun", {{"prog.vld", PRINTS_A}},
+       RUN + " --disk-limit 1k --root missing prog", Stream::PIPE, 125, "",
+       "dosrun: cannot open the folder missing as the drive's root\n",
+       {"prog.vld"}},
       {"run_tail_and_exit_status", {{"prog.vld", ECHOES_TAIL_AND_EXITS_5}}, RUN + " prog Zed", Stream::PIPE, 5,
        "Z", "", {"prog.vld"}},
       // The file named exactly wins over one that differs in case; with none
@@ -116,9 +120,9 @@ std::vector<Invocation> invocations() {
       {"run_source_missing", {}, RUN + " nothere", Stream::PIPE, 1, "", cp866(Msg::CANNOT_OPEN), {}},
       // In a pipe: the message as the compiler wrote it, then its place and meaning.
       {"run_compile_error_in_a_pipe", {{"prog.vld", NAME_MISSING}}, RUN + " prog", Stream::PIPE, 2, "",
-       no_identifier + "prog.vld:2: Identifier expected\n", {"prog.vld"}},
+       no_identifier + "prog.vld:2:3: Identifier expected\n", {"prog.vld"}},
       {"build_compile_error_in_a_pipe", {{"prog.vld", NAME_MISSING}}, BUILD + " prog", Stream::PIPE, 2, "",
-       no_identifier + "prog.vld:2: Identifier expected\n", {"PROG.ASM", "prog.vld"}},
+       no_identifier + "prog.vld:2:3: Identifier expected\n", {"PROG.ASM", "prog.vld"}},
       // On a terminal a good build clears its progress line.
       {"run_on_a_terminal_clears_progress", {{"prog.vld", PRINTS_A}}, RUN + " prog", Stream::TERMINAL, 0,
        "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\r\x1b[KA", "", {"prog.vld"}},
@@ -127,26 +131,28 @@ std::vector<Invocation> invocations() {
       {"run_utf8_line_on_a_terminal", {{"prog.vld", "begin\n  word \xD1\x81\xD1\x87\xD1\x91\xD1\x82;\nend\n"}},
        RUN + " prog", Stream::TERMINAL, 2,
        "\rPROG.VLD(2)\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) +
-           "\nprog.vld:2:   word \xD1\x81\xD1\x87\xD1\x91\xD1\x82;\n",
+           "\nprog.vld:2:8:   word \xD1\x81\xD1\x87\xD1\x91\xD1\x82;\n" + std::string(21, ' ') + "^\n",
        "", {"prog.vld"}},
       {"run_byte_order_mark_on_a_terminal", {{"prog.vld", "\xEF\xBB\xBF" "begin\nend\n"}}, RUN + " prog",
        Stream::TERMINAL, 2,
        "\n" + text(Msg::UNDEFINED_NAME) + english(Msg::UNDEFINED_NAME) +
-           "\nprog.vld:1: \xEF\xBB\xBF" "begin\nThe source begins with a UTF-8 byte-order mark (bytes EF BB BF), "
+           "\nprog.vld:1:1: \xEF\xBB\xBF" "begin\n" + std::string(14, ' ') + "^\nThe source begins with a UTF-8 byte-order mark (bytes EF BB BF), "
            "which the compiler reads as text of line 1: save the file without it.\n",
        "", {"prog.vld"}},
       {"run_cr_line_ends_on_a_terminal", {{"prog.vld", "begin\r  x = 1;\rend\r"}}, RUN + " prog", Stream::TERMINAL, 2,
        "\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) +
-           "\nprog.vld:1: begin  x = 1;end\nThe source ends lines with CR alone, which the compiler does not take "
+           "\nprog.vld:1:8: begin  x = 1;end\n" + std::string(21, ' ') + "^\nThe source ends lines with CR alone, which the compiler does not take "
            "for a line end: what shows as several lines is one line to it. End lines with LF or CR LF.\n",
        "", {"prog.vld"}},
       {"run_compile_error_on_a_terminal", {{"prog.vld", NAME_MISSING}}, RUN + " prog", Stream::TERMINAL, 2,
-       "\rPROG.VLD(2)\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) + "\nprog.vld:2:   x = 1;\n", "",
-       {"prog.vld"}},
+       "\rPROG.VLD(2)\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) + "\nprog.vld:2:3:   x = 1;\n" +
+           std::string(16, ' ') + "^\n",
+       "", {"prog.vld"}},
       {"build_error_on_line_1_on_a_terminal", {{"prog.vld", "begin x = 1; end\n"}}, BUILD + " prog",
        Stream::TERMINAL, 2,
-       "\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) + "\nprog.vld:1: begin x = 1; end\n", "",
-       {"PROG.ASM", "prog.vld"}},
+       "\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) + "\nprog.vld:1:7: begin x = 1; end\n" +
+           std::string(20, ' ') + "^\n",
+       "", {"PROG.ASM", "prog.vld"}},
       {"build_error_raw_in_a_pipe", {{"prog.vld", NAME_MISSING}}, BUILD + " --raw prog", Stream::PIPE, 2, "",
        "\rPROG.VLD(2)\n" + no_identifier, {"PROG.ASM", "prog.vld"}},
       {"build_compile_error_raw_on_a_terminal", {{"prog.vld", NAME_MISSING}}, BUILD + " --raw prog",
@@ -164,11 +170,11 @@ std::vector<Invocation> invocations() {
 
 void PrintTo(const Invocation& call, std::ostream* out) { *out << call.name; }
 
-class ToolInvocation : public ::testing::TestWithParam<Invocation> {};
+class Command : public ::testing::TestWithParam<Invocation> {};
 
 }  // namespace
 
-TEST_P(ToolInvocation, GivesItsOutputAndStatus) {
+TEST_P(Command, Output) {
   const Invocation& call = GetParam();
   ScratchDir dir;
   for (const auto& [name, contents] : call.files) dir.write(name, contents);
@@ -180,7 +186,7 @@ TEST_P(ToolInvocation, GivesItsOutputAndStatus) {
   EXPECT_EQ(dir.entries(), call.files_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ToolInvocation, ::testing::ValuesIn(invocations()),
+INSTANTIATE_TEST_SUITE_P(, Command, ::testing::ValuesIn(invocations()),
                          [](const auto& info) { return info.param.name; });
 
 // --help among the options answers with the usage on standard output and
@@ -194,8 +200,10 @@ TEST(ToolHelp, PrintsTheUsageOfEveryOption) {
   };
   const Case cases[] = {
       {RUN + " --count --help prog",
-       "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n",
-       {"--count", "--limit N", "--time-limit S", "default 60", "--raw", "-h, --help", "4 a line", "125"}},
+       "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] [--root DIR]\n"
+       "                   [--disk-limit N] PROG[.VLD] [ARGS...]\n",
+       {"--count", "--limit N", "--time-limit S", "default 60", "--root DIR", "--disk-limit N", "--raw",
+        "-h, --help", "4 a line", "125"}},
       {BUILD + " prog --help",
        "usage: veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]\n",
        {"-o FILE", "--raw", "-h, --help", "4 a line", "125"}},
@@ -230,12 +238,35 @@ TEST(VeldrinBuild, ErrorBeyondLine65535ShowsItsTrueLine) {
   ProcessRun r = run_on_terminal(dir.path(), BUILD + " prog");
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.out.ends_with("\rPROG.VLD(70000)\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) +
-                              "\nprog.vld:70000:   x = 1;\n"))
+                              "\nprog.vld:70000:3:   x = 1;\n" + std::string(20, ' ') + "^\n"))
       << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
 }
 
+// A long line is shown as a window around the error's point, with the caret
+// under it; in a pipe the place names the column.
+TEST(VeldrinBuild, ShowsALongLineAsAWindowAroundTheError) {
+  ScratchDir dir;
+  dir.write("prog.vld", "begin\n" + std::string(100000, ' ') + "x = 1; // " + std::string(500, '-') + "\nend\n");
+  ProcessRun shown = run_on_terminal(dir.path(), BUILD + " prog");
+  EXPECT_EQ(shown.status, 2);
+  const std::string place = "prog.vld:2:100001: ";
+  size_t at = shown.out.find(place);
+  ASSERT_NE(at, std::string::npos) << shown.out.substr(0, 300);
+  std::string line = shown.out.substr(at, shown.out.find('\n', at) - at);
+  std::string caret = shown.out.substr(at + line.size() + 1, shown.out.find('\n', at + line.size() + 1) - at - line.size() - 1);
+  EXPECT_EQ(line.size(), place.size() + 100);
+  EXPECT_TRUE(line.starts_with(place + "...")) << line;
+  EXPECT_TRUE(line.ends_with("---...")) << line;
+  ASSERT_EQ(caret.find_first_not_of(' '), caret.size() - 1) << caret;
+  EXPECT_EQ(caret.back(), '^');
+  EXPECT_EQ(line.substr(caret.size() - 1, 6), "x = 1;");
+
+  ProcessRun piped = test_support::run_shell(dir.path(), BUILD + " prog");
+  EXPECT_TRUE(piped.err.ends_with("\nprog.vld:2:100001: Identifier expected\n")) << piped.err;
+}
+
 // The sizes printed add up to the .COM, and the strings are its last bytes.
-TEST(VeldrinBuild, WritesTheProgramBesideTheSourceAndMeasuresIt) {
+TEST(VeldrinBuild, WritesBesideTheSourceAndMeasures) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "sub");
   dir.write("sub/prog.vld",
@@ -345,7 +376,7 @@ TEST(VeldrinBuild, NamesTheOutputWithO) {
 // A line refused only once the whole program is read (a jump to a label
 // defined nowhere) names its .ASM line too; the tool adds the asm line of
 // the source it came from (not the commented-out one above it).
-TEST(VeldrinBuild, LineRefusedAtTheEndPointsAtItsAsmStatement) {
+TEST(VeldrinBuild, RefusedEndLinePointsAtItsAsm) {
   ScratchDir dir;
   dir.write("prog.vld",
             "begin\n"

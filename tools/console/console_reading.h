@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,11 +36,17 @@ struct ConsoleParts {
 };
 ConsoleParts split_console(std::string_view console);
 
+// "PATH:LINE:" or, when the column is known (above 0), "PATH:LINE:COLUMN:".
+std::string error_place(std::string_view source_path, int line, uint32_t column);
+
 // The lines shown after the decoded console (UTF-8, each ending in "\n"): a
 // line end when the console lacks its last one, the message's English
-// meaning, then "PATH:LINE: " and that line of `source`, then the notes on
-// the source's bytes. Empty when the console ends in no message.
-std::string console_explanation(std::string_view console, std::string_view source, std::string_view source_path);
+// meaning, then error_place and that line of `source` (a window of it when
+// it is long), with a caret under the error's point below it when `column`
+// (the compiler's 1-based byte column, 0 for none) is known, then the notes
+// on the source's bytes. Empty when the console ends in no message.
+std::string console_explanation(std::string_view console, std::string_view source, std::string_view source_path,
+                                uint32_t column = 0);
 
 // The console decoded from CP866, followed by its explanation.
 std::string readable_console(std::string_view console, std::string_view source, std::string_view source_path);

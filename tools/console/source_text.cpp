@@ -76,6 +76,11 @@ size_t characters_before(std::string_view text, size_t offset) {
   return count;
 }
 
+size_t shown_column(std::string_view line, size_t column) {
+  if (column == 0 || !is_valid_utf8(line)) return column;
+  return characters_before(line, column - 1) + 1;
+}
+
 LineWindow window_around(std::string_view line, size_t column) {
   std::vector<size_t> starts = character_starts(line);
   size_t count = starts.size();

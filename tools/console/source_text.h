@@ -36,6 +36,10 @@ LineWindow window_around(std::string_view line, size_t column);
 // The number of characters of UTF-8 `text` before its byte `offset`.
 size_t characters_before(std::string_view text, size_t offset);
 
+// The character column in displayed_source_line(line) of the byte column
+// `column` of `line` (both 1-based; 0 stays 0).
+size_t shown_column(std::string_view line, size_t column);
+
 // Sentences about the source's bytes that explain a message the compiler
 // gave for them, each ending in "\n"; empty when there is nothing to say.
 std::vector<std::string> source_byte_notes(std::string_view source);

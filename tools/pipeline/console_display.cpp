@@ -58,7 +58,7 @@ void ConsoleDisplay::finish(int status, const CompiledSource& source) {
 }
 
 void ConsoleDisplay::explain(const CompiledSource& source) {
-  std::string text = console_explanation(console_, source.text, source.path);
+  std::string text = console_explanation(console_, source.text, source.path, source.column);
   ConsoleReading reading = read_console(console_);
   if (reading.message == &message_entry(Msg::CANNOT_OPEN) && !source.looked_for.empty())
     text += "The compiler looked for " + source.looked_for + ", in any letter case, and found no such file.\n";
@@ -69,7 +69,7 @@ void ConsoleDisplay::place(const CompiledSource& source) {
   ConsoleReading reading = read_console(console_);
   if (!reading.message || reading.line == 0) return;
   std::string text = console_.ends_with('\n') ? "" : "\n";
-  text += source.path + ":" + std::to_string(reading.line) + ": " + reading.message->english + "\n";
+  text += error_place(source.path, reading.line, source.column) + " " + reading.message->english + "\n";
   write(text);
 }
 

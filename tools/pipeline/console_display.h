@@ -2,14 +2,16 @@
 // ways:
 //   readable  on a terminal (without --raw): the progress decoded to UTF-8
 //             as it arrives, then the message; at the end the English meaning
-//             of the message and the source line it is about, or, for a good
-//             build, the progress line cleared;
+//             of the message and the source line it is about with a caret
+//             under the point, or, for a good build, the progress line
+//             cleared;
 //   quiet     in a pipe or a file (without --raw): no progress, the message
-//             as the compiler's CP866 bytes, then "PATH:LINE: MEANING" in
-//             ASCII for the line it is about;
+//             as the compiler's CP866 bytes, then "PATH:LINE:COLUMN: MEANING"
+//             in ASCII for the point it is about (no column when unknown);
 //   raw       with --raw: the CP866 bytes untouched, as veldrin prints them.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@ struct CompiledSource {
   std::string text;        // the source's bytes ("" when it could not be read)
   std::string path;        // its path as the messages name it
   std::string looked_for;  // the name the compiler opened, as it formed it
+  uint32_t column = 0;     // the error's 1-based byte column in its line; 0: not known
 };
 
 class ConsoleDisplay {
