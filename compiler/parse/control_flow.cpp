@@ -85,10 +85,11 @@ void leave_loop(LoopState& loop, Label exit_label) {
 
 }  // namespace
 
-Label compile_condition(Token& token, const char* follower, Msg missing) {
+Label compile_condition(const char* follower, Msg missing) {
+  Token& token = current_token();
   start_register_tracking();
   Operand condition;
-  compile_expression(token, condition);
+  compile_expression(condition);
   if (!token.is(follower)) fatal_error(missing);
   if (condition.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (condition.type != BOOLEAN_TYPE) fatal_error(Msg::CONDITION_REQUIRED);
@@ -99,12 +100,15 @@ Label compile_condition(Token& token, const char* follower, Msg missing) {
 }
 
 // if -> "if" condition "then" statements [ "else" statements ] "end"
-void compile_if(Token& token) {
-  Label then_label = compile_condition(next_token(token), "then", Msg::NO_THEN);
+void compile_if() {
+  Token& token = current_token();
+  next_token();
+  Label then_label = compile_condition("then", Msg::NO_THEN);
   Fixup skip = emit_fixup(FixupKind::JUMP);
   place_label(then_label);
   BlockState block = save_block_state();
-  compile_statements_until(next_token(token), {"else", "end"});
+  next_token();
+  compile_statements_until({"else", "end"});
   if (token.is("else")) {
     Fixup over_else = emit_fixup(FixupKind::JUMP);
     Label else_label = new_label();
@@ -112,7 +116,8 @@ void compile_if(Token& token) {
     place_label(else_label);
     restore_block_state(block);
     skip = over_else;
-    compile_statements_until(next_token(token), {"end"});
+    next_token();
+    compile_statements_until({"end"});
   }
   restore_block_state(block);
   Label end_label = new_label();
@@ -122,13 +127,14 @@ void compile_if(Token& token) {
 
 // select -> "select" { "case" condition ":" statements }
 //           [ "default" ":" statements ] "end"
-void compile_select(Token& token) {
+void compile_select() {
+  Token& token = current_token();
   BlockState block = save_block_state();
   std::array<Fixup, MAX_SELECT_JUMPS> to_end;
   uint16_t end_jumps = 0;
   bool pending = false;  // a case whose false jump is still open at `false_jump`
   Fixup false_jump;
-  next_token(token);
+  next_token();
   while (!token.is("end")) {
     if (pending) {
       if (end_jumps >= MAX_SELECT_JUMPS) fatal_error(Msg::OUT_OF_MEMORY);
@@ -139,14 +145,17 @@ void compile_select(Token& token) {
     }
     restore_block_state(block);
     if (token.is("default")) {
-      if (!next_token(token).is(":")) fatal_error(Msg::NO_COLON);
-      compile_statements_until(next_token(token), {"end"});
+      if (!next_token().is(":")) fatal_error(Msg::NO_COLON);
+      next_token();
+      compile_statements_until({"end"});
       pending = false;
     } else if (token.is("case")) {
-      Label case_label = compile_condition(next_token(token), ":", Msg::NO_COLON);
+      next_token();
+      Label case_label = compile_condition(":", Msg::NO_COLON);
       false_jump = emit_fixup(FixupKind::JUMP);
       place_label(case_label);
-      compile_statements_until(next_token(token), {"case", "default", "end"});
+      next_token();
+      compile_statements_until({"case", "default", "end"});
       pending = true;
     } else {
       fatal_error(Msg::NO_CASE);
@@ -160,36 +169,40 @@ void compile_select(Token& token) {
 }
 
 // repeat -> "repeat" statements "until" condition ";"
-void compile_repeat(Token& token) {
+void compile_repeat() {
   LoopState loop;
   enter_loop(loop);
-  compile_statements_until(next_token(token), {"until"});
+  next_token();
+  compile_statements_until({"until"});
   // Tested before the body's locals vanish: the condition may use them. Its
   // TRUE case jumps to the exit label.
-  Label exit_label = compile_condition(next_token(token), ";", Msg::NO_SEMICOLON);
+  next_token();
+  Label exit_label = compile_condition(";", Msg::NO_SEMICOLON);
   leave_loop(loop, exit_label);
 }
 
 // while -> "while" condition "do" statements "end"   (the FALSE case is an
 // exit of the loop)
-void compile_while(Token& token) {
+void compile_while() {
   LoopState loop;
   enter_loop(loop);
-  Label body_label = compile_condition(next_token(token), "do", Msg::NO_DO);
+  next_token();
+  Label body_label = compile_condition("do", Msg::NO_DO);
   emit_loop_exit(loop);
   place_label(body_label);
-  compile_statements_until(next_token(token), {"end"});
+  next_token();
+  compile_statements_until({"end"});
   leave_loop(loop, new_label());
 }
 
 // loop -> "loop"   (back to the head of the innermost loop)
-void compile_loop(Token&) {
+void compile_loop() {
   if (statement_state().loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
   emit_jump(statement_state().loop->head);
 }
 
 // exit -> "exit"   (to the end of the innermost loop)
-void compile_exit(Token&) {
+void compile_exit() {
   if (statement_state().loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
   emit_loop_exit(*statement_state().loop);
 }
