@@ -15,9 +15,11 @@
 #include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
+#include "front/observer_hook.h"
 #include "parse/expressions.h"
 #include "parse/nesting.h"
 #include "parse/statement_forms.h"
+#include "parse/warnings.h"
 
 StatementState statement_state;
 
@@ -68,6 +70,7 @@ void load_return_value(const FunctionEntry& function, Operand& value) {
   bool loaded = false;
   if (function.ref_level == 0) {
     if (value.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
+    if (active_observer != nullptr) check_fitted_value(function.type, value);
     if (function.type == BYTE_TYPE && value.type == WORD_TYPE) value.type = BYTE_TYPE;
     if (function.type == WORD_TYPE && value.type == BYTE_TYPE) {
       load_widened(value);
