@@ -13,9 +13,9 @@
 #include "codegen/loads.h"
 #include "codegen/registers.h"
 #include "codegen/unary_ops.h"
+#include "compilation.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
-#include "front/observer_hook.h"
 #include "parse/designators.h"
 #include "parse/literals.h"
 #include "parse/nesting.h"
@@ -80,7 +80,7 @@ void hold_in_registers(Operand& op, uint16_t type) {
   op.type = type;
   op.kind = OperandKind::REG;
   op.offset = 0;
-  op.held_size = static_cast<int16_t>(TypeTable[type].size);
+  op.held_size = static_cast<int16_t>(tables().types[type].size);
 }
 
 // primary -> "(" expression ")"
@@ -182,7 +182,7 @@ void compile_binary_operators(uint16_t above, Token& token, Operand& op, Operand
 // comparisons, 3 + -, 4 * / %) takes only the operators that bind tighter;
 // with `above` 0 it takes every operator. Outside VALUE it takes none.
 void compile_operand(ExpressionContext context, uint16_t above, Token& token, Operand& op, OperandFacts* facts) {
-  NestingGuard nesting(statement_state.expression_depth, Msg::EXPRESSION_TOO_DEEP);
+  NestingGuard nesting(statement_state().expression_depth, Msg::EXPRESSION_TOO_DEEP);
   if (facts) *facts = facts_at_token();
   if (compile_primary(context, above, token, op, facts)) return;
   if (context == ExpressionContext::VALUE) compile_binary_operators(above, token, op, facts);
@@ -191,7 +191,7 @@ void compile_operand(ExpressionContext context, uint16_t above, Token& token, Op
 }  // namespace
 
 void compile_expression(Token& token, Operand& op) {
-  if (active_observer == nullptr) return compile_operand(ExpressionContext::VALUE, 0, token, op, nullptr);
+  if (observer() == nullptr) return compile_operand(ExpressionContext::VALUE, 0, token, op, nullptr);
   OperandFacts facts;
   compile_operand(ExpressionContext::VALUE, 0, token, op, &facts);
   note_expression(facts);

@@ -5,13 +5,10 @@
 
 #include "codegen/binary_ops.h"
 #include "decl/tables.h"
-#include "front/observer_hook.h"
+#include "compilation.h"
 #include "front/reader.h"
 
 namespace {
-
-// The facts of the expression compiled last (note_expression).
-OperandFacts last_expression;
 
 bool is_number_type(uint16_t type) { return type == BYTE_TYPE || type == WORD_TYPE; }
 
@@ -20,7 +17,7 @@ bool is_plain_number(const Operand& op) { return op.ref_level == 0 && op.is_valu
 uint16_t largest_value(uint16_t type) { return type == BYTE_TYPE ? 255 : 65535; }
 
 void warn(const OperandFacts& at, const std::string& text) {
-  active_observer->warning({at.line, at.column, text});
+  observer()->warning({at.line, at.column, text});
 }
 
 // The exact value of `left CODE right`; false when it is not a number the
@@ -91,7 +88,7 @@ int decided_by_range(uint16_t code, uint32_t c, uint32_t largest) {
 
 OperandFacts facts_at_token() {
   OperandFacts facts;
-  facts.line = reader.line_number;
+  facts.line = reader().line_number;
   facts.column = error_column();
   return facts;
 }
@@ -130,10 +127,11 @@ void note_operator(uint16_t code, uint16_t result_type, OperandFacts& facts, con
   facts.computed = computed_result(code, result_type, facts.computed, right.computed);
 }
 
-void note_expression(const OperandFacts& facts) { last_expression = facts; }
+void note_expression(const OperandFacts& facts) { statement_state().last_expression = facts; }
 
 void check_fitted_value(uint16_t target_type, const Operand& value) {
   if (target_type != WORD_TYPE || value.type != BYTE_TYPE || !is_plain_number(value)) return;
+  const OperandFacts& last_expression = statement_state().last_expression;
   if (!last_expression.constant || last_expression.exact == last_expression.computed) return;
   warn(last_expression, "constant byte arithmetic gives " + std::to_string(last_expression.computed) + ", not " +
                             std::to_string(last_expression.exact) +

@@ -75,11 +75,11 @@ std::vector<Trap> traps() {
 
 void PrintTo(const Trap& trap, std::ostream* out) { *out << trap.name; }
 
-class BuildWarning : public ::testing::TestWithParam<Trap> {};
+class Warning : public ::testing::TestWithParam<Trap> {};
 
 }  // namespace
 
-TEST_P(BuildWarning, IsGivenWithItsLineAndColumn) {
+TEST_P(Warning, Given) {
   const Trap& trap = GetParam();
   ScratchDir dir;
   dir.write("prog.vld", program(trap));
@@ -95,10 +95,10 @@ TEST_P(BuildWarning, IsGivenWithItsLineAndColumn) {
   EXPECT_EQ(quiet.out, warned.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BuildWarning, ::testing::ValuesIn(traps()),
+INSTANTIATE_TEST_SUITE_P(, Warning, ::testing::ValuesIn(traps()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(BuildWarning, NoneForTheShippedPrograms) {
+TEST(NoWarning, ForTheShippedPrograms) {
   namespace fs = std::filesystem;
   std::vector<fs::path> programs = {fs::path(SOURCE_ROOT) / "bench/nim/nimbench.vld",
                                     fs::path(SOURCE_ROOT) / "bench/lz/lzbench.vld"};
