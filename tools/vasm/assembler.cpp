@@ -78,6 +78,25 @@ class ProgramAssembler {
 
   int line_number(size_t index) const { return lines_[index].number; }
 
+  // The place of every one of `line_count` text lines, once assemble() is
+  // done; lines that were not kept take the address of the next byte.
+  std::vector<Assembly::LinePlace> line_places(size_t line_count) const {
+    std::vector<Assembly::LinePlace> places(line_count);
+    uint32_t next = lines_.empty() ? COM_ORIGIN : lines_.back().address + static_cast<uint32_t>(lines_.back().length);
+    size_t kept = lines_.size();
+    for (size_t line = line_count; line-- > 0;) {
+      while (kept > 0 && static_cast<size_t>(lines_[kept - 1].number) > line + 1) --kept;
+      if (kept > 0 && static_cast<size_t>(lines_[kept - 1].number) == line + 1) {
+        const PlacedLine& placed = lines_[kept - 1];
+        places[line] = {placed.address, static_cast<uint32_t>(placed.length)};
+        next = placed.address;
+      } else {
+        places[line] = {next, 0};
+      }
+    }
+    return places;
+  }
+
   // Every label's address in the dialect's spelling, once assemble() is done.
   std::map<std::string, uint32_t> label_addresses() const {
     std::map<std::string, uint32_t> labels;
@@ -155,6 +174,7 @@ Assembly assemble_program(std::string_view source) {
   try {
     result.image = assembler.assemble();
     result.labels = assembler.label_addresses();
+    result.lines = assembler.line_places(source_lines(source).size());
   } catch (const LaterRefusal& later) {
     int number = assembler.line_number(later.index);
     result.refused = RefusedLine{number, source_lines(source)[static_cast<size_t>(number - 1)], later.reason};
