@@ -108,7 +108,7 @@ HandleResult HandleTable::read(uint16_t handle, void* buffer, uint16_t count) {
   long got = -1;
   if (e->kind == Kind::STANDARD_INPUT) {
     flush_output();
-    got = count == 0 ? 0 : read_standard_input(buffer, count);
+    got = count == 0 ? 0 : streams_ ? streams_->read_input(buffer, count) : read_standard_input(buffer, count);
   } else if (e->kind == Kind::FILE && e->mode != AccessMode::WRITE) {
     got = count == 0 ? 0 : e->file.read(buffer, count);
   } else {
@@ -122,6 +122,11 @@ HandleResult HandleTable::write(uint16_t handle, const void* buffer, uint16_t co
   Entry* e = entry(handle);
   if (!e) return {dos_error::INVALID_HANDLE, 0};
   if (count == 0) return {dos_error::NONE, 0};
+  if (streams_ && (e->kind == Kind::STANDARD_OUTPUT || e->kind == Kind::STANDARD_ERROR)) {
+    if (!streams_->write_output(e->kind == Kind::STANDARD_OUTPUT ? 1 : 2, buffer, count))
+      return {dos_error::ACCESS_DENIED, 0};
+    return {dos_error::NONE, count};
+  }
   switch (e->kind) {
     case Kind::STANDARD_OUTPUT:
       // On a terminal each write shows at once (a prompt, a progress line);
@@ -161,4 +166,7 @@ HandleResult HandleTable::seek(uint16_t handle, uint8_t origin, int32_t offset, 
   return {dos_error::NONE, static_cast<uint32_t>(position)};
 }
 
-void HandleTable::flush_output() { std::fflush(stdout); }
+void HandleTable::flush_output() {
+  if (streams_) streams_->flush();
+  else std::fflush(stdout);
+}

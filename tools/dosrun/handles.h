@@ -2,7 +2,8 @@
 // standard output, 2 standard error (the host's streams; input only, output
 // only, output only), 3 and 4 never open, files from 5 up to 19. Files are
 // opened through the DOS file layer in binary mode and keep the access mode
-// they were opened with. Every operation gives a DOS error code (0 for
+// they were opened with. The standard streams are the host's unless the
+// host hands others (set_streams). Every operation gives a DOS error code (0 for
 // success) in the way int 21h reports it.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "dos/dos_file.h"
+#include "dosrun/standard_streams.h"
 
 namespace dos_error {
 constexpr uint16_t NONE = 0;
@@ -54,6 +56,9 @@ class HandleTable {
   // what is pending.
   void flush_output();
 
+  // Handles 0, 1 and 2 lead to `streams` from now on (nullptr: the host's).
+  void set_streams(StandardStreams* streams) { streams_ = streams; }
+
  private:
   enum class Kind { CLOSED, STANDARD_INPUT, STANDARD_OUTPUT, STANDARD_ERROR, FILE };
   struct Entry {
@@ -68,4 +73,5 @@ class HandleTable {
 
   std::array<Entry, HANDLE_COUNT> entries_;
   bool output_to_terminal_;
+  StandardStreams* streams_ = nullptr;
 };

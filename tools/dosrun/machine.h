@@ -12,11 +12,19 @@
 // running into memory that holds no code. The instruction limit is the
 // core's exact budget; the time limit a watchdog thread that asks the core
 // to stop. The core counts every instruction, so counting costs nothing.
+//
+// run_com_program() runs a program to its end. A host that runs it in steps
+// (the debug adapter) takes a DosMachine: load(), then advance() as often as
+// it likes, looking at the core between the steps.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "cpu8086/cpu.h"
+#include "dosrun/standard_streams.h"
 
 struct RunResult {
   enum class Kind {
@@ -44,6 +52,47 @@ constexpr int STATUS_LIMIT = 124;
 int run_status(const RunResult& result);
 
 constexpr size_t MAX_COM_SIZE = 0x10000 - 0x100 - 2;  // leaves the stack word
+
+// One program in the machine, run in steps. After load(), advance() runs
+// the core and serves whatever it stopped at (DOS calls, the program's own
+// interrupt handlers); a stop that ends the program (its exit, something
+// dosrun does not serve) makes finished() true and result() tells it, with
+// the core left as it was at that stop. The stops the caller asked for
+// (the budget, request_stop(), the core's own breakpoints) come back to it
+// unserved. Not thread-safe, except the core's request_stop().
+class DosMachine {
+ public:
+  DosMachine();
+  ~DosMachine();
+  DosMachine(const DosMachine&) = delete;
+  DosMachine& operator=(const DosMachine&) = delete;
+
+  // Lays the program out in memory with the command tail `tail`; false when
+  // it is larger than MAX_COM_SIZE (then finished(), with the reason).
+  bool load(const std::vector<uint8_t>& image, const std::string& tail);
+  // Standard streams other than the host's; before load().
+  void set_streams(StandardStreams* streams);
+  // Runs at most `budget` instructions and serves the stop; gives the
+  // core's stop as it came.
+  cpu8086::StopInfo advance(uint64_t budget);
+
+  bool finished() const;
+  // Ends the run with `kind` and `message` (a limit the caller enforces).
+  void finish(RunResult::Kind kind, const std::string& message);
+  // The outcome once finished(); instructions as counted so far.
+  RunResult result() const;
+
+  cpu8086::Cpu& cpu();
+  // Writes out what is buffered of standard output.
+  void flush_output();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+// "SSSS:OOOO" in hexadecimal, as the messages name addresses.
+std::string address_text(uint16_t segment, uint16_t offset);
 
 // Runs `image` (the bytes of the .COM file) with the command tail `tail`.
 // An image larger than MAX_COM_SIZE does not run: the result is STOPPED.
