@@ -3,7 +3,8 @@
 # (apt-get as root, or through sudo), and the npm packages of the editor test
 # and of the playground.
 set -euo pipefail
-packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev emscripten chromium)
+packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev emscripten chromium
+  nlohmann-json3-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -18,12 +19,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The npm packages of the editor grammar test and of the playground (its
+# The npm packages of the editor grammar test, of the debug adapter test
+# (the protocol's test client) and of the playground (its
 # editor, bundler and browser driver), as locked, into node_modules beside
 # each lock (ignored by git); again only when the lock changed. The browser
 # driver uses Debian's chromium: no package may download a browser of its own.
 top=$(cd "$(dirname "$0")/.." && pwd)
-for folder in "$top/tests/editors" "$top/playground"; do
+for folder in "$top/tests/editors" "$top/tests/dap" "$top/playground"; do
   installed=$folder/node_modules/.package-lock.json
   if [ ! -f "$installed" ] || [ "$folder/package-lock.json" -nt "$installed" ]; then
     echo "installing the npm packages of ${folder#"$top"/}" >&2
