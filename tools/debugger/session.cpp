@@ -300,8 +300,8 @@ std::vector<View> Session::scope_views(int scope, const Frame& f) {
       views.push_back(view_of(p, cpu8086::linear(r.ss, static_cast<uint16_t>(f.bp + p.offset))));
   if (scope == LOCALS && f.function)
     for (const auto& l : f.function->locals)
-      if (l.line == 0 || f.line == 0 || l.line <= f.line)
-        views.push_back(view_of(l, cpu8086::linear(r.ss, static_cast<uint16_t>(f.bp - l.offset))));
+      if (f.line == 0 || ((l.line == 0 || l.line <= f.line) && (l.end_line == 0 || f.line <= l.end_line)))
+        views.push_back(view_of(l, cpu8086::linear(r.ss, static_cast<uint16_t>(f.bp + l.offset))));
   if (scope == GLOBALS)
     for (const auto& g : program().info().globals) views.push_back(view_of(g, cpu8086::linear(data, static_cast<uint16_t>(g.offset))));
   return views;

@@ -27,10 +27,12 @@ struct Variable {
   std::string type;
   uint32_t ref_level = 0;
   std::vector<uint32_t> dimensions;
-  int32_t offset = 0;   // parameter: BP+offset; local: BP-offset; global: DS:offset; field: in its structure
-  uint32_t size = 0;    // the whole object in bytes
-  uint32_t line = 0;    // source line of the declaration; 0 when not known
-  uint32_t section = 0; // field: the section it belongs to, 0 the first
+  int32_t offset = 0;     // parameter, local: SS:[BP+offset] (a local's is negative); global: DS:[offset];
+                          // field: from the start of its structure
+  uint32_t size = 0;      // the whole object in bytes
+  uint32_t line = 0;      // source line of the declaration; 0 when not known
+  uint32_t end_line = 0;  // local: the last line of its block; 0 for the end of the body
+  uint32_t section = 0;   // field: the section it belongs to, 0 the first
 };
 
 // "void", "char", "byte", "word", "boolean", and every structure with its
@@ -46,6 +48,7 @@ struct Function {
   std::string name;      // "" for the main program
   bool main = false;
   uint32_t line = 0;     // its declaration (main: the line of "begin")
+  uint32_t end_line = 0; // the line of its "end"
   std::string label;     // the entry's label, e.g. "@00002"
   uint32_t address = 0;  // the entry ("push BP")
   uint32_t body = 0;     // the first instruction after the frame is set up

@@ -11,6 +11,7 @@ using Json = nlohmann::ordered_json;
 Json variable_json(const Variable& v) {
   Json j = {{"name", v.name}, {"type", v.type}, {"ref_level", v.ref_level}, {"dimensions", v.dimensions},
             {"offset", v.offset}, {"size", v.size}, {"line", v.line}};
+  if (v.end_line != 0) j["end_line"] = v.end_line;
   if (v.section != 0) j["section"] = v.section;
   return j;
 }
@@ -23,7 +24,8 @@ Json variables_json(const std::vector<Variable>& variables) {
 
 Json function_json(const Function& f) {
   return {{"name", f.name},         {"main", f.main},
-          {"line", f.line},         {"label", f.label},
+          {"line", f.line},         {"end_line", f.end_line},
+          {"label", f.label},
           {"address", f.address},   {"body", f.body},
           {"end", f.end},           {"frame_size", f.frame_size},
           {"params_size", f.params_size}, {"parameters", variables_json(f.parameters)},
@@ -39,6 +41,7 @@ Variable variable_of(const nlohmann::json& j) {
   v.offset = j.at("offset").get<int32_t>();
   v.size = j.at("size").get<uint32_t>();
   v.line = j.at("line").get<uint32_t>();
+  v.end_line = j.value("end_line", 0u);
   v.section = j.value("section", 0u);
   return v;
 }
@@ -54,6 +57,7 @@ Function function_of(const nlohmann::json& j) {
   f.name = j.at("name").get<std::string>();
   f.main = j.at("main").get<bool>();
   f.line = j.at("line").get<uint32_t>();
+  f.end_line = j.at("end_line").get<uint32_t>();
   f.label = j.at("label").get<std::string>();
   f.address = j.at("address").get<uint32_t>();
   f.body = j.at("body").get<uint32_t>();
