@@ -39,6 +39,12 @@ int compile(const FileNames& names) {
     console_write_message(Msg::CANNOT_OPEN);
     return 1;
   }
+  // The output name is the source's with its extension replaced, so a
+  // source named NAME.ASM (or linked to by one) would be written over.
+  if (names_same_file(names.source_name, names.output_name)) {
+    console_write_message(Msg::CANNOT_CREATE);
+    return 1;
+  }
   DosFile output;
   // The writer stores each line end as CR LF itself. An old output is
   // written over in place rather than truncated first; it ends the same.

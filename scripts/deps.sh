@@ -3,6 +3,17 @@
 # (apt-get as root, or through sudo), and the npm packages of the editor test
 # and of the playground.
 set -euo pipefail
+usage="usage: scripts/deps.sh
+
+Installs the Debian packages the build and the tests need, when one is
+missing (apt-get, through sudo unless run as root), and the npm packages
+of the editor test, of the debug adapter test and of the playground.
+
+  -h, --help   show this text
+  --version    show the version"
+. "$(dirname "$0")/command_line.sh"
+refuse_other_options "$@"
+[ $# -eq 0 ] || usage_error "unexpected argument $1"
 packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev emscripten chromium
   nlohmann-json3-dev)
 missing=()

@@ -15,8 +15,18 @@
 # the fastest DOSBox has; the default core would interpret real-mode code.
 # $DOSBOX names the program (default: dosbox from PATH).
 set -u
-me=dosbox_run.sh
-[ $# -eq 3 ] || { echo "usage: $me PROGRAM.COM DIR OUT" >&2; exit 125; }
+usage="usage: scripts/dosbox_run.sh PROGRAM.COM DIR OUT
+
+Runs PROGRAM.COM under DOSBox, headless, with DIR as drive C: and its
+standard output redirected into OUT. Exit status: the program's, or 125
+when DOSBox did not run it.
+
+  -h, --help   show this text
+  --version    show the version"
+. "$(dirname "$0")/command_line.sh"
+refuse_other_options "$@"
+[ "${1:-}" != -- ] || shift
+[ $# -eq 3 ] || usage_error "needs PROGRAM.COM, DIR and OUT"
 program=$1
 dir=$(cd "$2" && pwd) || exit 125
 out=$3

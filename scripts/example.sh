@@ -3,6 +3,17 @@
 # then assembles and runs it on this machine when the run tools are built.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: scripts/example.sh [PROG.vld]
+
+Builds the tree, compiles PROG.vld (default: examples/hello.vld) in a
+scratch directory, shows its .ASM and runs it with veldrin-run.
+
+  -h, --help   show this text
+  --version    show the version"
+. "$top/scripts/command_line.sh"
+refuse_other_options "$@"
+[ "${1:-}" != -- ] || shift
+[ $# -le 1 ] || usage_error "more than one program named"
 "$top/scripts/deps.sh"
 "$top/scripts/build.sh"
 build_dir=${BUILD_DIR:-$top/build}

@@ -8,13 +8,29 @@
 # npm packages (scripts/deps.sh installs them).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: scripts/playground.sh [--build-only] [--port N]
+
+Builds the WebAssembly engine and the page into build/playground/site/ and
+serves that folder on http://127.0.0.1:N/ (default 8018; 0 for a free port).
+
+  --build-only   build, and do not serve
+  --port N       the port to serve on
+  -h, --help     show this text
+  --version      show the version"
+. "$top/scripts/command_line.sh"
+answer_help_or_version "$@"
 build_only=no
 port=8018
 while [ $# -gt 0 ]; do
   case $1 in
     --build-only) build_only=yes ;;
-    --port) port=${2:?--port needs a number}; shift ;;
-    *) echo "usage: scripts/playground.sh [--build-only] [--port N]" >&2; exit 2 ;;
+    --port)
+      case ${2:-} in
+        ''|*[!0-9]*) usage_error "--port needs a number" ;;
+      esac
+      port=$2; shift ;;
+    -?*) usage_error "unknown option $1" ;;
+    *) usage_error "unexpected argument $1" ;;
   esac
   shift
 done

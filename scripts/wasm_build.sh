@@ -7,6 +7,17 @@
 # build what changed, WASM_JOBS at once (default: the number of cores).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: scripts/wasm_build.sh
+
+Builds the playground's WebAssembly engine with emscripten into
+\$WASM_BUILD_DIR (default: build-wasm) and prints the paths of
+veldrin_engine.js and veldrin_engine.wasm.
+
+  -h, --help   show this text
+  --version    show the version"
+. "$top/scripts/command_line.sh"
+refuse_other_options "$@"
+[ $# -eq 0 ] || usage_error "unexpected argument $1"
 build_dir=${WASM_BUILD_DIR:-$top/build-wasm}
 command -v emcc >/dev/null 2>&1 || { echo "emcc is not installed: run scripts/deps.sh" >&2; exit 1; }
 # emcc's JavaScript steps need Debian's node modules (acorn), which a node

@@ -1,4 +1,5 @@
 // lzunpack IN OUT: decodes an lzbench stream, checking it as it goes.
+// Exit status 0, 1 (below) or 125 for a usage error.
 //
 // The stream is a sequence of codes, bits taken most significant first:
 //   literal run  L zero bits (1 <= L <= 16), a one bit, L bytes of 8 bits
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "common/command_conventions.h"
 
 namespace {
 
@@ -125,26 +128,39 @@ bool write_file(const char* name, const std::vector<std::uint8_t>& data) {
   return std::fclose(file) == 0 && written;
 }
 
+const char* const USAGE =
+    "usage: lzunpack IN OUT\n"
+    "\n"
+    "Decodes IN, a stream written by lzbench, into OUT, checking the stream as\n"
+    "it goes: a stream that breaks the format is refused with the reason and\n"
+    "the bit where it breaks, and OUT is not written.\n"
+    "\n"
+    "  -h, --help   show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "Exit status: 0 decoded; 1 a malformed stream or a file that cannot be read\n"
+    "or written; 125 a usage error.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: lzunpack IN OUT\n");
-    return 1;
-  }
+  OperandLine line = read_operands(argc, argv, "lzunpack", USAGE, {"IN", "OUT"});
+  if (line.status >= 0) return line.status;
+  const char* in = line.values[0].c_str();
+  const char* out = line.values[1].c_str();
   std::vector<std::uint8_t> stream;
-  if (!read_file(argv[1], stream)) {
-    std::fprintf(stderr, "lzunpack: cannot read %s: %s\n", argv[1], std::strerror(errno));
+  if (!read_file(in, stream)) {
+    std::fprintf(stderr, "lzunpack: cannot read %s: %s\n", in, std::strerror(errno));
     return 1;
   }
   std::vector<std::uint8_t> data;
   const std::string problem = decode(stream, data);
   if (!problem.empty()) {
-    std::fprintf(stderr, "lzunpack: %s: malformed stream: %s\n", argv[1], problem.c_str());
+    std::fprintf(stderr, "lzunpack: %s: malformed stream: %s\n", in, problem.c_str());
     return 1;
   }
-  if (!write_file(argv[2], data)) {
-    std::fprintf(stderr, "lzunpack: cannot write %s: %s\n", argv[2], std::strerror(errno));
+  if (!write_file(out, data)) {
+    std::fprintf(stderr, "lzunpack: cannot create %s: %s\n", out, std::strerror(errno));
     return 1;
   }
   return 0;

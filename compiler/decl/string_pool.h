@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "front/messages.h"
+#include "text/messages.h"
 
 // The opening double quote has been read. Reads raw characters up to the
 // closing one and stores them with a NUL; gives the string's pool offset. A

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "front/cp866.h"
-#include "front/messages.h"
+#include "text/cp866.h"
+#include "text/messages.h"
 
 void console_write_raw(std::string_view bytes);
 void console_write_message(Msg id);

@@ -36,6 +36,15 @@ inline char* put_decimal(char* out, uint16_t value) {
   return out + digits;
 }
 
+// The digits of a count of any size without leading zeros; gives their end.
+inline char* put_count_decimal(char* out, uint64_t value) {
+  unsigned digits = 1;
+  for (uint64_t rest = value / 10; rest != 0; rest /= 10) ++digits;
+  char* end = out + digits;
+  for (char* at = end; at != out; value /= 10) *--at = static_cast<char>('0' + value % 10);
+  return end;
+}
+
 // The five digits of a label, with zeros in front; gives their end.
 inline char* put_label_digits(char* out, uint16_t value) {
   put_digits_before(out + 5, value, 5);

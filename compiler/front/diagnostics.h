@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "front/messages.h"
+#include "text/messages.h"
 
 struct CompilerExit {
   int status;

@@ -36,7 +36,7 @@ bool is_white_space(unsigned char c) { return has_class(c, WHITE); }
 // "\r" and NAME(line): the progress text, rewritten in place on one line.
 void show_progress() {
   char* text = reader.progress_text;
-  char* end = put_decimal(text + reader.progress_head, reader.line_number);
+  char* end = put_count_decimal(text + reader.progress_head, reader.line_number);
   *end++ = ')';
   console_write_raw(std::string_view(text, static_cast<size_t>(end - text)));
 }

@@ -14,7 +14,7 @@
 
 #include "dos/dos_file.h"
 #include "front/file_names.h"
-#include "front/messages.h"
+#include "text/messages.h"
 
 constexpr int READ_BUFFER_SIZE = 64 * 1024;
 constexpr int TOKEN_MAX = 63;
@@ -49,8 +49,9 @@ struct ReaderState {
   unsigned char read_buffer[READ_BUFFER_SIZE + READ_BUFFER_SLACK];
   int read_pos = 0;
   int read_count = 0;
-  uint16_t line_number = 1;
-  char progress_text[MODULE_NAME_LENGTH + 8] = {};  // "\r" NAME "(", the line number and ")" follow
+  uint64_t line_number = 1;  // counts every line of any source, never wrapping
+  // "\r" NAME "(", the line number (at most 20 digits) and ")".
+  char progress_text[1 + MODULE_NAME_LENGTH + 1 + 20 + 1] = {};
   int progress_head = 0;
 };
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "front/messages.h"
 #include "front/reader.h"
 #include "front/writer.h"
+#include "text/messages.h"
 
 // A boolean condition, from `token` on, followed by `follower` (else
 // `missing`), tested so that "jnz" jumps to a new label, which it gives; the

@@ -19,7 +19,7 @@
 #include "console/asm_origin.h"
 #include "console/source_lines.h"
 #include "engine_results.h"
-#include "front/cp866.h"
+#include "text/cp866.h"
 #include "vasm/assembler.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "driver.h"
 #include "engine_results.h"
 #include "front/console.h"
-#include "front/cp866.h"
 #include "front/file_names.h"
 #include "scratch_directory.h"
+#include "text/cp866.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "dosrun/machine.h"
 #include "dosrun/program_segment.h"
 #include "engine_results.h"
-#include "front/cp866.h"
 #include "scratch_directory.h"
 #include "staged_files.h"
+#include "text/cp866.h"
 
 namespace {
 

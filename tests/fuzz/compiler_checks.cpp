@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "front/console.h"
-#include "front/messages.h"
+#include "text/messages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "compiler_checks.h"
 #include "front/console.h"
-#include "front/messages.h"
+#include "text/messages.h"
 
 namespace {
 

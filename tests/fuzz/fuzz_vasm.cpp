@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "dialect/instructions.h"
+#include "dialect/program.h"
 #include "vasm/assembler.h"
-#include "vasm2nasm/instructions.h"
-#include "vasm2nasm/program.h"
 
 extern char** environ;
 

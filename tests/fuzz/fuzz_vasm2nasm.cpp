@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vasm2nasm/program.h"
+#include "dialect/program.h"
 
 namespace {
 

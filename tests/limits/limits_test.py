@@ -289,8 +289,9 @@ def string_pool_text(output):
 
 class LargeSource(unittest.TestCase):
     """A source of about 100 MB, mostly comments, more than 65535 lines: it
-    compiles to the output of a small source, the progress numbers wrap, and
-    the compiler's memory does not grow with the source."""
+    compiles to the output of a small source, the progress shows the true
+    line numbers past 65535, and the compiler's memory does not grow with the
+    source."""
 
     def write_source(self, megabytes):
         line = b"// " + b"c" * 996 + b"\n"      # 1000 bytes a line
@@ -314,9 +315,9 @@ class LargeSource(unittest.TestCase):
         self.assertEqual(large.output, small.output)
         lines = self.lines_of(100)
         self.assertGreater(lines, 65536 * 5)
-        last = f"\rSOURCE.VLD({lines % 65536})\n".encode()
+        last = f"\rSOURCE.VLD({lines})\n".encode()
         self.assertTrue(large.console.endswith(last), large.console[-60:])
-        self.assertIn(b"\rSOURCE.VLD(65535)\rSOURCE.VLD(0)\rSOURCE.VLD(1)", large.console)
+        self.assertIn(b"\rSOURCE.VLD(65535)\rSOURCE.VLD(65536)\rSOURCE.VLD(65537)", large.console)
         growth = large.peak_rss_kb - small.peak_rss_kb
         print(f"\npeak resident size: {small.peak_rss_kb} KB for 1 MB, {large.peak_rss_kb} KB for 100 MB",
               file=sys.stderr)

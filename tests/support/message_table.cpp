@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "front/messages.h"
+#include "text/messages.h"
 
 namespace {
 

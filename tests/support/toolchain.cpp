@@ -7,7 +7,7 @@ namespace test_support {
 
 const ToolPaths& tools() {
   static const ToolPaths paths{VELDRIN_PATH, VASM2NASM_PATH, DOSRUN_PATH, NASM_PATH,
-                               VELDRIN_RUN_PATH, VELDRIN_BUILD_PATH, PYTHON_PATH, BUILD_ROOT};
+                               VELDRIN_RUN_PATH, VELDRIN_BUILD_PATH, PYTHON_PATH, BUILD_ROOT, VASM_PATH};
   return paths;
 }
 

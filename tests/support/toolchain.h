@@ -22,6 +22,7 @@ struct ToolPaths {
   std::string veldrin_build;
   std::string python;
   std::string build_root;
+  std::string vasm;
 };
 const ToolPaths& tools();
 

@@ -8,7 +8,7 @@
 #include "console/asm_origin.h"
 #include "console/console_reading.h"
 #include "console/source_lines.h"
-#include "front/console.h"
+#include "text/cp866.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "front/console.h"
-#include "front/messages.h"
 #include "scratch_dir.h"
 #include "terminal_process.h"
+#include "text/cp866.h"
+#include "text/messages.h"
 #include "toolchain.h"
 
 using test_support::ProcessRun;
@@ -52,11 +52,6 @@ std::string cp866(Msg id) { return encode_cp866(message_text(id)); }
 std::string text(Msg id) { return message_text(id); }
 std::string english(Msg id) { return message_entry(id).english; }
 
-std::string usage_of(const std::string& command) {
-  ScratchDir dir;
-  return test_support::run_shell(dir.path(), command + " --help").out;
-}
-
 enum class Stream { PIPE, TERMINAL };
 
 struct Invocation {
@@ -78,23 +73,32 @@ std::vector<Invocation> invocations() {
       "prog.vld:2:   /* asm in a comment */ asm mov     DS:[0],1\n";
   return {
       {"run_unknown_option", {}, RUN + " --bogus prog", Stream::PIPE, 125, "",
-       "veldrin-run: unknown option --bogus\n" + usage_of(RUN), {}},
+       "veldrin-run: unknown option --bogus; try 'veldrin-run --help'\n", {}},
       {"build_refuses_an_option_of_run", {}, BUILD + " --count prog", Stream::PIPE, 125, "",
-       "veldrin-build: unknown option --count\n" + usage_of(BUILD), {}},
+       "veldrin-build: unknown option --count; try 'veldrin-build --help'\n", {}},
       {"run_option_without_value", {}, RUN + " --limit", Stream::PIPE, 125, "",
-       "veldrin-run: --limit needs a value\n" + usage_of(RUN), {}},
+       "veldrin-run: --limit needs a value; try 'veldrin-run --help'\n", {}},
       {"run_option_with_a_word", {}, RUN + " --time-limit soon prog", Stream::PIPE, 125, "",
-       "veldrin-run: --time-limit needs a number\n" + usage_of(RUN), {}},
+       "veldrin-run: --time-limit needs a number; try 'veldrin-run --help'\n", {}},
       {"run_option_with_two_points", {}, RUN + " --time-limit 1.2.3 prog", Stream::PIPE, 125, "",
-       "veldrin-run: --time-limit needs a number\n" + usage_of(RUN), {}},
+       "veldrin-run: --time-limit needs a number; try 'veldrin-run --help'\n", {}},
       {"build_without_a_source", {}, BUILD, Stream::PIPE, 125, "",
-       "veldrin-build: no source file named\n" + usage_of(BUILD), {}},
+       "veldrin-build: no source file named; try 'veldrin-build --help'\n", {}},
       {"run_name_in_capitals_without_extension", {{"prog.vld", PRINTS_A}}, RUN + " PROG", Stream::PIPE, 0, "A",
        "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n", {"prog.vld"}},
       {"run_name_in_another_case", {{"Prog.Vld", PRINTS_A}}, RUN + " --raw pROG.vld", Stream::PIPE, 0, "A",
        "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n", {"Prog.Vld"}},
       {"run_tail_and_exit_status", {{"prog.vld", ECHOES_TAIL_AND_EXITS_5}}, RUN + " prog Zed", Stream::PIPE, 5,
        "Z", "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\rPROG.VLD(6)\rPROG.VLD(7)\n", {"prog.vld"}},
+      // An option of the tool after the source goes to the program, with a note, once.
+      {"run_own_option_in_the_tail", {{"prog.vld", ECHOES_TAIL_AND_EXITS_5}}, RUN + " prog --count --limit 9",
+       Stream::PIPE, 5, "-",
+       "veldrin-run: --count after the program's name goes to the program; put options before it\n"
+       "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\rPROG.VLD(6)\rPROG.VLD(7)\n",
+       {"prog.vld"}},
+      {"run_options_ended_by_dashes", {{"prog.vld", ECHOES_TAIL_AND_EXITS_5}}, RUN + " -- prog --count",
+       Stream::PIPE, 5, "-", "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\rPROG.VLD(6)\rPROG.VLD(7)\n",
+       {"prog.vld"}},
       {"run_with_a_limit", {{"prog.vld", RUNS_FOREVER}}, RUN + " --limit 1000 prog 2>/dev/null", Stream::PIPE,
        124, "", "", {"prog.vld"}},
       {"run_source_missing", {}, RUN + " nothere", Stream::PIPE, 1, "", cp866(Msg::CANNOT_OPEN), {}},
@@ -153,10 +157,10 @@ TEST(ToolHelp, PrintsTheUsageOfEveryOption) {
   const Case cases[] = {
       {RUN + " --count --help prog",
        "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n",
-       {"--count", "--limit N", "--time-limit S", "default 60", "--raw", "--help", "4 a line", "125"}},
+       {"--count", "--limit N", "--time-limit S", "default 60", "--raw", "-h, --help", "4 a line", "125"}},
       {BUILD + " prog --help",
        "usage: veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]\n",
-       {"-o FILE", "--raw", "--help", "4 a line", "125"}},
+       {"-o FILE", "--raw", "-h, --help", "4 a line", "125"}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -179,6 +183,17 @@ TEST(VeldrinRun, RunawayRecursionStopsWhenTheStackWraps) {
   ProcessRun r = test_support::run_shell(dir.path(), RUN + " --time-limit 10 prog");
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("\ndosrun: the stack wrapped around its segment (SS = "), std::string::npos) << r.err;
+}
+
+// An error past line 65535 is shown at its true line, with that line's text.
+TEST(VeldrinBuild, ErrorBeyondLine65535ShowsItsTrueLine) {
+  ScratchDir dir;
+  dir.write("prog.vld", "begin\n" + std::string(69998, '\n') + "  x = 1;\nend\n");
+  ProcessRun r = run_on_terminal(dir.path(), BUILD + " prog");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.out.ends_with("\rPROG.VLD(70000)\n" + text(Msg::NO_IDENTIFIER) + english(Msg::NO_IDENTIFIER) +
+                              "\nprog.vld:70000:   x = 1;\n"))
+      << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
 }
 
 // The sizes printed add up to the .COM, and the strings are its last bytes.

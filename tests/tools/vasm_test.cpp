@@ -265,7 +265,7 @@ TEST(VasmLabels, DefinedAgainInThePlaceItStands) {
   EXPECT_EQ(hex_of(image_of("done:\r\n        db      \"\"\r\ndone:   jmp     done\r\n")), "EB FE");
 }
 
-TEST(VasmCommand, WritesTheImageOrRefusesWithStatus2) {
+TEST(VasmCommand, WritesTheImageOrRefusesWithItsStatus) {
   ScratchDir dir;
   dir.write("GOOD.ASM", program_of("@00001: int     20H\r\n"));
   dir.write("BAD.ASM", program_of("        jmp     @00007\r\n"));
@@ -279,5 +279,7 @@ TEST(VasmCommand, WritesTheImageOrRefusesWithStatus2) {
             std::string::npos)
       << bad.err;
   EXPECT_FALSE(dir.exists("bad.com"));
-  EXPECT_EQ(test_support::run_process_in(dir.path(), {vasm, "GOOD.ASM"}).status, 1);
+  ProcessRun missing = test_support::run_process_in(dir.path(), {vasm, "NONE.ASM", "none.com"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "vasm: cannot read NONE.ASM: No such file or directory\n");
 }

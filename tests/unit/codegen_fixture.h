@@ -19,8 +19,8 @@
 #include "dos/dos_file.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
-#include "front/messages.h"
 #include "front/writer.h"
+#include "text/messages.h"
 
 using Lines = std::vector<std::string>;
 

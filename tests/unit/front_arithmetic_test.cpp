@@ -4,8 +4,8 @@
 #include "front/arithmetic.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
-#include "front/messages.h"
 #include "front/writer.h"
+#include "text/messages.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "front/console.h"
 #include "front/diagnostics.h"
-#include "front/messages.h"
 #include "front/reader.h"
+#include "text/messages.h"
 
 namespace {
 

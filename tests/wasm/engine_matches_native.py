@@ -222,6 +222,7 @@ def check_programs(engine, native, source_dir, failures):
 ERROR_SOURCES = [
     ("a missing identifier", b"begin\n  x = 1;\nend\n", 2),
     ("the end of the data behind the last line", b"begin\n  byte b = 1;\n", 3),
+    ("an error past line 65535", b"begin\n" + b"\n" * 69998 + b"  x = 1;\nend\n", 70000),
 ]
 
 

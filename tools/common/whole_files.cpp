@@ -2,6 +2,9 @@
 
 #include "dos/dos_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 bool read_whole_file(const std::string& name, std::string& contents) {
   DosFile file;
   if (!file.open_read(name, FileMode::BINARY)) return false;
@@ -25,4 +28,9 @@ bool write_whole_file(const std::string& name, const std::string& contents) {
 std::string base_name(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string file_failure(const std::string& verb, const std::string& name) {
+  std::string reason = errno != 0 ? std::strerror(errno) : "unknown error";
+  return "cannot " + verb + " " + name + ": " + reason;
 }

@@ -16,3 +16,7 @@ bool write_whole_file(const std::string& name, const std::string& contents);
 
 // The last part of a path, after its last slash or backslash.
 std::string base_name(const std::string& path);
+
+// "cannot VERB NAME: REASON", the reason being the system's for the call
+// that just failed (errno), as the commands report a file they cannot use.
+std::string file_failure(const std::string& verb, const std::string& name);

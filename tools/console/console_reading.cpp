@@ -3,8 +3,7 @@
 #include <optional>
 
 #include "console/source_lines.h"
-#include "front/console.h"
-#include "front/cp866.h"
+#include "text/cp866.h"
 
 namespace {
 
@@ -24,13 +23,16 @@ const MessageEntry* final_message(std::string_view console, size_t& start) {
 }
 
 // The number in the last "(N)" of the progress text, or 1 when there is none:
-// the compiler shows no progress on line 1.
-int last_progress_line(std::string_view progress) {
+// the compiler shows no progress on line 1. A number too long for any real
+// source names no line (0).
+int64_t last_progress_line(std::string_view progress) {
   size_t close = progress.rfind(')');
   size_t open = close == std::string_view::npos ? std::string_view::npos : progress.rfind('(', close);
   if (open == std::string_view::npos) return 1;
-  int number = 0;
-  for (char c : progress.substr(open + 1, close - open - 1)) {
+  std::string_view digits = progress.substr(open + 1, close - open - 1);
+  if (digits.size() > 18) return 0;
+  int64_t number = 0;
+  for (char c : digits) {
     if (c < '0' || c > '9') return 1;
     number = number * 10 + (c - '0');
   }

@@ -9,14 +9,15 @@
 // Pure text in, text out: no files, processes or terminals here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "front/messages.h"
+#include "text/messages.h"
 
 struct ConsoleReading {
   const MessageEntry* message = nullptr;  // the message the console ends with, if any
-  int line = 0;  // the line of a compilation error; 0 when the message names no line
+  int64_t line = 0;  // the line of a compilation error; 0 when the message names no line
 };
 
 ConsoleReading read_console(std::string_view console);

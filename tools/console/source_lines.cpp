@@ -19,8 +19,8 @@ std::vector<std::string> compiler_lines(std::string_view source) {
   return lines;
 }
 
-std::optional<std::string> compiler_line(std::string_view source, int number) {
+std::optional<std::string> compiler_line(std::string_view source, int64_t number) {
   std::vector<std::string> lines = compiler_lines(source);
-  if (number < 1 || static_cast<size_t>(number) > lines.size()) return std::nullopt;
+  if (number < 1 || static_cast<uint64_t>(number) > lines.size()) return std::nullopt;
   return lines[static_cast<size_t>(number) - 1];
 }

@@ -5,6 +5,7 @@
 // data is reported.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,4 +15,4 @@
 std::vector<std::string> compiler_lines(std::string_view source);
 
 // Line `number` of the source, or nothing when the source has no such line.
-std::optional<std::string> compiler_line(std::string_view source, int number);
+std::optional<std::string> compiler_line(std::string_view source, int64_t number);

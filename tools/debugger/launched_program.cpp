@@ -7,7 +7,7 @@
 #include "console/console_reading.h"
 #include "common/whole_files.h"
 #include "dosrun/program_segment.h"
-#include "front/cp866.h"
+#include "text/cp866.h"
 #include "pipeline/debug_build.h"
 #include "pipeline/source_files.h"
 

@@ -5,13 +5,16 @@
 // memory that holds no code, or when the program is too large for a .COM;
 // 124 at the instruction or time limit; 125 when dosrun itself could not
 // start the run (its command line, an unreadable file). --count writes
-// "instructions: N" to standard error at the end; --help the usage text to
-// standard output.
+// "instructions: N" to standard error at the end; -h and --help the usage
+// text to standard output, --version the version.
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/command_conventions.h"
 #include "dosrun/machine.h"
 #include "dosrun/options.h"
 #include "dosrun/program_segment.h"
@@ -49,18 +52,13 @@ int run(const std::vector<uint8_t>& image, const std::string& tail, const Machin
 
 int main(int argc, char** argv) {
   ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-  if (!parsed.options) {
-    std::fprintf(stderr, "dosrun: %s\n%s", parsed.error.c_str(), USAGE_TEXT);
-    return STATUS_OWN_FAILURE;
-  }
-  if (parsed.options->help) {
-    std::fputs(USAGE_TEXT, stdout);
-    return 0;
-  }
+  if (!parsed.options) return usage_error("dosrun", parsed.error);
+  if (parsed.options->help) return show_usage(USAGE_TEXT);
+  if (parsed.options->version) return show_version("dosrun");
   const RunOptions& options = *parsed.options;
   std::vector<uint8_t> image;
   if (!read_program(options.program, image)) {
-    std::fprintf(stderr, "dosrun: cannot read %s\n", options.program.c_str());
+    std::fprintf(stderr, "dosrun: cannot read %s: %s\n", options.program.c_str(), std::strerror(errno));
     return STATUS_OWN_FAILURE;
   }
   auto tail = command_tail(options.arguments);

@@ -10,7 +10,8 @@ const char* const USAGE_TEXT =
     "  --count          write the number of instructions executed to standard error\n"
     "  --limit N        stop after N instructions (default: no limit)\n"
     "  --time-limit S   stop after S seconds (default: 60; 0 for no limit)\n"
-    "  --help           show this text\n"
+    "  -h, --help       show this text\n"
+    "  --version        show the version\n"
     "Exit status: the program's; 3 when the run stops at something dosrun does not\n"
     "serve or a fault; 124 at a limit; 125 when dosrun cannot start the run.\n";
 
@@ -44,9 +45,13 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       ++i;
       break;
     }
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;
-    if (arg == "--help") {
+    if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg == "--help" || arg == "-h") {
       options.help = true;
+      return {options, ""};
+    }
+    if (arg == "--version") {
+      options.version = true;
       return {options, ""};
     }
     if (arg == "--count") {

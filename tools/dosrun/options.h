@@ -1,7 +1,9 @@
 // The command line of dosrun:
 //   dosrun [--count] [--limit N] [--time-limit S] [--] PROGRAM.COM [ARGS...]
-//   dosrun --help
+//   dosrun -h | --help | --version
 // Options stop at the program name; everything after it is the program's.
+// A word that begins with "-" before it is an option ("--" lets a program's
+// name begin with one).
 // --limit N: stop after N instructions (N >= 1; default none). --time-limit
 // S: stop after S seconds (a decimal fraction is allowed; 0 means no limit;
 // default 60).
@@ -13,7 +15,8 @@
 #include <vector>
 
 struct RunOptions {
-  bool help = false;  // --help: nothing else is looked at
+  bool help = false;  // -h, --help: nothing else is looked at
+  bool version = false;  // --version: nothing else is looked at
   bool count = false;
   uint64_t instruction_limit = 0;  // 0: none
   uint64_t time_limit_us = 60'000'000;  // 0: none

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "console/console_reading.h"
-#include "front/cp866.h"
+#include "text/cp866.h"
 
 ConsoleDisplay::ConsoleDisplay(std::FILE* stream, bool raw)
     : stream_(stream), readable_(!raw && ::isatty(fileno(stream))) {}

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pipeline/tool_status.h"
+#include "common/command_conventions.h"
 
 namespace {
 
@@ -28,11 +28,27 @@ bool is_number(const std::string& text) {
   return digit;
 }
 
+bool is_own_option(const ToolSyntax& syntax, const std::string& word) {
+  return is_help_word(word) || is_version_word(word) || word == "--raw" || find_option(syntax, word);
+}
+
+// The first word of the tail that the tool would take as its own option.
+std::string first_misplaced_option(const ToolSyntax& syntax, const std::vector<std::string>& tail) {
+  for (const std::string& word : tail) {
+    if (is_own_option(syntax, word)) return word;
+  }
+  return "";
+}
+
 // Takes the option at words[i] (and its value); gives false on a usage error.
 bool take_option(const ToolSyntax& syntax, const std::vector<std::string>& words, size_t& i, CommandLine& line) {
   const std::string& word = words[i];
-  if (word == "--help") {
+  if (is_help_word(word)) {
     line.help = true;
+    return true;
+  }
+  if (is_version_word(word)) {
+    line.version = true;
     return true;
   }
   if (word == "--raw") {
@@ -71,11 +87,12 @@ CommandLine parse_command_line(const ToolSyntax& syntax, const std::vector<std::
     if (is_option && word == "--") {
       options_ended = true;
     } else if (is_option) {
-      if (!take_option(syntax, words, i, line)) return line;
+      if (!take_option(syntax, words, i, line) || line.help || line.version) return line;
     } else if (line.source.empty()) {
       line.source = word;
       if (syntax.tail_after_source) {
         line.tail.assign(words.begin() + static_cast<long>(i) + 1, words.end());
+        if (!options_ended) line.misplaced_option = first_misplaced_option(syntax, line.tail);
         break;
       }
     } else {
@@ -83,7 +100,7 @@ CommandLine parse_command_line(const ToolSyntax& syntax, const std::vector<std::
       return line;
     }
   }
-  if (!line.help && line.error.empty() && line.source.empty()) line.error = "no source file named";
+  if (!line.help && !line.version && line.error.empty() && line.source.empty()) line.error = "no source file named";
   return line;
 }
 
@@ -96,13 +113,11 @@ std::string option_value(const CommandLine& line, const std::string& name) {
 }
 
 int answer_help_or_error(const ToolSyntax& syntax, const CommandLine& line) {
-  if (!line.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n%s", syntax.tool.c_str(), line.error.c_str(), syntax.usage.c_str());
-    return STATUS_TOOL_FAILURE;
-  }
-  if (line.help) {
-    std::fputs(syntax.usage.c_str(), stdout);
-    return 0;
-  }
+  if (!line.error.empty()) return usage_error(syntax.tool.c_str(), line.error);
+  if (line.help) return show_usage(syntax.usage.c_str());
+  if (line.version) return show_version(syntax.tool.c_str());
+  if (!line.misplaced_option.empty())
+    std::fprintf(stderr, "%s: %s after the program's name goes to the program; put options before it\n",
+                 syntax.tool.c_str(), line.misplaced_option.c_str());
   return -1;
 }

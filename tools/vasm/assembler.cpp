@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
+#include "dialect/refusal.h"
 #include "vasm/machine_code.h"
-#include "vasm2nasm/refusal.h"
 
 namespace {
 

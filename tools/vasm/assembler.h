@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vasm2nasm/program.h"
+#include "dialect/program.h"
 
 struct Assembly {
   std::string image;                  // the .COM bytes, only when nothing was refused

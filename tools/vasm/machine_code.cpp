@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "vasm2nasm/refusal.h"
+#include "dialect/refusal.h"
 
 namespace {
 

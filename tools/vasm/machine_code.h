@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "vasm2nasm/data.h"
-#include "vasm2nasm/instructions.h"
+#include "dialect/data.h"
+#include "dialect/instructions.h"
 
 // The two lengths of a jump whose source leaves the choice to the assembler.
 enum class Reach { SHORT, NEAR };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/whole_files.h"
+#include "dos/dos_file.h"
 #include "pipeline/assembly_steps.h"
 #include "pipeline/compile_step.h"
 #include "pipeline/refusal_report.h"
@@ -25,11 +26,12 @@ const ToolSyntax SYNTAX = {
     "the string constants. The name is taken as veldrin takes it: any letter\n"
     "case, \".VLD\" added when it has no extension.\n"
     "\n"
-    "  -o FILE   write the program to FILE instead\n"
-    "  --raw     pass the compiler's CP866 console through untouched (so it is\n"
-    "            in a pipe; on a terminal it is shown as UTF-8, followed by the\n"
-    "            English meaning of a message and the source line)\n"
-    "  --help    show this text\n"
+    "  -o FILE     write the program to FILE instead\n"
+    "  --raw       pass the compiler's CP866 console through untouched (so it\n"
+    "              is in a pipe; on a terminal it is shown as UTF-8, followed\n"
+    "              by the English meaning of a message and the source line)\n"
+    "  -h, --help  show this text\n"
+    "  --version   show the version\n"
     "\n"
     "Exit status: 0 built; 1 or 2 from veldrin (no source, a compilation\n"
     "error); 4 a line of the assembly text refused (the asm line of the source\n"
@@ -37,6 +39,14 @@ const ToolSyntax SYNTAX = {
     {{"-o", OptionValue::NAME}},
     false,
 };
+
+// The reason the program may not be written to `com_path`: it would
+// replace the source or the .ASM just compiled from it. Empty when none.
+std::string input_named_as_output(const SourceFiles& files, const std::string& com_path) {
+  if (names_same_file(com_path, files.source_path)) return "it is the source";
+  if (names_same_file(com_path, files.asm_path)) return "it is the assembly text " + files.asm_path;
+  return "";
+}
 
 int build(const CommandLine& line) {
   SourceFiles files = source_files_for(line.source);
@@ -46,6 +56,10 @@ int build(const CommandLine& line) {
   ConsoleDisplay display(stdout, line.raw);
   int status = compile_with_veldrin(line.source, "", files, display);
   if (status != 0) return status;
+  if (std::string reason = input_named_as_output(files, com_path); !reason.empty()) {
+    std::fprintf(stderr, "veldrin-build: cannot write %s: %s\n", com_path.c_str(), reason.c_str());
+    return STATUS_TOOL_FAILURE;
+  }
 
   std::string assembly;
   if (!read_whole_file(files.asm_path, assembly)) {

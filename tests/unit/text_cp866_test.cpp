@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "front/cp866.h"
-#include "front/messages.h"
+#include "text/cp866.h"
+#include "text/messages.h"
 
 TEST(Cp866, EncodesCyrillicAndTheLatinLetters) {
   // "Pаздел" starts with a Latin P; "опpеделен" has a Latin p.

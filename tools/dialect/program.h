@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vasm2nasm/data.h"
-#include "vasm2nasm/instructions.h"
+#include "dialect/data.h"
+#include "dialect/instructions.h"
 
 struct RefusedLine {
   int line = 0;        // 1-based source line

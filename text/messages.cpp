@@ -1,7 +1,7 @@
 // The message table. Several texts use the Latin letter p (and "Pаздел" a
 // Latin P) where Cyrillic would be expected: that is how the compiler has
 // always printed them, and users match on the exact bytes.
-#include "front/messages.h"
+#include "text/messages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vasm2nasm/operands.h"
+#include "dialect/operands.h"
 
 // The items of a db or dw line, checked: one IMMEDIATE per byte (db, width
 // 1) or per word (dw, width 2), each fitting its width; a string gives one

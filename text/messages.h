@@ -1,6 +1,6 @@
 // The compiler's console texts: one identifier per text, stored once in
-// messages.cpp as readable UTF-8 beside an English gloss. console.h encodes
-// them to the console code page on output.
+// messages.cpp as readable UTF-8 beside an English gloss. They reach the
+// console code page through encode_cp866 (cp866.h) on output.
 #pragma once
 
 enum class Msg {

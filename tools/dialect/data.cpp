@@ -1,10 +1,10 @@
-#include "vasm2nasm/data.h"
+#include "dialect/data.h"
 
 #include <vector>
 
-#include "vasm2nasm/instructions.h"
-#include "vasm2nasm/operands.h"
-#include "vasm2nasm/refusal.h"
+#include "dialect/instructions.h"
+#include "dialect/operands.h"
+#include "dialect/refusal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "front/cp866.h"
+#include "text/cp866.h"
 
 #include <map>
 

@@ -1,10 +1,10 @@
-#include "vasm2nasm/instructions.h"
+#include "dialect/instructions.h"
 
 #include <map>
 
-#include "vasm2nasm/operands.h"
-#include "vasm2nasm/refusal.h"
-#include "vasm2nasm/text.h"
+#include "dialect/operands.h"
+#include "dialect/refusal.h"
+#include "dialect/text.h"
 
 const std::map<std::string, Form>& instruction_forms() {
   static const std::map<std::string, Form> forms = [] {

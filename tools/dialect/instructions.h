@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vasm2nasm/operands.h"
+#include "dialect/operands.h"
 
 // The operand pattern an instruction follows; it decides what `operands`
 // of an Instruction hold.

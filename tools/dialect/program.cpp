@@ -1,14 +1,14 @@
-#include "vasm2nasm/program.h"
+#include "dialect/program.h"
 
 #include <set>
 #include <vector>
 
-#include "vasm2nasm/data.h"
-#include "vasm2nasm/instructions.h"
-#include "vasm2nasm/numbers.h"
-#include "vasm2nasm/operands.h"
-#include "vasm2nasm/refusal.h"
-#include "vasm2nasm/text.h"
+#include "dialect/data.h"
+#include "dialect/instructions.h"
+#include "dialect/numbers.h"
+#include "dialect/operands.h"
+#include "dialect/refusal.h"
+#include "dialect/text.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +90,17 @@ std::string resolve_dos_path(const std::string& dos_name) {
   return path;
 }
 
+bool names_same_file(const std::string& dos_a, const std::string& dos_b) {
+  std::string a = resolve_dos_path(dos_a);
+  std::string b = resolve_dos_path(dos_b);
+  struct stat info_a, info_b;
+  if (::stat(a.c_str(), &info_a) == 0 && ::stat(b.c_str(), &info_b) == 0)
+    return info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(a, ignored), ignored) ==
+         std::filesystem::weakly_canonical(std::filesystem::absolute(b, ignored), ignored);
+}
+
 DosFile::DosFile(DosFile&& other) noexcept
     : fd_(other.fd_), mode_(other.mode_), at_ctrl_z_(other.at_ctrl_z_), written_end_(other.written_end_) {
   other.fd_ = -1;
@@ -123,7 +135,10 @@ bool DosFile::open_path(const std::string& dos_name, int flags, FileMode mode) {
 bool DosFile::open_read(const std::string& dos_name, FileMode mode) {
   if (!open_path(dos_name, O_RDONLY, mode)) return false;
   struct stat info;
-  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) close();
+  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close();
+    errno = EISDIR;  // the reason a caller reports
+  }
   return fd_ >= 0;
 }
 

@@ -16,7 +16,7 @@ set -eu
 source_file=${1:-$top/bench/nim/nimbench.vld}
 runs=${RUNS:-1}
 
-require_tools "$build/tools/veldrin-build" "$build/tools/bench/cpu8086-bench" "$gnu_time"
+require_tools "$build/tools/veldrin-build" "$build/bench/tools/cpu8086-bench" "$gnu_time"
 
 make_work cpu8086-speed
 name=$(basename "$source_file")
@@ -37,7 +37,7 @@ round=0
 while [ $round -lt "$runs" ]; do
   round=$((round + 1))
   start=$(now)
-  "$gnu_time" -f 'rss %M' -o "$work/rss" "$build/tools/bench/cpu8086-bench" "$work/PROGRAM.COM" \
+  "$gnu_time" -f 'rss %M' -o "$work/rss" "$build/bench/tools/cpu8086-bench" "$work/PROGRAM.COM" \
     > "$work/core.out" 2> "$work/core.err" || echo "the program ended with status $? on the core" >&2
   end=$(now)
   core_seconds=$(best "$core_seconds" "$(seconds_between "$start" "$end")")

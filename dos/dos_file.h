@@ -23,6 +23,12 @@ enum class SeekFrom { START, CURRENT, END };
 // case-insensitively, the rest as written.
 std::string resolve_dos_path(const std::string& dos_name);
 
+// True when two DOS names lead to one file: both exist and are the same file
+// by device and inode (through a hard or symbolic link too), or they resolve
+// to the same host path. A tool checks this before it writes an output over
+// what might be its own input.
+bool names_same_file(const std::string& dos_a, const std::string& dos_b);
+
 class DosFile {
  public:
   DosFile() = default;

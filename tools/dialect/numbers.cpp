@@ -1,4 +1,4 @@
-#include "vasm2nasm/numbers.h"
+#include "dialect/numbers.h"
 
 namespace {
 

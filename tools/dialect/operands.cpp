@@ -1,10 +1,10 @@
-#include "vasm2nasm/operands.h"
+#include "dialect/operands.h"
 
 #include <vector>
 
-#include "vasm2nasm/numbers.h"
-#include "vasm2nasm/refusal.h"
-#include "vasm2nasm/text.h"
+#include "dialect/numbers.h"
+#include "dialect/refusal.h"
+#include "dialect/text.h"
 
 namespace {
 
