@@ -23,12 +23,21 @@ bool ProgramRun::command(Command command) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (running_ || over_) return false;
   pending_ = command;
+  begun_ = true;
   running_ = true;
   wake_.notify_all();
   return true;
 }
 
-void ProgramRun::pause() { machine_.cpu().request_stop(); }
+void ProgramRun::pause() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (running_) machine_.cpu().request_stop();
+}
+
+void ProgramRun::stop_at_entry() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  begun_ = true;
+}
 
 void ProgramRun::terminate() {
   {
@@ -48,7 +57,7 @@ void ProgramRun::set_breakpoints(const std::set<uint32_t>& addresses) {
 
 bool ProgramRun::stopped() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return !running_ && !over_;
+  return begun_ && !running_ && !over_;
 }
 
 bool ProgramRun::over() const {
@@ -63,7 +72,7 @@ uint16_t ProgramRun::stop_ip() const {
 
 bool ProgramRun::inspect(const std::function<void(DosMachine&)>& work) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (running_ || over_) return false;
+  if (!begun_ || running_ || over_) return false;
   work(machine_);
   return true;
 }

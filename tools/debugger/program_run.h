@@ -61,12 +61,17 @@ class ProgramRun {
   // Returns false when the run is not stopped.
   bool command(Command command);
   void pause();
+  // Counts the run as stopped where it stands, before its first
+  // instruction (a launch that stops on entry).
+  void stop_at_entry();
   // Ends the run and the thread.
   void terminate();
 
   // Breakpoints by code address (offset in the code segment).
   void set_breakpoints(const std::set<uint32_t>& addresses);
 
+  // True once the run has begun (a command, or a stop on entry) and while
+  // it is not running and not over.
   bool stopped() const;
   bool over() const;
   // Where the run stands: the fault's own address after an exception.
@@ -102,6 +107,7 @@ class ProgramRun {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   Command pending_ = Command::NONE;
+  bool begun_ = false;
   bool running_ = false;
   bool over_ = false;
   bool terminating_ = false;

@@ -226,6 +226,7 @@ Json Session::configuration_done() {
   LaunchedProgram& launched = program();
   configured_ = true;
   if (stop_on_entry_) {
+    launched.run().stop_at_entry();
     after_response_.push_back([this] { send_event("stopped", {{"reason", "entry"}, {"threadId", THREAD_ID}, {"allThreadsStopped", true}}); });
   } else {
     after_response_.push_back([&launched] { launched.run().command(Command::CONTINUE); });
@@ -244,8 +245,9 @@ void Session::require_stopped() {
 
 void Session::refresh_frames() {
   if (!frames_.empty()) return;
+  uint16_t stop_ip = program().run().stop_ip();
   program().run().inspect([&](DosMachine& machine) {
-    frames_ = call_chain(machine.cpu(), program().run().stop_ip(), program().index(), MAX_FRAMES);
+    frames_ = call_chain(machine.cpu(), stop_ip, program().index(), MAX_FRAMES);
   });
 }
 
