@@ -1,8 +1,7 @@
-// The compiler's entry: the command line, the two files, the head of the
-// output, the top-level declarations, the main program and the tail. Every
-// run starts from the same initial state, so the compiler can be run more
-// than once in one process; the result is the exit status (0 compiled, 1 a
-// command-line or file error, 2 a compilation error).
+// The `veldrin` command: its usage without an argument (exit status 1),
+// else compile() of the argument with the console on standard output; the
+// result is the exit status (0 compiled, 1 a command-line or file error, 2 a
+// compilation error).
 #pragma once
 
 int run_compiler(int argc, const char* const* argv);

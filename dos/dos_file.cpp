@@ -1,6 +1,6 @@
 #include "dos/dos_file.h"
 
-#include "dos/cut_on_signal.h"
+#include "dos/remove_on_signal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +72,47 @@ bool write_all(int fd, const char* data, size_t count) {
   return true;
 }
 
+// What create_replacing finds under a name: nothing yet or a writable
+// regular file (replaced), a device, FIFO or socket (written as it is, never
+// replaced), or something it may not write (a directory, a file without
+// write permission, as open(2) would refuse them).
+enum class Found { REPLACEABLE, NOT_A_FILE, REFUSED };
+
+Found what_is_at(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? Found::REPLACEABLE : Found::REFUSED;
+  if (S_ISDIR(info.st_mode)) return Found::REFUSED;
+  if (!S_ISREG(info.st_mode)) return Found::NOT_A_FILE;
+  return ::access(path.c_str(), W_OK) == 0 ? Found::REPLACEABLE : Found::REFUSED;
+}
+
+// A name for a new file in the folder of `path` that no one else is likely
+// to choose: hidden, after the file it replaces, then the process and a count.
+std::string temporary_name_beside(const std::string& path) {
+  static std::atomic<unsigned> count{0};
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  unsigned serial = count.fetch_add(1) ^ static_cast<unsigned>(std::random_device{}() & 0xFFFF0000u);
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%d.%08x~", static_cast<int>(::getpid()), serial);
+  return folder + "." + base.substr(0, 200) + suffix;
+}
+
+// Puts the file at `temporary` under the name `target` in one step, so that
+// the name always holds the old file or the new one. Where the system can,
+// the two are swapped and the old one is left under the temporary name to
+// be removed: a rename over an existing file makes some file systems (ext4)
+// write the new file out and free the old one at once (a fifth of the
+// 50,000-line compile's time); the swap costs no more than the old output's
+// removal.
+bool put_in_place(const std::string& temporary, const std::string& target) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return true;
+#endif
+  return ::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
 }  // namespace
 
 std::string resolve_dos_path(const std::string& dos_name) {
@@ -101,26 +146,42 @@ bool names_same_file(const std::string& dos_a, const std::string& dos_b) {
          std::filesystem::weakly_canonical(std::filesystem::absolute(b, ignored), ignored);
 }
 
-DosFile::DosFile(DosFile&& other) noexcept
-    : fd_(other.fd_), mode_(other.mode_), at_ctrl_z_(other.at_ctrl_z_), written_end_(other.written_end_) {
-  other.fd_ = -1;
-  other.written_end_ = -1;
+std::vector<std::string> dos_name_matches(const std::string& dos_name) {
+  size_t separator = dos_name.find_last_of("/\\");
+  std::string component = separator == std::string::npos ? dos_name : dos_name.substr(separator + 1);
+  std::string directory = separator == std::string::npos ? "" : resolve_dos_path(dos_name.substr(0, separator + 1));
+  if (!directory.empty() && directory.back() != '/') directory += '/';
+  std::vector<std::string> matches;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return matches;
+  while (struct dirent* entry = ::readdir(dir)) {
+    if (same_ignoring_ascii_case(entry->d_name, component)) matches.push_back(directory + entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(matches.begin(), matches.end());
+  return matches;
 }
+
+DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    close();
-    fd_ = other.fd_;
+    discard();
+    fd_ = std::exchange(other.fd_, -1);
     mode_ = other.mode_;
     at_ctrl_z_ = other.at_ctrl_z_;
-    written_end_ = other.written_end_;
-    other.fd_ = -1;
-    other.written_end_ = -1;
+    replaced_path_ = std::move(other.replaced_path_);
+    temporary_path_ = std::move(other.temporary_path_);
+    other.replaced_path_.clear();
+    other.temporary_path_.clear();
+    guarded_ = std::exchange(other.guarded_, false);
+    write_failed_ = std::exchange(other.write_failed_, false);
   }
   return *this;
 }
 
-DosFile::~DosFile() { close(); }
+// A replacement never closed was never finished: it is removed.
+DosFile::~DosFile() { discard(); }
 
 bool DosFile::open_path(const std::string& dos_name, int flags, FileMode mode) {
   close();
@@ -150,48 +211,56 @@ bool DosFile::create(const std::string& dos_name, FileMode mode) {
   return open_path(dos_name, O_RDWR | O_CREAT | O_TRUNC, mode);
 }
 
-bool DosFile::create_over(const std::string& dos_name, FileMode mode, const DosFile& source) {
-  if (!open_path(dos_name, O_RDWR | O_CREAT, mode)) return false;
-  struct stat info;
-  if (::fstat(fd_, &info) != 0) {
-    close();
-    return false;
+bool DosFile::create_replacing(const std::string& dos_name, FileMode mode) {
+  discard();
+  std::string target = resolve_dos_path(dos_name);
+  std::error_code error;
+  if (std::filesystem::is_symlink(target, error)) {
+    std::filesystem::path followed = std::filesystem::canonical(target, error);
+    if (!error) target = followed.string();
   }
-  // Only a regular file with old bytes is written over; a device, a pipe or
-  // an empty file is one that truncation would not change.
-  if (!S_ISREG(info.st_mode) || info.st_size == 0) return true;
-  // Old bytes are left in place only while a signal cannot leave them
-  // behind new ones; without the guard the file is truncated as `create` does.
-  if (!guard_cut_on_signal(fd_)) {
-    if (::ftruncate(fd_, 0) == 0) return true;
-    close();
-    return false;
+  switch (what_is_at(target)) {
+    case Found::REFUSED:
+      return false;
+    case Found::NOT_A_FILE:
+      return create(dos_name, mode);
+    case Found::REPLACEABLE:
+      break;
   }
-  written_end_ = 0;
-  if (same_file(source) && !cut_old_bytes_before(1)) close();
-  return fd_ >= 0;
+  SignalsHeldBack held_back;
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    std::string temporary = temporary_name_beside(target);
+    fd_ = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temporary_path_ = temporary;
+    } else if (errno != EEXIST) {
+      return false;
+    }
+  }
+  if (fd_ < 0) return false;
+  replaced_path_ = target;
+  mode_ = mode;
+  at_ctrl_z_ = false;
+  write_failed_ = false;
+  guarded_ = guard_remove_on_signal(temporary_path_);
+  return true;
 }
 
-bool DosFile::same_file(const DosFile& other) const {
-  struct stat mine, theirs;
-  if (other.fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::fstat(other.fd_, &theirs) != 0) return false;
-  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+void DosFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_path_.empty()) finish_replacement(false);
 }
 
-// A write past the end of what was written would leave old bytes in the
-// gap: they are cut, and from then on the file is an ordinary one.
-bool DosFile::cut_old_bytes_before(int64_t position) {
-  if (written_end_ < 0 || position <= written_end_) return true;
-  bool cut = ::ftruncate(fd_, static_cast<off_t>(written_end_)) == 0;
-  written_end_ = -1;
-  release_cut_on_signal();
-  return cut;
-}
-
-void DosFile::note_written(int64_t position, size_t count) {
-  if (written_end_ < 0) return;
-  written_end_ = std::max(written_end_, position + static_cast<int64_t>(count));
-  note_guarded_end(written_end_);
+bool DosFile::finish_replacement(bool keep) {
+  bool renamed = keep && put_in_place(temporary_path_, replaced_path_);
+  // Either the new file that failed, or the old one, swapped out.
+  ::unlink(temporary_path_.c_str());
+  if (guarded_) release_remove_on_signal();
+  guarded_ = false;
+  temporary_path_.clear();
+  replaced_path_.clear();
+  return renamed;
 }
 
 // Drops every CR of the block and ends it at its first 0x1A (which ends the
@@ -212,7 +281,6 @@ size_t DosFile::text_filter(unsigned char* data, size_t count) {
 
 long DosFile::read(void* buffer, size_t count) {
   if (fd_ < 0) return -1;
-  if (!cut_old_bytes_before(INT64_MAX)) return -1;  // old bytes are never read back
   if (mode_ == FileMode::BINARY) {
     for (;;) {
       ssize_t got = ::read(fd_, buffer, count);
@@ -247,25 +315,21 @@ long DosFile::write(const void* buffer, size_t count) {
     data = expanded.data();
   }
   size_t stored = mode_ == FileMode::TEXT ? expanded.size() : count;
-  if (written_end_ >= 0) {
-    off_t position = ::lseek(fd_, 0, SEEK_CUR);
-    if (position < 0) return -1;
-    return write_at(position, data, stored) && ::lseek(fd_, position + static_cast<off_t>(stored), SEEK_SET) >= 0
-               ? static_cast<long>(count)
-               : -1;
-  }
-  return write_all(fd_, data, stored) ? static_cast<long>(count) : -1;
+  if (write_all(fd_, data, stored)) return static_cast<long>(count);
+  write_failed_ = true;
+  return -1;
 }
 
 bool DosFile::write_at(int64_t position, const void* buffer, size_t count) {
   if (fd_ < 0 || position < 0) return false;
-  if (!cut_old_bytes_before(position)) return false;
   const char* data = static_cast<const char*>(buffer);
   while (count > 0) {
     ssize_t done = ::pwrite(fd_, data, count, static_cast<off_t>(position));
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    note_written(position, static_cast<size_t>(done));
+    if (done <= 0) {
+      write_failed_ = true;
+      return false;
+    }
     data += done;
     count -= static_cast<size_t>(done);
     position += done;
@@ -275,15 +339,13 @@ bool DosFile::write_at(int64_t position, const void* buffer, size_t count) {
 
 bool DosFile::cut_at(int64_t size) {
   if (fd_ < 0 || size < 0) return false;
-  bool cut = ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
-  if (written_end_ >= 0) release_cut_on_signal();
-  written_end_ = -1;  // no old bytes are left past the cut
-  return cut;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
+  write_failed_ = true;
+  return false;
 }
 
 int64_t DosFile::seek(int64_t offset, SeekFrom from) {
   if (fd_ < 0) return -1;
-  if (from == SeekFrom::END && !cut_old_bytes_before(INT64_MAX)) return -1;  // the end is that of the new bytes
   int whence = from == SeekFrom::START ? SEEK_SET : from == SeekFrom::CURRENT ? SEEK_CUR : SEEK_END;
   off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
   if (result < 0 || result > INT32_MAX) return -1;
@@ -293,8 +355,14 @@ int64_t DosFile::seek(int64_t offset, SeekFrom from) {
 
 bool DosFile::close() {
   if (fd_ < 0) return true;
-  bool cut = cut_old_bytes_before(INT64_MAX);
-  int result = ::close(fd_);
+  bool closed = ::close(fd_) == 0;
   fd_ = -1;
-  return cut && result == 0;
+  if (temporary_path_.empty()) return closed;
+  return finish_replacement(closed && !write_failed_);
+}
+
+bool write_file_atomically(const std::string& dos_name, std::string_view bytes) {
+  DosFile file;
+  if (!file.create_replacing(dos_name, FileMode::BINARY)) return false;
+  return file.write(bytes.data(), bytes.size()) == static_cast<long>(bytes.size()) && file.close();
 }

@@ -1,7 +1,8 @@
 // The DOS file services on this machine: open for reading, create or
-// truncate (also by writing over an old file in place, with the same result),
-// read, write, seek to an absolute 32-bit position or to the end, close.
-// Nothing else in the toolchain touches the host's file API.
+// truncate, create a replacement (written under a temporary name and renamed
+// over the old file when closed), read, write, seek to an absolute 32-bit
+// position or to the end, close. Nothing else in the toolchain touches the
+// host's file API.
 //
 // Names are DOS names: "\" and "/" both separate components, and each
 // component is matched case-insensitively against the directory on disk (an
@@ -15,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 enum class FileMode { BINARY, TEXT };
 enum class SeekFrom { START, CURRENT, END };
@@ -22,6 +25,11 @@ enum class SeekFrom { START, CURRENT, END };
 // The host path for a DOS name: each existing component found
 // case-insensitively, the rest as written.
 std::string resolve_dos_path(const std::string& dos_name);
+
+// Every entry that the last component of a DOS name matches without regard
+// to case, as host paths (the directory resolved as above), in name order.
+// More than one means that names differing only in case stand side by side.
+std::vector<std::string> dos_name_matches(const std::string& dos_name);
 
 // True when two DOS names lead to one file: both exist and are the same file
 // by device and inode (through a hard or symbolic link too), or they resolve
@@ -42,16 +50,22 @@ class DosFile {
   // Opens for reading and writing without truncating (DOS open mode 2).
   bool open_read_write(const std::string& dos_name, FileMode mode);
   bool create(const std::string& dos_name, FileMode mode);
-  // Creates the file with the same result as `create` once it is closed,
-  // but leaves the bytes of an existing file in place until they are
-  // written over: close() cuts the file at the end of what was written, and
-  // a write that starts past that end cuts the file there first, so a gap
-  // reads as zeros. Truncating a large file costs the file system more than
-  // writing it again in place. When the file is `source` itself, it is
-  // truncated at once, as `create` would. While old bytes remain, a signal
-  // that ends the process cuts them first (dos/cut_on_signal.h); when
-  // another file holds that guard, this one is truncated at once instead.
-  bool create_over(const std::string& dos_name, FileMode mode, const DosFile& source);
+  // Creates a new file beside `dos_name`, under a temporary name in the
+  // same folder, and leaves the named file as it is: close() renames the new
+  // file over it once every byte is written, so a reader, a kill at any
+  // moment or a full disk finds the old file whole or the new one whole,
+  // never a mix or a cut file under the name. The new file is removed
+  // instead when a write or the close failed, by discard(), by the
+  // destructor of a file never closed, and by a signal that ends the process
+  // (dos/remove_on_signal.h). Fails as `create` would when the named file
+  // cannot be written (a directory, a file without write permission); a
+  // symbolic link is followed, so its target is replaced. A name that is no
+  // regular file (a device such as /dev/null, a FIFO) is never replaced: it
+  // is opened and written as `create` does.
+  bool create_replacing(const std::string& dos_name, FileMode mode);
+  // A file from create_replacing: closes and removes it, leaving the named
+  // file as it was. Any other file is just closed.
+  void discard();
 
   // Text mode: returns 0 only at the end of the data, never for a block that
   // held nothing but CRs. Returns -1 on failure.
@@ -67,7 +81,8 @@ class DosFile {
   bool cut_at(int64_t size);
   // Returns the new position from the start, or -1 on failure.
   int64_t seek(int64_t offset, SeekFrom from);
-  // Returns false when closing reported an error.
+  // Returns false when closing reported an error; for a file from
+  // create_replacing, also when it could not be renamed into place.
   bool close();
 
   bool is_open() const { return fd_ >= 0; }
@@ -76,16 +91,24 @@ class DosFile {
   // Opens the host file of a DOS name with open(2)'s `flags`.
   bool open_path(const std::string& dos_name, int flags, FileMode mode);
   size_t text_filter(unsigned char* data, size_t count);
-  bool same_file(const DosFile& other) const;
-  // For a file opened by create_over: notes `count` bytes written at
-  // `position`, or cuts the old bytes before a write that leaves a gap.
-  void note_written(int64_t position, size_t count);
-  bool cut_old_bytes_before(int64_t position);
+  // For a file from create_replacing: renames it into place (false when
+  // that failed), or removes it; then ends the signal guard.
+  bool finish_replacement(bool keep);
 
   int fd_ = -1;
   FileMode mode_ = FileMode::BINARY;
   bool at_ctrl_z_ = false;  // text mode: a 0x1A was seen, the data have ended
-  // create_over: the end of the bytes written so far; old bytes beyond it
-  // are cut when the file closes. -1 for any other file.
-  int64_t written_end_ = -1;
+  // create_replacing: the host path it replaces and its own temporary
+  // path (both empty for any other file), and whether it holds the signal
+  // guard; a failed write marks it, so that close() does not rename it.
+  std::string replaced_path_;
+  std::string temporary_path_;
+  bool guarded_ = false;
+  bool write_failed_ = false;
 };
+
+// Writes `bytes` as the whole new contents of `dos_name` through
+// create_replacing: the file holds its old contents or all of `bytes`, never
+// part. False when it could not be created, written or renamed into place
+// (the old file is then as it was).
+bool write_file_atomically(const std::string& dos_name, std::string_view bytes);

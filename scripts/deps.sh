@@ -14,8 +14,7 @@ of the editor test, of the debug adapter test and of the playground.
 . "$(dirname "$0")/command_line.sh"
 refuse_other_options "$@"
 [ $# -eq 0 ] || usage_error "unexpected argument $1"
-packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev emscripten chromium
-  nlohmann-json3-dev)
+packages=(cmake make g++ clang libgtest-dev libbenchmark-dev nasm python3 dosbox time zlib1g-dev nlohmann-json3-dev vim emscripten chromium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -14,15 +14,18 @@
 // reaches before the start of the data or runs into the bytes it produces,
 // and a literal run right after a literal run of fewer than 16 bytes (the
 // encoder would have written them as one). Every read is checked against the
-// size of the data.
+// size of the data. The output is written under a temporary name beside OUT
+// and renamed over it once whole, so an old OUT is never left cut.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/command_conventions.h"
+#include "dos/dos_file.h"
 
 namespace {
 
@@ -121,13 +124,6 @@ bool read_file(const char* name, std::vector<std::uint8_t>& data) {
   return ok;
 }
 
-bool write_file(const char* name, const std::vector<std::uint8_t>& data) {
-  std::FILE* file = std::fopen(name, "wb");
-  if (!file) return false;
-  const bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  return std::fclose(file) == 0 && written;
-}
-
 const char* const USAGE =
     "usage: lzunpack IN OUT\n"
     "\n"
@@ -159,7 +155,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lzunpack: %s: malformed stream: %s\n", in, problem.c_str());
     return 1;
   }
-  if (!write_file(out, data)) {
+  // The output is whole or absent: an old file of that name is replaced
+  // only once every byte is written.
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  if (!write_file_atomically(out, bytes)) {
     std::fprintf(stderr, "lzunpack: cannot create %s: %s\n", out, std::strerror(errno));
     return 1;
   }

@@ -47,7 +47,7 @@ void resolve_placeholder_calls() {
     const CallPatch& patch = CallPatchTable[--CallPatchTable.count];
     const FunctionEntry& callee = FunctionTable[patch.function];
     if (callee.label == 0) {
-      fatal_error_text(std::string(callee.name.text) + message_text(Msg::FUNCTION_UNDEFINED));
+      fatal_error_about(callee.name.text, Msg::FUNCTION_UNDEFINED);
     }
     seek_output(patch.position);
     emit_call_line(callee.label);

@@ -54,6 +54,7 @@ void read_declarator(DeclarationKind kind, uint16_t type, Token& token, Declarat
   while (next_token(token).is("@")) ++out.ref_level;
   check_declared_name(token.text, is_duplicate(token.text), table_full);
   out.name.set(token.text);
+  out.source_line = reader.line_number;
   // A parameter's type may still be incomplete here; its frame is laid out
   // when the body begins.
   out.size = kind == DeclarationKind::PARAMETER ? object_size(type, out.ref_level)

@@ -16,6 +16,7 @@ struct Declarator {
   Name name;
   uint16_t first_dim = 0, end_dim = 0;  // the dimensions appended to DimTable
   uint16_t size = 0;                    // element size times every dimension
+  uint64_t source_line = 0;             // the line of the name
 };
 
 // The declared-name rule, tested in this order: a letter or "_" first

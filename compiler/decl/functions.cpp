@@ -32,6 +32,7 @@ void enter_parameter_list(FunctionEntry& function, Token& token) {
         param.name = declarator.name;
         param.type = type;
         param.ref_level = declarator.ref_level;
+        param.source_line = declarator.source_line;
         ++ParamTable.count;
         if (!token.is(")") && !token.is(";") && !token.is(",")) fatal_error(Msg::NO_COMMA);
       } while (token.is(","));
@@ -74,6 +75,7 @@ void match_parameter_list(const FunctionEntry& function, Token& token) {
 
 uint16_t compile_function(uint16_t type, const Declarator& declarator, bool function_allowed, Token& token) {
   if (!function_allowed) fatal_error(Msg::FUNCTION_NOT_ALLOWED);
+  uint64_t source_line = reader.line_number;
   uint16_t index = find_function(declarator.name.text);
   bool known = index < FunctionTable.count;
   if (!known) {
@@ -100,5 +102,7 @@ uint16_t compile_function(uint16_t type, const Declarator& declarator, bool func
   // A function has one body: calls compiled before a second one would keep
   // the old label while later ones took the new.
   if (known && FunctionTable[index].label != 0) fatal_error(Msg::DUPLICATE);
-  return known ? index : static_cast<uint16_t>(FunctionTable.count - 1);
+  if (!known) index = static_cast<uint16_t>(FunctionTable.count - 1);
+  FunctionTable[index].source_line = source_line;
+  return index;
 }

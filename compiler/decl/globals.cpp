@@ -1,6 +1,7 @@
 // globals -> TYPE DECLARATOR { "," DECLARATOR } ";"
 // Each variable is placed at the current data_size, without alignment.
 // A "(" behind the first declarator makes the declaration a function.
+#include "decl/declaration_reports.h"
 #include "decl/declarations.h"
 #include "decl/tables.h"
 #include "front/arithmetic.h"
@@ -23,6 +24,7 @@ void enter_global(uint16_t type, const Declarator& declarator) {
   entry.ref_level = declarator.ref_level;
   entry.offset = offset;
   GlobalTable.append();
+  observe_global(static_cast<uint16_t>(GlobalTable.count - 1), declarator.source_line);
 }
 
 }  // namespace

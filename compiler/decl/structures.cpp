@@ -4,6 +4,7 @@
 // Every section starts at offset 0; the structure's size is its largest section.
 #include <algorithm>
 
+#include "decl/declaration_reports.h"
 #include "decl/declarations.h"
 #include "decl/tables.h"
 #include "front/arithmetic.h"
@@ -15,6 +16,7 @@ struct StructureLayout {
   uint16_t first_field = 0;
   uint16_t section_offset = 0;
   uint16_t size = 0;
+  uint16_t section = 0;
 };
 
 bool is_field_of_structure(const StructureLayout& layout, const char* name) {
@@ -39,6 +41,7 @@ void compile_field_list(uint16_t type, Token& token, StructureLayout& layout) {
     field.end_dim = declarator.end_dim;
     field.ref_level = declarator.ref_level;
     field.offset = layout.section_offset;
+    field.section = layout.section;
     layout.section_offset = add_saturating(layout.section_offset, declarator.size);
     if (layout.section_offset > SIZE_LIMIT) fatal_error(Msg::STRUCT_TOO_LARGE);
     layout.size = std::max(layout.size, layout.section_offset);
@@ -74,6 +77,7 @@ void compile_structure_body(uint16_t index, Token& token) {
       if (layout.section_offset == 0) fatal_error(Msg::EMPTY_SECTION);
       if (token.is("section")) {
         layout.section_offset = 0;
+        ++layout.section;
         continue;
       }
       TypeEntry& entry = TypeTable[index];
@@ -81,6 +85,7 @@ void compile_structure_body(uint16_t index, Token& token) {
       entry.end_field = FieldTable.count;
       entry.size = layout.size;
       entry.defined = 1;
+      observe_structure(index, reader.line_number);
       return;
     }
     uint16_t type = find_type(token.text);

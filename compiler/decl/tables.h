@@ -117,6 +117,7 @@ struct FieldEntry {
   uint16_t first_dim = 0, end_dim = 0;  // range in DimTable
   uint16_t ref_level = 0;
   uint16_t offset = 0;  // inside its structure
+  uint16_t section = 0;  // 0 for the first section of its structure
 };
 
 struct FunctionEntry {
@@ -125,6 +126,7 @@ struct FunctionEntry {
   uint16_t first_param = 0, end_param = 0;
   uint16_t ref_level = 0;  // of the result
   uint16_t label = 0;      // 0 until the body is compiled
+  uint64_t source_line = 0;  // of the "(" of the declaration that has the body
 };
 
 struct ParamEntry {
@@ -132,6 +134,7 @@ struct ParamEntry {
   uint16_t type = 0;
   uint16_t ref_level = 0;
   uint16_t offset = 0;  // at SS:[BP+offset]
+  uint64_t source_line = 0;  // of its name
 };
 
 struct VariableEntry {

@@ -5,29 +5,33 @@
 
 namespace {
 
-std::string* capture_sink = nullptr;
+ConsoleSink console_sink;
 
-// Console bytes not yet handed to standard output: the progress display
-// writes a few bytes for every source line, too little for a call each.
+// Console bytes not yet handed to the sink: the progress display writes a
+// few bytes for every source line, too little for a call each.
 char pending[4096];
 size_t pending_size = 0;
 
-void hand_pending_to_stdout() {
-  if (pending_size > 0) std::fwrite(pending, 1, pending_size, stdout);
+void hand_to_sink(std::string_view bytes) {
+  if (console_sink) {
+    console_sink(bytes);
+  } else {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  }
+}
+
+void hand_pending_to_sink() {
+  if (pending_size > 0) hand_to_sink(std::string_view(pending, pending_size));
   pending_size = 0;
 }
 
 }  // namespace
 
 void console_write_raw(std::string_view bytes) {
-  if (capture_sink) {
-    capture_sink->append(bytes);
-    return;
-  }
   if (pending_size + bytes.size() > sizeof pending) {
-    hand_pending_to_stdout();
+    hand_pending_to_sink();
     if (bytes.size() > sizeof pending) {
-      std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      hand_to_sink(bytes);
       return;
     }
   }
@@ -40,12 +44,11 @@ void console_write_text(std::string_view utf8) { console_write_raw(encode_cp866(
 void console_write_message(Msg id) { console_write_text(message_text(id)); }
 
 void console_flush() {
-  if (capture_sink) return;
-  hand_pending_to_stdout();
-  std::fflush(stdout);
+  hand_pending_to_sink();
+  if (!console_sink) std::fflush(stdout);
 }
 
-void console_capture(std::string* sink) {
-  hand_pending_to_stdout();
-  capture_sink = sink;
+void console_set_sink(ConsoleSink sink) {
+  hand_pending_to_sink();
+  console_sink = std::move(sink);
 }

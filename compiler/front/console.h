@@ -1,13 +1,13 @@
 // Console output of the compiler: messages and the progress display.
 // Message texts are UTF-8 in the source and leave here as CP866 bytes; raw
 // bytes (file names, line numbers) pass unchanged. On this platform a line end
-// on the console is one LF byte. Output normally goes to standard output; a
-// caller that runs the compiler in-process may capture it in a string instead.
-// Bytes for standard output are gathered in a small buffer of this file and
-// reach it at the latest at console_flush, which every way out of the
-// compiler calls.
+// on the console is one LF byte. The bytes are gathered in a small buffer of
+// this file and handed to the sink that compile() sets, at the latest at
+// console_flush, which every way out of the compiler calls; without a sink
+// they go to standard output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +19,6 @@ void console_write_message(Msg id);
 void console_write_text(std::string_view utf8);
 void console_flush();
 
-// Redirects console output into *sink (nullptr: back to standard output).
-void console_capture(std::string* sink);
+// Sends console output to `sink` from now on (an empty one: standard output).
+using ConsoleSink = std::function<void(std::string_view bytes)>;
+void console_set_sink(ConsoleSink sink);

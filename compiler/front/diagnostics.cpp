@@ -8,20 +8,20 @@
 
 namespace {
 
-[[noreturn]] void end_with_message(const std::string& cp866_text) {
+[[noreturn]] void end_with_message(std::string_view subject, Msg id) {
   console_write_raw("\n");
-  console_write_raw(cp866_text);
+  console_write_text(std::string(subject) + message_text(id));
   console_flush();
   close_output();
   reader.source.close();
-  throw CompilerExit{2};
+  throw CompilerExit{2, id, std::string(subject)};
 }
 
 }  // namespace
 
-void fatal_error(Msg id) { end_with_message(encode_cp866(message_text(id))); }
+void fatal_error(Msg id) { end_with_message("", id); }
 
-void fatal_error_text(std::string_view utf8) { end_with_message(encode_cp866(utf8)); }
+void fatal_error_about(std::string_view subject, Msg id) { end_with_message(subject, id); }
 
 void refuse_without_code() { fatal_error(Msg::INTERNAL_ERROR); }
 

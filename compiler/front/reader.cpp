@@ -43,8 +43,9 @@ void show_progress() {
 
 // The rare paths stay out of line, so that the scan of a token keeps few
 // registers to save.
-[[gnu::noinline]] void count_line_end() {
+[[gnu::noinline]] void count_line_end(const unsigned char* line_feed) {
   ++reader.line_number;
+  reader.line_start = reader.block_start + (line_feed - reader.read_buffer) + 1;
   show_progress();
 }
 
@@ -69,7 +70,7 @@ void skip_characters_outside(uint8_t stops) {
     if (depth > 0) skip_characters_outside(LINE_END | MARK | STOP);
     unsigned char ch = peek_char();
     if (is_white_space(ch)) {
-      if (ch == '\n') count_line_end();
+      if (ch == '\n') count_line_end(reader.read_buffer + reader.read_pos);
       advance_char();
     } else if (ch == '/') {
       advance_char();
@@ -150,7 +151,7 @@ bool find_token_start() {
   for (;;) {
     unsigned char ch = *at;
     if (is_white_space(ch)) {
-      if (ch == '\n') count_line_end();
+      if (ch == '\n') count_line_end(at);
       ++at;
       continue;
     }
@@ -176,6 +177,9 @@ void reset_reader(DosFile&& source, std::string_view module_name) {
   reader.read_buffer[0] = END_OF_DATA;
   reader.pushed_back = false;
   reader.line_number = 1;
+  reader.block_start = 0;
+  reader.line_start = 0;
+  reader.token_start = 0;
   char* text = reader.progress_text;
   int head = 0;
   text[head++] = '\r';
@@ -189,6 +193,7 @@ unsigned char refill_and_peek() {
   long got = reader.source.read(reader.read_buffer, READ_BUFFER_SIZE);
   if (got < 0) fatal_error(Msg::READ_ERROR);
   if (got < 1) return END_OF_DATA;
+  reader.block_start += reader.read_count;
   reader.read_count = static_cast<int>(got);
   reader.read_pos = 0;
   reader.read_buffer[reader.read_count] = END_OF_DATA;
@@ -201,10 +206,12 @@ Token& next_token(Token& token) {
     return token;
   }
   if (!find_token_start()) {
+    reader.token_start = reader.block_start + reader.read_pos - 1;
     token.text[0] = '/';
     token.text[1] = '\0';
     return token;
   }
+  reader.token_start = reader.block_start + reader.read_pos;
   const unsigned char* start = reader.read_buffer + reader.read_pos;
   unsigned char ch = *start;
   if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
@@ -220,6 +227,12 @@ Token& next_token(Token& token) {
 }
 
 void push_back_token() { reader.pushed_back = true; }
+
+uint32_t error_column() {
+  int64_t at = reader.token_start;
+  if (at < reader.line_start) at = reader.block_start + reader.read_pos;
+  return static_cast<uint32_t>(at - reader.line_start + 1);
+}
 
 unsigned char read_character_literal() {
   unsigned char code = peek_char();

@@ -50,6 +50,11 @@ struct ReaderState {
   int read_pos = 0;
   int read_count = 0;
   uint64_t line_number = 1;  // counts every line of any source, never wrapping
+  // Source offsets (bytes as read, CRs dropped): of read_buffer[0], of the
+  // current line's first byte, and of the first byte of the token in hand.
+  int64_t block_start = 0;
+  int64_t line_start = 0;
+  int64_t token_start = 0;
   // "\r" NAME "(", the line number (at most 20 digits) and ")".
   char progress_text[1 + MODULE_NAME_LENGTH + 1 + 20 + 1] = {};
   int progress_head = 0;
@@ -74,6 +79,10 @@ inline void advance_char() { ++reader.read_pos; }
 // gives it; after push_back_token, gives `token` once more as it is.
 Token& next_token(Token& token);
 void push_back_token();
+
+// The 1-based column in the current line where an error is found: of the
+// token in hand when it starts on that line, else of the next byte to read.
+uint32_t error_column();
 
 // Literals, lexed here for every caller. A character literal, a string and
 // the rest of an asm line are raw source bytes read straight after their

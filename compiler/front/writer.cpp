@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "front/diagnostics.h"
+#include "front/reader.h"
 
 WriterState writer;
 
@@ -90,9 +91,13 @@ void put_text_bytes(std::string_view text) {
 // Any line, also one whose text holds line feeds or that is longer than a
 // line composed in place.
 void put_line_slowly(uint16_t label, std::string_view text) {
+  bool at_end = writer.cursor == tail_end();
   put_prefix_bytes(label);
   put_text_bytes(text);
   put_bytes("\r\n", 2);
+  if (active_observer != nullptr && at_end) {
+    report_lines_written(1 + static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n')));
+  }
 }
 
 }  // namespace
@@ -119,6 +124,11 @@ void reset_writer(DosFile&& output) {
   writer.tail_start = 0;
   writer.cursor = 0;
   writer.long_line_start = -1;
+  writer.lines_written = 0;
+}
+
+void report_lines_written(uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) active_observer->line_written(++writer.lines_written, reader.line_number);
 }
 
 void emit_line(uint16_t label, std::string_view text) {
@@ -200,6 +210,7 @@ void add_to_long_line(std::string_view piece) { put_text_bytes(piece); }
 void end_long_line() {
   put_bytes("\r\n", 2);
   writer.long_line_start = -1;
+  if (active_observer != nullptr) report_lines_written(1);
 }
 
 namespace {

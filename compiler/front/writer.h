@@ -22,6 +22,7 @@
 
 #include "dos/dos_file.h"
 #include "front/decimal_digits.h"
+#include "front/observer_hook.h"
 #include "front/short_copy.h"
 
 // A label number; 0 is no label.
@@ -53,6 +54,7 @@ struct WriterState {
   char* line_start = nullptr;  // the line being composed: in `tail`, or in `patch_line`
   int64_t long_line_start = -1;  // a line written in pieces and not ended: where it began
   char patch_line[LINE_BYTES]; // a line composed to be written over earlier output
+  uint32_t lines_written = 0;  // lines ended at the end of the output, counted for an observer
 };
 
 extern WriterState writer;
@@ -92,6 +94,9 @@ inline char* open_line(uint16_t label) {
   return line + LINE_PREFIX;
 }
 
+// Tells the observer of `count` new lines at the end of the output.
+void report_lines_written(uint32_t count);
+
 inline void close_line(char* end) {
   end[0] = '\r';
   end[1] = '\n';
@@ -99,6 +104,7 @@ inline void close_line(char* end) {
   size_t length = static_cast<size_t>(end + 2 - writer.line_start);
   writer.tail_used += length;
   writer.cursor += static_cast<int64_t>(length);
+  if (active_observer != nullptr) [[unlikely]] report_lines_written(1);
 }
 
 // A line of any length, written at the end in pieces as its text is read:
@@ -143,5 +149,6 @@ const char* decimal_text(uint16_t value, int width);
 
 // Hands every buffered line to the file; a failure ends the compilation.
 void flush_output();
-// Writes everything buffered and closes the output; false if that failed.
+// Writes everything buffered and closes the output, which then replaces
+// the old one; false if that failed (a failed write leaves the old output).
 bool close_output();

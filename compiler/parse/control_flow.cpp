@@ -13,6 +13,7 @@
 #include "codegen/branches.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
+#include "decl/declaration_reports.h"
 #include "decl/frame.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
@@ -46,7 +47,10 @@ BlockState save_block_state() { return {frame.locals_size, LocalTable.count, Dim
 
 void restore_block_state(const BlockState& block) {
   frame.locals_size = block.locals_size;
-  LocalTable.truncate(block.local_count);
+  if (LocalTable.count > block.local_count) {
+    LocalTable.truncate(block.local_count);
+    observe_scope_closed(block.local_count);
+  }
   DimTable.count = block.dim_count;
 }
 

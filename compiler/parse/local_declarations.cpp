@@ -6,6 +6,7 @@
 #include "codegen/loads.h"
 #include "codegen/registers.h"
 #include "codegen/stores.h"
+#include "decl/declaration_reports.h"
 #include "decl/declarator.h"
 #include "decl/frame.h"
 #include "decl/tables.h"
@@ -48,6 +49,7 @@ void compile_local_declarator(uint16_t type, Token& token) {
   if (token.is("=")) compile_initialiser(local, token);
   LocalTable.next() = local;
   LocalTable.append();
+  observe_local(static_cast<uint16_t>(LocalTable.count - 1), declarator.source_line);
 }
 
 }  // namespace

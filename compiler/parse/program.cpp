@@ -1,6 +1,7 @@
 #include "parse/program.h"
 
 #include "codegen/frames.h"
+#include "decl/declaration_reports.h"
 #include "decl/declarations.h"
 #include "decl/frame.h"
 #include "decl/tables.h"
@@ -26,18 +27,23 @@ void compile_function_body(uint16_t function, Token& token) {
   enter_function_frame(function);
   Label label = new_label();
   FunctionTable[function].label = label;
+  observe_body_begun(label, FunctionTable[function].source_line);
   compile_body(label, token);
   emit_function_return(frame.params_size);
+  observe_body_ended(frame.frame_size, reader.line_number);
 }
 
 // main-program -> "begin" { statement } "end"
 void compile_main_program(Jump to_main, Token& token) {
+  uint64_t source_line = reader.line_number;
   Label label = new_label();
   resolve_jump(to_main, label);
   release_waiting_jumps(1);
   enter_main_program_frame();
+  observe_body_begun(label, source_line);
   compile_body(label, token);
   emit_program_exit();
+  observe_body_ended(frame.frame_size, reader.line_number);
 }
 
 void compile_top_level(Jump to_main) {

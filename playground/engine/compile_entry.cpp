@@ -1,6 +1,6 @@
 // engine_compile: one run of the compiler on a source given as UTF-8 text.
-// The source is written in CP866 as NAME into a fresh directory, the
-// compiler runs there as "veldrin NAME", and the answer is
+// The source is written in CP866 as NAME into a fresh directory, compile()
+// runs there on NAME, and the answer is
 //   status       the compiler's exit status
 //   asm          the .ASM it wrote, decoded to UTF-8 with LF line ends
 //                (empty when it wrote none)
@@ -17,10 +17,8 @@
 #include "common/whole_files.h"
 #include "console/console_reading.h"
 #include "dos/dos_file.h"
-#include "driver.h"
+#include "compile.h"
 #include "engine_results.h"
-#include "front/console.h"
-#include "front/file_names.h"
 #include "scratch_directory.h"
 #include "text/cp866.h"
 
@@ -54,15 +52,15 @@ std::string with_lf_line_ends(std::string_view text) {
   return lines;
 }
 
-// The .ASM the compiler wrote for `source_name`, found by the compiler's own
-// naming rule; empty when it wrote none.
-std::string written_output(const std::string& source_name) {
+// The .ASM the compiler wrote; empty when it wrote none.
+std::string written_output(const CompileResult& result) {
   std::string output;
-  read_whole_file(resolve_dos_path(form_file_names(source_name).output_name), output);
+  if (!result.output_path.empty()) read_whole_file(result.output_path, output);
   return output;
 }
 
-void add_console_reading(const std::string& console, const std::string& source, const std::string& name) {
+void add_console_reading(const std::string& console, const std::string& source, const std::string& name,
+                         uint32_t column) {
   add_result("console", as_shown(decode_cp866(console)));
   ConsoleReading reading = read_console(console);
   if (reading.message) {
@@ -72,7 +70,7 @@ void add_console_reading(const std::string& console, const std::string& source, 
     add_result("meaning", reading.message->english);
   }
   add_result_number("line", reading.line);
-  add_result("explanation", console_explanation(console, source, name));
+  add_result("explanation", console_explanation(console, source, name, column));
 }
 
 }  // namespace
@@ -84,14 +82,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char*
   ScratchDirectory directory("/compile");
   write_whole_file(source_name, source);
 
-  std::string console;
-  const char* const argv[] = {"veldrin", source_name.c_str(), nullptr};
-  console_capture(&console);
-  int status = run_compiler(2, argv);
-  console_capture(nullptr);
+  CompileInput input;
+  input.name = source_name;
+  CompileResult result = compile(input);
 
-  add_result_number("status", status);
-  add_result("asm", with_lf_line_ends(decode_cp866(written_output(source_name))));
-  add_console_reading(console, source, source_name);
-  return status;
+  add_result_number("status", result.status);
+  add_result("asm", with_lf_line_ends(decode_cp866(written_output(result))));
+  add_console_reading(result.console, source, source_name, result.column);
+  return result.status;
 }

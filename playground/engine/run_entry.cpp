@@ -1,5 +1,7 @@
 // engine_run: one run of a .COM image on dosrun's machine, in a fresh
-// directory of the in-memory file system that holds the staged files, with
+// directory of the in-memory file system that holds the staged files and is
+// the root of the program's drive, under dosrun's rules for names, devices
+// and links, and with a quota of ENGINE_DISK_LIMIT bytes written, with
 // `input` as standard input, the words of `tail` as the program's arguments
 // (the command tail dosrun makes of them) and at most `instruction_limit`
 // instructions (0 or less: no limit). No time limit: the page stops a run
@@ -11,6 +13,9 @@
 //   output        standard output, the bytes; output_text decoded to UTF-8
 //   errors        standard error decoded to UTF-8
 //   message       dosrun's message when the run did not exit
+//   disk_full     1 when a write was cut short or refused because the quota
+//                 was spent, else 0
+//   disk_limit    the quota, in bytes
 //   file:NAME     each file the directory holds at the end that is not a
 //                 staged file unchanged
 #include <emscripten/emscripten.h>
@@ -31,7 +36,10 @@
 
 namespace {
 
-constexpr int STATUS_NOT_STARTED = 125;
+constexpr const char* RUN_DIRECTORY = "/run";
+// The in-memory file system lives in the page's memory: a run may add this
+// much to it, less than a native run's disk.
+constexpr uint64_t ENGINE_DISK_LIMIT = 16ull << 20;
 
 // The words of `text`, as a shell splits plain words: at blanks and tabs.
 std::vector<std::string> words_of(std::string_view text) {
@@ -50,16 +58,19 @@ const char* kind_name(RunResult::Kind kind) {
     case RunResult::Kind::EXITED: return "exited";
     case RunResult::Kind::LIMIT_REACHED:
     case RunResult::Kind::TIME_OUT: return "limit";
-    case RunResult::Kind::STOPPED: return "stopped";
+    case RunResult::Kind::STOPPED:
+    case RunResult::Kind::NOT_STARTED: return "stopped";
   }
   return "stopped";
 }
 
-void add_run_result(const RunResult& result) {
+void add_run_result(const RunResult& result, const MachineSettings& settings) {
   add_result("kind", kind_name(result.kind));
   add_result_number("status", run_status(result));
   add_result_number("instructions", static_cast<int64_t>(result.instructions));
   add_result("message", result.message);
+  add_result_number("disk_full", result.disk_full ? 1 : 0);
+  add_result_number("disk_limit", static_cast<int64_t>(settings.disk_limit));
 }
 
 }  // namespace
@@ -75,13 +86,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_s
     add_result("message", "the arguments are longer than " + std::to_string(MAX_COMMAND_TAIL) + " characters");
     return STATUS_NOT_STARTED;
   }
-  ScratchDirectory directory("/run");
+  ScratchDirectory directory(RUN_DIRECTORY);
   for (const auto& [name, contents] : staged_files()) write_whole_file(name, contents);
   CapturedStreams streams(std::string_view(input, static_cast<size_t>(input_size)));
-  MachineSettings settings{instruction_limit > 0 ? static_cast<uint64_t>(instruction_limit) : 0, 0};
+  MachineSettings settings{instruction_limit > 0 ? static_cast<uint64_t>(instruction_limit) : 0, 0, RUN_DIRECTORY,
+                           ENGINE_DISK_LIMIT};
   RunResult result = run_com_program(std::vector<uint8_t>(image, image + image_size), *command, settings);
 
-  add_run_result(result);
+  add_run_result(result, settings);
   std::string output = streams.output();
   add_result("output", output);
   add_result("output_text", decode_cp866(output));

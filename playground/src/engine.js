@@ -16,6 +16,11 @@
 //   moduleUrl    else where to import veldrin_engine.js from; default:
 //                beside this file
 //
+// A run's program has the run's directory as its only drive, under dosrun's
+// rules (no name reaches above it; CON, NUL, AUX and PRN are devices), and
+// may write at most diskLimit bytes there; diskFull says that a write was
+// cut short or refused for that.
+//
 // Beyond the shared contract of the page: assemble() also takes the source
 // and names the asm statement of a refused line (sourceLine, explanation, as
 // veldrin-build does); run() also gives `errors` (the
@@ -96,6 +101,8 @@ class Engine {
       outputBytes: fields.get("output") ?? new Uint8Array(),
       errors: textField(fields, "errors"),
       message: textField(fields, "message"),
+      diskFull: numberField(fields, "disk_full") === 1,
+      diskLimit: numberField(fields, "disk_limit"),
       files: written,
     };
   }

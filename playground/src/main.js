@@ -108,12 +108,14 @@ function showRun(answer, source) {
   const cut = (what, shown, length) =>
     length > shown.length ? `The ${what} is cut: the first ${shown.length.toLocaleString('en-US')} of ` +
       `${length.toLocaleString('en-US')} characters are shown.` : '';
+  const diskFull = result.diskFull ? `Disk full: the program wrote the ${result.diskLimit / (1 << 20)} MB a run ` +
+    'may write; the write that went past it was cut short, and later ones were refused.' : '';
   setRunState(states[result.kind] ?? result.kind, {
     status: String(result.status),
     instructions: result.instructions.toLocaleString('en-US'),
     time: `${answer.ms.toFixed(0)} ms`,
     output: result.output,
-    message: [result.kind === 'exited' ? '' : result.message, cut('output', result.output, result.outputLength),
+    message: [result.kind === 'exited' ? '' : result.message, diskFull, cut('output', result.output, result.outputLength),
       result.errors, cut('standard error', result.errors, result.errorsLength)].filter(Boolean).join('\n'),
   });
 }

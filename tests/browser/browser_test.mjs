@@ -47,6 +47,11 @@ const RUNAWAY = 'begin\n  word n = 0;\n  while TRUE do\n    inc n;\n  end\nend\n
 const FLOOD = 'void put_char(char c)\n  asm mov     DL,SS:[BP+4]\n  asm mov     AH,2\n  asm int     21H\nend\n' +
   "begin\n  while TRUE do\n    put_char('x');\n  end\nend\n";
 
+// Writes 65,535-byte blocks into one file until a write fails, then exits.
+const FILL_DISK = 'begin\n  asm mov     word ptr DS:[0],70\n  asm mov     AH,3CH\n  asm mov     CX,0\n' +
+  '  asm mov     DX,0\n  asm int     21H\n  asm mov     BX,AX\n  asm fill: mov     AH,40H\n' +
+  '  asm mov     CX,65535\n  asm mov     DX,0\n  asm int     21H\n  asm jnc     fill\nend\n';
+
 const checks = [
   ['hello and structures compile and run with their exact output', async (playground) => {
     const hello = await playground.open();
@@ -101,7 +106,7 @@ const checks = [
     assert.deepEqual((await page.diagnostics()).markedLines, [3]);
   }],
 
-  ['a runaway loop stops at the limit, Stop ends it while the page compiles, a flood of output is cut', async (playground) => {
+  ['a runaway loop stops at the limit, Stop ends it while the page compiles, a flood of output is cut, a full disk is named', async (playground) => {
     const page = await playground.open();
     await page.replaceSource(RUNAWAY);
     await page.setLimit(100000);
@@ -132,6 +137,13 @@ const checks = [
     assert.equal(flooded.status, '124');
     assert.equal(flooded.output, 'x'.repeat(1 << 20));
     assert.match(flooded.message, /The output is cut: the first 1,048,576 of 1,38\d,\d{3} characters are shown\./);
+
+    // A program filling its disk meets the quota, and the page says so.
+    await page.replaceSource(FILL_DISK);
+    await page.setLimit(0);
+    const filled = await page.run();
+    assert.deepEqual([filled.state, filled.status], ['Exited', '0']);
+    assert.match(filled.message, /^Disk full: the program wrote the 16 MB a run may write/);
   }],
 
   ['a shared link opened in a new page restores the source', async (playground) => {

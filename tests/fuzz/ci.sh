@@ -46,7 +46,7 @@ seed() {  # seed TARGET FILES...: copies files into the target's corpus, if it r
   done
 }
 seed veldrin "$top"/tests/golden/cases/*/source.vld "$top"/tests/programs/*.vld "$top"/examples/*.vld
-seed vasm2nasm "$top"/tests/golden/cases/*/expected.asm
+seed vasm2nasm "$top"/tests/golden/cases/*/expected.asm "$top"/tests/golden/expected_head.asm
 
 # Options per target. The emulated programs may create files wherever they
 # like: when run as root, dosrun's target runs as nobody, in a world-writable

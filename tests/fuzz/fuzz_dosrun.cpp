@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as a .COM program for the DOS emulator, run in
-// this process under an instruction limit and a time limit in a scratch
-// directory (the program may create, write and read files there; a
-// file-size limit keeps them small). Every input runs, an image too large
+// this process under an instruction limit and a time limit, with a scratch
+// directory as its drive (the program may create, write and read files
+// there; the disk quota and a file-size limit keep them small). Every input runs, an image too large
 // for a .COM included. The run must come back with one of its result kinds;
 // the emulator must not crash, hang or leave a host file open.
 #include <sys/resource.h>
@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MachineSettings settings;
   settings.instruction_limit = INSTRUCTION_LIMIT;
   settings.time_limit_us = TIME_LIMIT_US;
+  settings.root = scratch.string();
+  settings.disk_limit = FILE_SIZE_LIMIT;
   const int descriptors = test_support::open_descriptor_count();
   const fs::path previous = fs::current_path();
   fs::current_path(scratch);
@@ -81,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case RunResult::Kind::STOPPED:
       if (result.message.empty()) report("a stopped run without a message");
       break;
+    case RunResult::Kind::NOT_STARTED:
+      report("a run that did not start in the scratch directory");
   }
   return 0;
 }

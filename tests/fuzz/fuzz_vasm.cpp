@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "dialect/instructions.h"
-#include "dialect/program.h"
 #include "vasm/assembler.h"
+#include "vasm2nasm/translation.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialect/program.h"
+#include "vasm2nasm/translation.h"
 
 namespace {
 

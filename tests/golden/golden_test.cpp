@@ -7,6 +7,10 @@
 //                   directory first (mixed-case names, a directory in the way),
 //   output_name     optional: the path of the written output (SOURCE.ASM),
 //   expected.asm    optional: the exact bytes of that output,
+//   expected_head   optional, empty, instead of expected.asm: the output is
+//                   the program's head alone, expected_head.asm beside this
+//                   file (where an error ends the compilation before any
+//                   code follows the head),
 //   absent          optional: paths, one a line, that must not exist after the run,
 //   expected.out    the exact console bytes (CP866),
 //   status          the exit status.
@@ -51,6 +55,17 @@ void prepare(const fs::path& case_dir, const test_support::ScratchDir& scratch) 
   }
 }
 
+// The file the case's output must equal: its own expected.asm, the shared
+// head, or none (empty) when the case says nothing of its output.
+fs::path expected_output_file(const fs::path& case_dir) {
+  const bool own = fs::exists(case_dir / "expected.asm");
+  const bool head = fs::exists(case_dir / "expected_head");
+  EXPECT_FALSE(own && head) << "a case has expected.asm or expected_head, not both";
+  if (own) return case_dir / "expected.asm";
+  if (head) return fs::path(GOLDEN_CASES_DIR).parent_path() / "expected_head.asm";
+  return {};
+}
+
 class GoldenCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenCase, CompilesToTheExpectedBytes) {
@@ -65,11 +80,12 @@ TEST_P(GoldenCase, CompilesToTheExpectedBytes) {
 
   EXPECT_EQ(std::to_string(run.status), read_lines(case_dir / "status").at(0)) << "signal " << run.signal;
   EXPECT_EQ(run.out, read_file(case_dir / "expected.out"));
-  if (fs::exists(case_dir / "expected.asm")) {
+  const fs::path expected_output = expected_output_file(case_dir);
+  if (!expected_output.empty()) {
     std::string output_name = "SOURCE.ASM";
     if (fs::exists(case_dir / "output_name")) output_name = read_lines(case_dir / "output_name").at(0);
     ASSERT_TRUE(scratch.exists(output_name)) << output_name << " was not written";
-    EXPECT_EQ(scratch.read(output_name), read_file(case_dir / "expected.asm"));
+    EXPECT_EQ(scratch.read(output_name), read_file(expected_output)) << "expected: " << expected_output;
   }
   if (fs::exists(case_dir / "absent")) {
     for (const auto& path : read_lines(case_dir / "absent")) EXPECT_FALSE(scratch.exists(path)) << path;

@@ -3,8 +3,7 @@
 #include <filesystem>
 
 #include "files.h"
-#include "front/console.h"
-#include "driver.h"
+#include "compile.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -36,12 +35,13 @@ CompileRun compile_in_process(std::string_view source) {
   write_file(directory.path() / "SOURCE.VLD", source);
 
   CompileRun outcome;
-  const char* const argv[] = {"veldrin", "SOURCE", nullptr};
   {
     WorkingDirectory inside(directory.path());
-    console_capture(&outcome.console);
-    outcome.status = run_compiler(2, argv);
-    console_capture(nullptr);
+    CompileInput input;
+    input.name = "SOURCE";
+    CompileResult result = compile(input);
+    outcome.status = result.status;
+    outcome.console = std::move(result.console);
   }
   outcome.has_output = fs::exists(output_path);
   if (outcome.has_output) outcome.output = read_file(output_path);

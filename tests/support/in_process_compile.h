@@ -1,7 +1,6 @@
 // Runs the compiler inside this process on a source given as bytes, for the
 // fuzz targets: the bytes go to SOURCE.VLD in a scratch directory kept for
-// the life of the process, run_compiler runs there with the argument
-// "SOURCE", and the console, the exit status and SOURCE.ASM (if written)
+// the life of the process, compile() runs there on the name "SOURCE", and the console, the exit status and SOURCE.ASM (if written)
 // come back. The working directory is the caller's again afterwards.
 #pragma once
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "dialect/program.h"
 #include "dialect/refusal.h"
 #include "scratch_dir.h"
 #include "toolchain.h"
+#include "vasm2nasm/translation.h"
 
 using test_support::ProcessRun;
 using test_support::ScratchDir;

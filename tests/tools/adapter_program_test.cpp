@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "dialect/program.h"
 #include "hex_text.h"
 #include "scratch_dir.h"
 #include "toolchain.h"
+#include "vasm2nasm/translation.h"
 
 using test_support::ProcessRun;
 using test_support::ScratchDir;

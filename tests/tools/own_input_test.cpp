@@ -41,10 +41,10 @@ TEST(OwnInput, EveryToolRefusesToWriteOverIt) {
        1, cannot_create, ""},
       {"an output name linked by a symbolic link", {{"prog.vld", SOURCE}},
        "ln -s prog.vld PROG.ASM && " + veldrin + " prog", 1, cannot_create, ""},
-      {"a program named as its source", {{"h2.vld", SOURCE}}, build + " h2 -o h2.vld", 125, "\rH2.VLD(2)\n",
+      {"a program named as its source", {{"h2.vld", SOURCE}}, build + " h2 -o h2.vld", 5, "",
        "veldrin-build: cannot write h2.vld: it is the source\n"},
-      {"a program named as its .ASM in another case", {{"h2.vld", SOURCE}}, build + " h2 -o h2.asm", 125,
-       "\rH2.VLD(2)\n", "veldrin-build: cannot write h2.asm: it is the assembly text H2.ASM\n"},
+      {"a program named as its .ASM in another case", {{"h2.vld", SOURCE}}, build + " h2 -o h2.asm", 5, "",
+       "veldrin-build: cannot write h2.asm: it is the assembly text H2.ASM\n"},
       {"an assembler output that is its input", {{"P.ASM", ASSEMBLY}}, vasm + " P.ASM ./p.asm", 1, "",
        "vasm: cannot write ./p.asm: it is the input\n"},
   };

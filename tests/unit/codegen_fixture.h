@@ -147,12 +147,6 @@ inline unsigned own_registers(const Operand& op) {
   return set;
 }
 
-inline bool same_operand(const Operand& a, const Operand& b) {
-  return a.type == b.type && a.kind == b.kind && a.offset == b.offset && a.displacement == b.displacement &&
-         a.held_size == b.held_size &&
-         a.ref_level == b.ref_level && a.indexed == b.indexed && a.is_value == b.is_value;
-}
-
 class CodegenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -163,7 +157,7 @@ class CodegenTest : public ::testing::Test {
     reset_tables();
     enter_predefined_types();
     restart();
-    console_capture(&console_);
+    console_set_sink([&](std::string_view bytes) { console_.append(bytes); });
   }
 
   // An empty output and an empty register state, for the next case of a
@@ -177,7 +171,7 @@ class CodegenTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    console_capture(nullptr);
+    console_set_sink({});
     close_output();
     std::filesystem::remove(path_);
   }

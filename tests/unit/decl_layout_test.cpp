@@ -27,11 +27,11 @@ class DeclarationLayout : public ::testing::Test {
   int compile(const std::string& declarations) {
     std::ofstream(directory_ / "layout.vld") << declarations << "\nbegin end";
     std::string console;
-    console_capture(&console);
+    console_set_sink([&](std::string_view bytes) { console.append(bytes); });
     std::string argument = (directory_ / "layout").string();
     const char* argv[] = {"veldrin", argument.c_str()};
     int status = run_compiler(2, argv);
-    console_capture(nullptr);
+    console_set_sink({});
     return status;
   }
 

@@ -1,15 +1,19 @@
-// A file created over an old one ends exactly as a freshly created one:
-// shorter output, gaps, reads and seeks from the end never show old bytes,
-// and the source file itself is emptied at once. A signal that ends the
-// process leaves the new bytes' beginning, never new bytes and an old tail.
+// A replacing file leaves the old file whole until it is closed, and then
+// the new bytes alone; a failed write, a discard, a destructor without close
+// and a signal that ends the process leave the old file and no temporary
+// name behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dos/dos_file.h"
 
@@ -17,48 +21,62 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CreateOver : public ::testing::Test {
+const std::string OLD(10000, 'o');
+
+void limit_file_size(rlim_t bytes) {
+  struct rlimit limit = {bytes, bytes};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+class Replacing : public ::testing::Test {
  protected:
-  void SetUp() override { put(std::string(10000, 'o')); }
-  void TearDown() override { fs::remove(path_); }
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("veldrin-dos-file-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+    put(OLD);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
 
   void put(const std::string& bytes) {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path_(), std::ios::binary | std::ios::trunc);
     out << bytes;
   }
   std::string content() {
-    std::ifstream in(path_, std::ios::binary);
+    std::ifstream in(path_(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
   }
+  // The names in the folder: the file alone once a replacement is over.
+  std::vector<std::string> entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path path_() const { return folder_ / "PROG.ASM"; }
 
-  fs::path path_ = fs::temp_directory_path() / ("veldrin-dos-file-" + std::to_string(getpid()) + ".asm");
-  DosFile no_source_;
+  fs::path folder_;
 };
 
-TEST_F(CreateOver, EndsWithTheNewBytesOnly) {
+TEST_F(Replacing, TheOldFileStaysWholeUntilTheNewOneIsClosed) {
   DosFile file;
-  ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, no_source_));
-  ASSERT_TRUE(file.write_at(0, "new", 3));
-  ASSERT_TRUE(file.write_at(1, "E", 1));
-  ASSERT_TRUE(file.close());
-  EXPECT_EQ(content(), "nEw");
-}
-
-TEST_F(CreateOver, AGapReadsAsZerosAndTheEndIsTheNewOne) {
-  DosFile file;
-  ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, no_source_));
+  ASSERT_TRUE(file.create_replacing(path_().string(), FileMode::BINARY));
   ASSERT_TRUE(file.write_at(0, "ab", 2));
+  ASSERT_TRUE(file.write_at(1, "B", 1));
   ASSERT_TRUE(file.write_at(6, "z", 1));
   EXPECT_EQ(file.seek(0, SeekFrom::END), 7);
+  EXPECT_EQ(content(), OLD);
+  EXPECT_EQ(entries().size(), 2u);  // the old file and the new one under its temporary name
   ASSERT_TRUE(file.close());
-  EXPECT_EQ(content(), std::string("ab\0\0\0\0z", 7));
+  EXPECT_EQ(content(), std::string("aB\0\0\0\0z", 7));
+  EXPECT_EQ(entries(), std::vector<std::string>{"PROG.ASM"});
 }
 
-TEST_F(CreateOver, SequentialWritesAndReadsSeeNoOldBytes) {
+TEST_F(Replacing, TextModeWritesAndReadsItsOwnBytes) {
   DosFile file;
-  ASSERT_TRUE(file.create_over(path_.string(), FileMode::TEXT, no_source_));
+  ASSERT_TRUE(file.create_replacing(path_().string(), FileMode::TEXT));
   ASSERT_EQ(file.write("a\nb", 3), 3);
   ASSERT_EQ(file.seek(0, SeekFrom::START), 0);
   char buffer[64];
@@ -67,52 +85,77 @@ TEST_F(CreateOver, SequentialWritesAndReadsSeeNoOldBytes) {
   EXPECT_EQ(content(), "a\r\nb");
 }
 
-TEST_F(CreateOver, TheSourceItselfIsEmptiedAtOnce) {
-  DosFile source;
-  ASSERT_TRUE(source.open_read(path_.string(), FileMode::TEXT));
-  DosFile file;
-  ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, source));
-  char buffer[64];
-  EXPECT_EQ(source.read(buffer, sizeof buffer), 0);
-  ASSERT_TRUE(file.close());
-  EXPECT_EQ(content(), "");
+// Every way a replacement can end unfinished leaves the old file as it was.
+TEST_F(Replacing, AnUnfinishedReplacementLeavesTheOldFile) {
+  struct Ending {
+    const char* name;
+    void (*end)(DosFile& file);
+  };
+  const Ending endings[] = {
+      {"discarded", [](DosFile& file) { file.discard(); }},
+      {"dropped without close", [](DosFile& file) { DosFile gone = std::move(file); }},
+      {"a positioned write that failed, then closed",
+       [](DosFile& file) {
+         EXPECT_FALSE(file.write_at(INT64_MAX - 1, "x", 1));
+         EXPECT_FALSE(file.close());
+       }},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    DosFile file;
+    ASSERT_TRUE(file.create_replacing(path_().string(), FileMode::BINARY));
+    ASSERT_TRUE(file.write_at(0, "new", 3));
+    ending.end(file);
+    EXPECT_EQ(content(), OLD);
+    EXPECT_EQ(entries(), std::vector<std::string>{"PROG.ASM"});
+  }
 }
 
-TEST_F(CreateOver, AFileNotThereIsCreated) {
-  fs::remove(path_);
-  DosFile file;
-  ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, no_source_));
-  ASSERT_TRUE(file.write_at(0, "x", 1));
-  ASSERT_TRUE(file.close());
-  EXPECT_EQ(content(), "x");
+// A write the file system refuses (here the file-size limit, as a full disk
+// would) ends in close() failing, and the old file is kept.
+TEST_F(Replacing, AFailedWriteKeepsTheOldFile) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGXFSZ, SIG_IGN);
+        limit_file_size(100);
+        DosFile file;
+        if (!file.create_replacing(path_().string(), FileMode::BINARY)) std::_Exit(1);
+        std::string bytes(1000, 'n');
+        bool wrote = file.write(bytes.data(), bytes.size()) == 1000;
+        bool closed = file.close();
+        std::_Exit(!wrote && !closed ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(content(), OLD);
+  EXPECT_EQ(entries(), std::vector<std::string>{"PROG.ASM"});
 }
 
-// Each signal a user or the system sends a running compiler ends the
-// process as before, with the old tail cut first.
-TEST_F(CreateOver, ASignalThatEndsTheProcessCutsTheOldTailFirst) {
+// Each signal a user or the system sends a running tool ends the process as
+// before, with the new file removed first.
+TEST_F(Replacing, ASignalThatEndsTheProcessRemovesTheNewFile) {
   for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGXFSZ}) {
     SCOPED_TRACE(signal_number);
-    put(std::string(10000, 'o'));
     EXPECT_EXIT(
         {
           DosFile file;
-          if (!file.create_over(path_.string(), FileMode::BINARY, no_source_)) std::_Exit(1);
+          if (!file.create_replacing(path_().string(), FileMode::BINARY)) std::_Exit(1);
           if (!file.write_at(0, "new", 3)) std::_Exit(1);
           ::raise(signal_number);
           std::_Exit(0);
         },
         ::testing::KilledBySignal(signal_number), "");
-    EXPECT_EQ(content(), "new");
+    EXPECT_EQ(content(), OLD);
+    EXPECT_EQ(entries(), std::vector<std::string>{"PROG.ASM"});
   }
 }
 
-// After closing, the signals are handled as before the file was opened.
-TEST_F(CreateOver, ClosingGivesTheSignalsBack) {
+// After closing, the signals are handled as before the file was created.
+TEST_F(Replacing, ClosingGivesTheSignalsBack) {
   struct sigaction before = {};
   ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
   {
     DosFile file;
-    ASSERT_TRUE(file.create_over(path_.string(), FileMode::BINARY, no_source_));
+    ASSERT_TRUE(file.create_replacing(path_().string(), FileMode::BINARY));
     struct sigaction during = {};
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &during), 0);
     EXPECT_NE(during.sa_handler, before.sa_handler);
@@ -123,18 +166,31 @@ TEST_F(CreateOver, ClosingGivesTheSignalsBack) {
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
-// Only one file at a time holds the guard: a second one is truncated at once.
-TEST_F(CreateOver, ASecondFileIsTruncatedAtOnce) {
-  fs::path second = path_.string() + ".2";
-  { std::ofstream(second, std::ios::binary) << std::string(100, 'o'); }
-  DosFile first;
-  ASSERT_TRUE(first.create_over(path_.string(), FileMode::BINARY, no_source_));
-  DosFile other;
-  ASSERT_TRUE(other.create_over(second.string(), FileMode::BINARY, no_source_));
-  EXPECT_EQ(fs::file_size(second), 0u);
-  ASSERT_TRUE(other.close());
-  ASSERT_TRUE(first.close());
-  fs::remove(second);
+TEST_F(Replacing, WhereTheNewFileGoes) {
+  // A name matched without regard to case replaces the file found.
+  ASSERT_TRUE(write_file_atomically((folder_ / "prog.asm").string(), "lower"));
+  EXPECT_EQ(content(), "lower");
+  // A symbolic link keeps pointing at its target, which is replaced.
+  fs::create_symlink("PROG.ASM", folder_ / "LINK.ASM");
+  ASSERT_TRUE(write_file_atomically((folder_ / "LINK.ASM").string(), "linked"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "LINK.ASM"));
+  EXPECT_EQ(content(), "linked");
+  // A directory in the way is no file to replace; nor is a folder missing.
+  fs::create_directory(folder_ / "DIR.ASM");
+  DosFile file;
+  EXPECT_FALSE(file.create_replacing((folder_ / "DIR.ASM").string(), FileMode::BINARY));
+  EXPECT_FALSE(write_file_atomically((folder_ / "no" / "X.COM").string(), "x"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"DIR.ASM", "LINK.ASM", "PROG.ASM"}));
+}
+
+// What is no regular file (a device, here a FIFO, which opens for reading
+// and writing at once) is written to, never replaced.
+TEST_F(Replacing, AFifoIsWrittenNeverReplaced) {
+  fs::path fifo = folder_ / "PIPE.ASM";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(write_file_atomically(fifo.string(), "piped"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"PIPE.ASM", "PROG.ASM"}));
 }
 
 }  // namespace

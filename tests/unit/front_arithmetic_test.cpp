@@ -33,13 +33,13 @@ TEST(Arithmetic, ParseDecimalValues) {
 // The console text a failing parse_decimal leaves, CP866-encoded.
 std::string failure_of(const char* text) {
   std::string console;
-  console_capture(&console);
+  console_set_sink([&](std::string_view bytes) { console.append(bytes); });
   try {
     parse_decimal(text);
   } catch (const CompilerExit& exit) {
     EXPECT_EQ(exit.status, 2);
   }
-  console_capture(nullptr);
+  console_set_sink({});
   return console;
 }
 

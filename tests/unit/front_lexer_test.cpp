@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 class Lexer : public ::testing::Test {
  protected:
   void TearDown() override {
-    console_capture(nullptr);
+    console_set_sink({});
     fs::remove(path_);
   }
 
@@ -30,8 +30,8 @@ class Lexer : public ::testing::Test {
     DosFile file;
     ASSERT_TRUE(file.open_read(path_.string(), FileMode::TEXT));
     reset_reader(std::move(file), "T.VLD");
+    console_set_sink([&](std::string_view bytes) { console_.append(bytes); });
     console_.clear();
-    console_capture(&console_);
   }
 
   // Every token up to the end of the data.

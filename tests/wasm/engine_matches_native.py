@@ -16,6 +16,11 @@ against this build's native tools on the same inputs:
              standard error and files written; among them a runaway loop stopping at the limit,
              a long straight-line block, and lzbench writing its file (and
              not finding its input in the next run)
+  sandbox    a table of DOS names (ways above the run's directory, names DOS
+             refuses, devices, 8.3 names) opened and created by a program
+             (nasm source) in the engine and in native dosrun: each answer
+             the expected one, and a program filling the disk stopped by the
+             engine's quota with the short count, then "disk full"
   state      a compilation after a failed one gives what it gave before;
              the core runs its ops by one switch, with no tail calls
   nimbench   (with --nimbench) the whole nimbench search, against the output
@@ -25,7 +30,7 @@ Exits with 77 (skipped) when node or the built engine is missing. Prints one
 line per difference; exits with 1 when there is any.
 
 usage: engine_matches_native.py --engine veldrin_engine.js --build BUILD_DIR
-                                --source SOURCE_DIR [--nimbench]
+                                --source SOURCE_DIR --nasm NASM [--nimbench]
 """
 
 import argparse
@@ -110,7 +115,7 @@ class Native:
                 raise RuntimeError(f"native vasm failed: {done.stderr!r}")
             return (work / "PROG.COM").read_bytes()
 
-    def run(self, com, tail="", stdin=b"", files=None, limit=0):
+    def run(self, com, tail="", stdin=b"", files=None, limit=0, disk_limit="32M"):
         """dosrun's answer in the engine's terms: status, kind, count, message, output, files written."""
         with tempfile.TemporaryDirectory(prefix="wasm-test-") as scratch:
             scratch = pathlib.Path(scratch)
@@ -119,7 +124,7 @@ class Native:
             work.mkdir()
             for name, data in (files or {}).items():
                 (work / name).write_bytes(data)
-            options = ["--count", "--time-limit", "0"] + (["--limit", str(limit)] if limit else [])
+            options = ["--count", "--time-limit", "0", "--disk-limit", disk_limit] + (["--limit", str(limit)] if limit else [])
             done = run([self.dosrun, *options, str(scratch / "PROG.COM"), *tail.split()], cwd=work, input=stdin,
                        timeout=600)
             # Standard error: the program's own, then dosrun's message (when
@@ -304,6 +309,114 @@ def check_runs(engine, native, source_dir, failures):
           ["VELDRIN.007"])
 
 
+# The head of the tools tests' DOS programs, in nasm source: `report` writes
+# the carry flag as 0 or 1, a blank, AX in hex and a blank.
+NASM_HEAD = (HERE.parent / "tools" / "dos_test_prelude.nasm").read_text()
+
+SANDBOX_FILES = {"REAL.TXT": b"real", "mixed.Txt": b"mixed", "VERYLONG.TEX": b"long"}
+# Each call and DOS's answer: carry and error, or carry clear and handle 5
+# (the program closes it again).
+SANDBOX_CALLS = [
+    ("..\\..\\..\\etc\\passwd", "open", "1 0003"),
+    ("/etc/passwd", "open", "1 0003"),
+    ("\\ETC\\PASSWD", "open", "1 0003"),
+    ("/proc/self/environ", "open", "1 0003"),
+    ("..\\RUN\\REAL.TXT", "open", "1 0003"),
+    ("..\\EVIL.TXT", "create", "1 0003"),
+    ("C:\\.\\real.txt", "open", "0 0005"),
+    ("MIXED.TXT", "open", "0 0005"),
+    ("verylongname.text", "open", "0 0005"),
+    (".", "open", "1 0005"),
+    ("a*b?.txt", "create", "1 0003"),
+    ("x:y.txt", "create", "1 0003"),
+    ("CON", "open", "0 0005"),
+    ("nul.txt", "create", "0 0005"),
+    ("PRN", "open", "0 0005"),
+    ("AUX", "create", "0 0005"),
+    ("longfilename.text", "create", "0 0005"),
+]
+
+# Creates F, writes 61,440-byte blocks into it until a write fails, writing
+# the answer of each write that is not whole; then empties F again.
+FILL_DISK = NASM_HEAD + """        mov dx, name
+        xor cx, cx
+        mov ah, 0x3C
+        int 0x21
+        mov bx, ax
+again:  mov dx, 0x1000
+        mov cx, 0xF000
+        mov ah, 0x40
+        int 0x21
+        jc full
+        cmp ax, cx
+        je again
+        clc                     ; the write's carry, clear here, not the comparison's
+        call report
+        jmp again
+full:   call report
+        mov ah, 0x3E
+        int 0x21
+        mov dx, name
+        xor cx, cx
+        mov ah, 0x3C
+        int 0x21
+        mov ax, 0x4C00
+        int 0x21
+name:   db 'F', 0
+"""
+
+
+def calls_program(calls):
+    code, data = [], []
+    for i, (name, call, _) in enumerate(calls):
+        setup = "mov ax, 0x3D00" if call == "open" else "mov ah, 0x3C\n        xor cx, cx"
+        code.append(f"""        mov dx, name{i}
+        {setup}
+        int 0x21
+        pushf
+        call report
+        popf
+        jc after{i}
+        mov bx, ax
+        mov ah, 0x3E
+        int 0x21
+after{i}:""")
+        data.append(f"name{i}: db '{name}', 0")
+    return NASM_HEAD + "\n".join(code + ["        mov ax, 0x4C00", "        int 0x21"] + data) + "\n"
+
+
+def nasm_binary(nasm, source):
+    with tempfile.TemporaryDirectory(prefix="wasm-test-") as work:
+        work = pathlib.Path(work)
+        (work / "prog.asm").write_text(source)
+        done = run([nasm, "-f", "bin", "-o", str(work / "prog.com"), str(work / "prog.asm")])
+        if done.status != 0:
+            raise RuntimeError(f"nasm failed: {done.stderr!r}")
+        return (work / "prog.com").read_bytes()
+
+
+def check_sandbox(engine, native, nasm, failures):
+    """The run's directory is the program's whole drive, in the engine as in
+    dosrun, and the engine's quota stops a program filling it."""
+    com = nasm_binary(nasm, calls_program(SANDBOX_CALLS))
+    expected = "".join(answer + " " for _, _, answer in SANDBOX_CALLS)
+    for side, runner in (("engine", engine), ("native", native)):
+        ran = runner.run(com, files=SANDBOX_FILES)
+        got = ran["outputBytes"].decode("latin-1").split(" ")
+        for (name, call, answer), answered in zip(SANDBOX_CALLS, [" ".join(got[i:i + 2]) for i in range(0, len(got) - 1, 2)]):
+            check(failures, f"sandbox ({side})", f"{call} {name}", answered, answer)
+        check(failures, f"sandbox ({side})", "answers", ran["outputBytes"].decode("latin-1"), expected)
+        check(failures, f"sandbox ({side})", "files made", ran["files"], {"LONGFILE.TEX": b""})
+    fill = nasm_binary(nasm, FILL_DISK)
+    # 16 MB = 273 blocks of 61,440 bytes and 4,096 bytes more.
+    filled = engine.run(fill)
+    check(failures, "filling the disk", "answers", filled["outputBytes"], b"0 1000 1 0027 ")
+    check(failures, "filling the disk", "disk full, of 16 MB", (filled["diskFull"], filled["diskLimit"]), (True, 16 << 20))
+    check(failures, "filling the disk", "as native dosrun with the same quota",
+          {k: filled[k] for k in ("status", "instructions", "outputBytes", "files")},
+          {k: v for k, v in native.run(fill, disk_limit="16M").items() if k in ("status", "instructions", "outputBytes", "files")})
+
+
 def check_fresh_state(engine, source_dir, failures):
     """A compilation after another that failed gives what the first gave."""
     source = (source_dir / "examples" / "hello.vld").read_bytes()
@@ -338,6 +451,7 @@ def main():
     parser.add_argument("--engine", type=pathlib.Path, required=True)
     parser.add_argument("--build", type=lambda p: pathlib.Path(p).resolve(), required=True)
     parser.add_argument("--source", type=pathlib.Path, required=True)
+    parser.add_argument("--nasm", default="nasm")
     parser.add_argument("--nimbench", action="store_true")
     args = parser.parse_args()
     if not shutil.which("node") or not args.engine.exists() or not args.engine.with_suffix(".wasm").exists():
@@ -352,6 +466,7 @@ def main():
             check_errors(engine, native, failures)
             check_refusal(engine, native, failures)
             check_runs(engine, native, args.source, failures)
+            check_sandbox(engine, native, args.nasm, failures)
             check_fresh_state(engine, args.source, failures)
             check_switched_dispatch(args.engine, failures)
     finally:

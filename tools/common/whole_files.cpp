@@ -18,11 +18,7 @@ bool read_whole_file(const std::string& name, std::string& contents) {
 }
 
 bool write_whole_file(const std::string& name, const std::string& contents) {
-  DosFile file;
-  if (!file.create(name, FileMode::BINARY)) return false;
-  long written = file.write(contents.data(), contents.size());
-  bool closed = file.close();
-  return written == static_cast<long>(contents.size()) && closed;
+  return write_file_atomically(name, contents);
 }
 
 std::string base_name(const std::string& path) {

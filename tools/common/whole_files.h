@@ -11,7 +11,8 @@
 // The contents of file `name`; false when it cannot be read.
 bool read_whole_file(const std::string& name, std::string& contents);
 
-// Creates or replaces file `name` with `contents`; false when that fails.
+// Creates or replaces file `name` with `contents`, whole or not at all
+// (write_file_atomically); false when that fails.
 bool write_whole_file(const std::string& name, const std::string& contents);
 
 // The last part of a path, after its last slash or backslash.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/source_lines.h"
+#include "console/source_text.h"
 #include "text/cp866.h"
 
 namespace {
@@ -39,6 +40,20 @@ int64_t last_progress_line(std::string_view progress) {
   return number;
 }
 
+// Blanks as wide as `prefix` and the window's text before its point (a tab
+// stays a tab, so that the caret lines up), then "^".
+std::string caret_line(std::string_view prefix, const LineWindow& window) {
+  std::string line(characters_before(prefix, prefix.size()), ' ');
+  size_t before = 0;
+  for (size_t i = 0; i < window.text.size() && before + 1 < window.column_shown; ++i) {
+    unsigned char c = static_cast<unsigned char>(window.text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    line += c == '\t' ? '\t' : ' ';
+    ++before;
+  }
+  return line + std::string(window.column_shown - 1 - before, ' ') + "^\n";
+}
+
 }  // namespace
 
 ConsoleReading read_console(std::string_view console) {
@@ -54,18 +69,40 @@ ConsoleReading read_console(std::string_view console) {
   return reading;
 }
 
-std::string console_explanation(std::string_view console, std::string_view source, std::string_view source_path) {
+std::string error_place(std::string_view source_path, int line, uint32_t column) {
+  std::string place = std::string(source_path) + ":" + std::to_string(line) + ":";
+  if (column > 0) place += std::to_string(column) + ":";
+  return place;
+}
+
+std::string console_explanation(std::string_view console, std::string_view source, std::string_view source_path,
+                                uint32_t column) {
   ConsoleReading reading = read_console(console);
   if (!reading.message) return "";
   std::string text = console.ends_with('\n') ? "" : "\n";
   text += std::string(reading.message->english) + "\n";
   if (reading.line > 0) {
-    text += std::string(source_path) + ":" + std::to_string(reading.line) + ":";
+    std::string place = error_place(source_path, reading.line, column);
     std::optional<std::string> line = compiler_line(source, reading.line);
-    if (line && !line->empty()) text += " " + decode_cp866(*line);
-    text += "\n";
+    if (line && !line->empty()) {
+      LineWindow window = window_around(displayed_source_line(*line), shown_column(*line, column));
+      text += place + " " + window.text + "\n";
+      if (window.column_shown > 0) text += caret_line(place + " ", window);
+    } else {
+      text += place + "\n";
+    }
   }
+  for (const std::string& note : source_byte_notes(source)) text += note;
   return text;
+}
+
+ConsoleParts split_console(std::string_view console) {
+  if (console.empty()) return {0, std::string_view::npos};
+  if (console[0] == '\n') return {0, 1};
+  if (console[0] != '\r') return {0, 0};
+  size_t line_end = console.find('\n');
+  if (line_end == std::string_view::npos) return {console.size(), std::string_view::npos};
+  return {line_end, line_end + 1};
 }
 
 std::string readable_console(std::string_view console, std::string_view source, std::string_view source_path) {

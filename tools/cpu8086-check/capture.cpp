@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "json_cursor.h"
+#include <nlohmann/json.hpp>
+
+#include "capture_reader.h"
 
 namespace cpu8086_check {
 
@@ -22,64 +24,31 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-MachineState read_state(JsonCursor& in) {
-  MachineState state;
-  std::string key;
-  in.begin_object();
-  while (in.next_key(key)) {
-    if (key == "regs") {
-      std::string reg;
-      in.begin_object();
-      while (in.next_key(reg)) state.regs[reg] = static_cast<uint16_t>(in.number());
-    } else if (key == "ram") {
-      in.begin_array();
-      while (in.next_item()) {
-        in.begin_array();
-        in.next_item();
-        uint32_t address = static_cast<uint32_t>(in.number());
-        in.next_item();
-        uint8_t value = static_cast<uint8_t>(in.number());
-        while (in.next_item()) in.skip_value();
-        state.ram.emplace_back(address & cpu8086::ADDRESS_MASK, value);
-      }
-    } else {
-      in.skip_value();
-    }
-  }
-  return state;
+using nlohmann::json;
+
+// The metadata file is small and read as a whole document.
+
+// `value`, when it is of the kind due there; otherwise throws, naming it.
+const json& of_kind(const json& value, json::value_t kind, const char* what) {
+  if (value.type() != kind) throw std::runtime_error(std::string("expected ") + what + ", got " + value.type_name());
+  return value;
 }
 
-CaptureTest read_test(JsonCursor& in) {
-  CaptureTest test;
-  std::string key;
-  in.begin_object();
-  while (in.next_key(key)) {
-    if (key == "name") test.name = in.string();
-    else if (key == "initial") test.initial = read_state(in);
-    else if (key == "final") test.final = read_state(in);
-    else in.skip_value();
-  }
-  return test;
+const json& object(const json& value) { return of_kind(value, json::value_t::object, "an object"); }
+
+int64_t integer(const json& value) {
+  if (!value.is_number_integer()) throw std::runtime_error(std::string("expected an integer, got ") + value.type_name());
+  return value.get<int64_t>();
 }
 
-OpcodeInfo read_opcode_info(JsonCursor& in, std::map<std::string, OpcodeInfo>& entries,
-                            const std::string& opcode) {
+// One opcode's entry; a group opcode's "reg" forms are entered as "XX.R".
+OpcodeInfo read_opcode_info(const json& in, std::map<std::string, OpcodeInfo>& entries, const std::string& opcode) {
   OpcodeInfo info;
-  std::string key;
-  in.begin_object();
-  while (in.next_key(key)) {
-    if (key == "status") {
-      info.status = in.string();
-    } else if (key == "flags-mask") {
-      info.flags_mask = static_cast<uint16_t>(in.number());
-    } else if (key == "reg") {
-      std::string reg;
-      in.begin_object();
-      while (in.next_key(reg)) entries[opcode + "." + reg] = read_opcode_info(in, entries, opcode + "." + reg);
-    } else {
-      in.skip_value();
-    }
-  }
+  if (auto status = object(in).find("status"); status != in.end()) info.status = status->get<std::string>();
+  if (auto mask = in.find("flags-mask"); mask != in.end()) info.flags_mask = static_cast<uint16_t>(integer(*mask));
+  if (auto regs = in.find("reg"); regs != in.end())
+    for (const auto& [reg, form] : object(*regs).items())
+      entries[opcode + "." + reg] = read_opcode_info(form, entries, opcode + "." + reg);
   return info;
 }
 
@@ -133,31 +102,14 @@ std::string read_text(const std::string& path) {
   return text;
 }
 
-std::vector<CaptureTest> read_captures(const std::string& path) {
-  std::string text = read_text(path);
-  JsonCursor in(text);
-  std::vector<CaptureTest> tests;
-  in.begin_array();
-  while (in.next_item()) tests.push_back(read_test(in));
-  if (!in.at_end()) throw JsonError("text after the tests");
-  return tests;
-}
+std::vector<CaptureTest> read_captures(const std::string& path) { return parse_captures(read_text(path)); }
 
 Metadata Metadata::read(const std::string& path) {
-  std::string text = read_text(path);
-  JsonCursor in(text);
   Metadata metadata;
-  std::string key;
-  in.begin_object();
-  while (in.next_key(key)) {
-    if (key != "opcodes") {
-      in.skip_value();
-      continue;
-    }
-    std::string opcode;
-    in.begin_object();
-    while (in.next_key(opcode)) metadata.entries_[opcode] = read_opcode_info(in, metadata.entries_, opcode);
-  }
+  json document = json::parse(read_text(path));  // malformed text throws, saying where
+  if (auto opcodes = object(document).find("opcodes"); opcodes != document.end())
+    for (const auto& [opcode, info] : object(*opcodes).items())
+      metadata.entries_[opcode] = read_opcode_info(info, metadata.entries_, opcode);
   return metadata;
 }
 

@@ -4,32 +4,11 @@
 
 #include <filesystem>
 
-#include "console/console_reading.h"
-#include "common/whole_files.h"
+#include "debugger/program_build.h"
 #include "dosrun/program_segment.h"
 #include "text/cp866.h"
-#include "pipeline/debug_build.h"
-#include "pipeline/source_files.h"
 
 namespace debugger {
-
-namespace {
-
-// Why the build failed, as a user reads it: the compiler's console in UTF-8
-// with the message's English meaning and "PATH:LINE: text", or vasm's
-// refusal, or the tool's own reason.
-std::string build_failure(const DebugBuild& build, const SourceFiles& files) {
-  if (!build.failure.empty()) return build.failure;
-  if (!build.assembly.message.empty()) return build.assembly.message;
-  std::string source;
-  read_whole_file(files.source_path, source);
-  std::string text = readable_console(build.console, source, files.source_path);
-  size_t start = text.find_first_not_of("\r\n");
-  return start == std::string::npos ? "the compiler stopped with status " + std::to_string(build.status)
-                                     : text.substr(start);
-}
-
-}  // namespace
 
 std::unique_ptr<LaunchedProgram> LaunchedProgram::launch(const LaunchSettings& settings, RunListener& listener,
                                                          OutputSink output, std::string& error) {
@@ -42,11 +21,6 @@ std::unique_ptr<LaunchedProgram> LaunchedProgram::launch(const LaunchSettings& s
     error = "the arguments are longer than " + std::to_string(MAX_COMMAND_TAIL) + " characters";
     return nullptr;
   }
-  SourceFiles files = source_files_for(settings.program);
-  if (!std::filesystem::is_regular_file(files.source_path)) {
-    error = "cannot find the program " + settings.program;
-    return nullptr;
-  }
   std::unique_ptr<LaunchedProgram> program(new LaunchedProgram());
   if (!settings.input_path.empty()) {
     program->input_ = std::fopen(settings.input_path.c_str(), "rb");
@@ -55,19 +29,17 @@ std::unique_ptr<LaunchedProgram> LaunchedProgram::launch(const LaunchSettings& s
       return nullptr;
     }
   }
-  std::string directory = std::filesystem::path(files.source_path).parent_path().string();
-  DebugBuild build = build_with_debug_info(files, directory);
-  if (build.status != 0) {
-    error = build_failure(build, files);
+  ProgramBuild build = build_for_debugging(settings.program);
+  if (!build.program) {
+    error = build.error;
     return nullptr;
   }
-  if (!write_debug_build(build, files.com_path, error)) return nullptr;
-  program->source_path_ = std::filesystem::absolute(files.source_path).lexically_normal().string();
-  program->info_ = std::move(build.info);
+  program->source_path_ = build.program->source_path;
+  program->info_ = std::move(build.program->info);
   program->index_ = std::make_unique<debug_info::Index>(program->info_);
   program->output_ = std::move(output);
   program->machine_.set_streams(program.get());
-  if (!program->machine_.load(build.image, *tail)) {
+  if (!program->machine_.load(build.program->image, *tail)) {
     error = program->machine_.result().message;
     return nullptr;
   }

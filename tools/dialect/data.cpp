@@ -74,10 +74,3 @@ DataDefinition check_dw(std::string_view field) {
   }
   return data;
 }
-
-std::string nasm_data(const DataDefinition& data) {
-  if (data.items.empty()) return "";
-  std::string text = data.width == 1 ? "db " : "dw ";
-  for (size_t i = 0; i < data.items.size(); ++i) text += (i ? ", " : "") + nasm_immediate(data.items[i], data.width);
-  return text;
-}

@@ -1,7 +1,6 @@
 // Data definitions: "db" with strings, characters and numbers, "dw" with
-// numbers and label offsets. Strings are copied byte for byte (any code page;
-// a doubled quote stands for one quote) and written as numbers, so nasm sees
-// only ASCII.
+// numbers and label offsets. Strings are taken byte for byte (any code page;
+// a doubled quote stands for one quote).
 #pragma once
 
 #include <string>
@@ -23,6 +22,3 @@ DataDefinition check_db(std::string_view field);
 
 // Parses and checks the operand field of a dw line; throws Refusal.
 DataDefinition check_dw(std::string_view field);
-
-// The nasm text of checked data ("" when it defines no bytes at all).
-std::string nasm_data(const DataDefinition& data);

@@ -263,56 +263,7 @@ std::vector<Operand> parse_all(const std::vector<std::string>& texts) {
   return ops;
 }
 
-// ---- nasm text -----------------------------------------------------------------
-
-std::string join(const std::string& mnemonic, const std::string& a) { return mnemonic + " " + a; }
-std::string join(const std::string& mnemonic, const std::string& a, const std::string& b) {
-  return mnemonic + " " + a + ", " + b;
-}
-
-std::string text_of(const Operand& op) { return nasm_register_or_memory(op, true); }
-
-// A source operand of a two-operand instruction, or a shift count.
-std::string source_text(const Operand& op, int width) {
-  return op.kind == OperandKind::IMMEDIATE ? nasm_immediate(op, width) : text_of(op);
-}
-
-std::string port_text(const Operand& op) { return op.is_reg("dx") ? "dx" : nasm_immediate(op, 1); }
-
-std::string target_text(const Instruction& instruction) {
-  const Operand& op = instruction.operands[0];
-  if (op.kind != OperandKind::TARGET) return text_of(op);
-  if (instruction.form == Form::CALL || op.qualifier.empty()) return op.target;
-  return op.qualifier + " " + op.target;
-}
-
 }  // namespace
-
-std::string nasm_instruction(const Instruction& instruction) {
-  const std::string& mnemonic = instruction.mnemonic;
-  const std::vector<Operand>& ops = instruction.operands;
-  switch (instruction.form) {
-    case Form::NO_OPERANDS: return mnemonic;
-    case Form::RETURN: return ops.empty() ? mnemonic : join(mnemonic, nasm_immediate(ops[0], 2));
-    case Form::ARITHMETIC:
-    case Form::MOVE:
-    case Form::TEST:
-    case Form::EXCHANGE: return join(mnemonic, text_of(ops[0]), source_text(ops[1], instruction.width));
-    case Form::ADDRESS_LOAD: return join(mnemonic, ops[0].reg, nasm_register_or_memory(ops[1], false));
-    case Form::UNARY:
-    case Form::PUSH:
-    case Form::POP: return join(mnemonic, text_of(ops[0]));
-    case Form::SHIFT: return join(mnemonic, text_of(ops[0]), ops[1].is_reg("cl") ? "cl" : "1");
-    case Form::INTERRUPT: return join(mnemonic, nasm_immediate(ops[0], 1));
-    case Form::JUMP:
-    case Form::CALL:
-    case Form::BRANCH: return join(mnemonic, target_text(instruction));
-    case Form::PORT_IN: return join(mnemonic, ops[0].reg, port_text(ops[1]));
-    case Form::PORT_OUT: return join(mnemonic, port_text(ops[0]), ops[1].reg);
-    case Form::PREFIX: return mnemonic + " " + instruction.string_instruction;
-  }
-  return mnemonic;
-}
 
 std::vector<std::string> split_operands(std::string_view field) {
   std::vector<std::string> parts;

@@ -1,4 +1,4 @@
-// 8086 instructions of the source dialect and their nasm text.
+// 8086 instructions of the source dialect, parsed and checked.
 //
 // Every instruction keeps its meaning exactly: a bracketed operand is memory,
 // a bare number an immediate, segment overrides stay. Operand sizes: a
@@ -61,6 +61,3 @@ bool is_instruction(std::string_view mnemonic);
 
 // Parses and checks one instruction; throws Refusal.
 Instruction check_instruction(std::string_view mnemonic, const std::vector<std::string>& operands);
-
-// The nasm text of a checked instruction.
-std::string nasm_instruction(const Instruction& instruction);

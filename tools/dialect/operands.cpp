@@ -256,12 +256,6 @@ class OperandParser {
   size_t pos_ = 0;
 };
 
-std::string signed_displacement(uint16_t displacement) {
-  if (displacement == 0) return "";
-  if (displacement >= 0x8000) return "-" + std::to_string(0x10000 - displacement);
-  return "+" + std::to_string(displacement);
-}
-
 }  // namespace
 
 Operand parse_operand(std::string_view text) { return OperandParser(tokenize(text)).parse(); }
@@ -283,22 +277,6 @@ std::string nasm_label(std::string_view name) {
   return "U_" + upper(name);
 }
 
-std::string nasm_register_or_memory(const Operand& op, bool size_keyword) {
-  if (op.kind == OperandKind::REGISTER) return op.reg;
-  std::string text;
-  if (size_keyword) {
-    if (op.ptr_size == 1) text = "byte ";
-    else if (op.ptr_size == 2) text = "word ";
-  }
-  text += "[";
-  if (!op.segment.empty()) text += op.segment + ":";
-  std::string registers = op.base;
-  if (!op.index.empty()) registers += (registers.empty() ? "" : "+") + op.index;
-  if (registers.empty()) text += std::to_string(op.displacement);
-  else text += registers + signed_displacement(op.displacement);
-  return text + "]";
-}
-
 void check_immediate(const Operand& op, int width) {
   const int64_t limit = width == 1 ? 0x100 : 0x10000;
   if (!op.label.empty()) {
@@ -308,15 +286,4 @@ void check_immediate(const Operand& op, int width) {
   }
   if (op.value < -(limit / 2) || op.value >= limit)
     throw Refusal("constant " + std::to_string(op.value) + (width == 1 ? " does not fit in a byte" : " does not fit in a word"));
-}
-
-std::string nasm_immediate(const Operand& op, int width) {
-  check_immediate(op, width);
-  if (!op.label.empty()) {
-    if (op.value == 0) return op.label;
-    return op.label + (op.value > 0 ? "+" : "-") + std::to_string(op.value > 0 ? op.value : -op.value);
-  }
-  const int64_t limit = width == 1 ? 0x100 : 0x10000;
-  int64_t unsigned_value = op.value < 0 ? op.value + limit : op.value;
-  return std::to_string(unsigned_value);
 }

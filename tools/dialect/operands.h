@@ -1,5 +1,4 @@
-// One operand of the source dialect, parsed into what it means, and its
-// nasm spelling.
+// One operand of the source dialect, parsed into what it means.
 //
 //   register      AL ... BH, AX ... DI, ES CS SS DS (any case)
 //   memory        [byte|word|dword ptr] [SEG:] [terms] {[terms]}
@@ -9,7 +8,8 @@
 //   target        a label: @NNNNN (five digits) or a name, optionally
 //                 preceded by "short" or "near ptr"
 //
-// Compiler labels @NNNNN become LNNNNN; other names become U_NAME in capitals
+// Labels are kept in one spelling, which is also nasm's: compiler labels
+// @NNNNN become LNNNNN, other names U_NAME in capitals
 // (names in the dialect are not case-sensitive). Anything else is refused.
 #pragma once
 
@@ -20,7 +20,7 @@
 // A namespace of their own: the compiler has an Operand and an OperandKind
 // too, and the playground's engine links the two into one program, where
 // the same names would be one type to the linker.
-namespace vasm2nasm {
+namespace dialect {
 
 enum class OperandKind { REGISTER, MEMORY, IMMEDIATE, TARGET };
 
@@ -55,10 +55,10 @@ struct Operand {
   bool is_reg(std::string_view name) const { return kind == OperandKind::REGISTER && reg == name; }
 };
 
-}  // namespace vasm2nasm
+}  // namespace dialect
 
-using vasm2nasm::Operand;
-using vasm2nasm::OperandKind;
+using dialect::Operand;
+using dialect::OperandKind;
 
 // Parses one operand; throws Refusal when the text is not an operand.
 Operand parse_operand(std::string_view text);
@@ -66,16 +66,7 @@ Operand parse_operand(std::string_view text);
 // The nasm label for a dialect label (@NNNNN or a name); throws Refusal.
 std::string nasm_label(std::string_view name);
 
-// nasm text of a register or memory operand; `size_keyword` adds "byte " or
-// "word " in front of memory.
-std::string nasm_register_or_memory(const Operand& op, bool size_keyword);
-
 // Checks that an immediate can be used at `width` bytes (1 or 2): values
 // from -(2^(8*width-1)) to 2^(8*width)-1, and a label offset only at width 2
 // with an added value of less than 64 KB either way; throws Refusal.
 void check_immediate(const Operand& op, int width);
-
-// nasm text of an immediate used at `width` bytes (1 or 2): the value is
-// reduced to its unsigned form; values that do not fit are refused, and so
-// is a label offset at width 1.
-std::string nasm_immediate(const Operand& op, int width);

@@ -60,11 +60,6 @@ LineParts split_line(std::string_view raw) {
   return parts;
 }
 
-std::string with_label(const std::string& label, const std::string& text) {
-  if (label.empty()) return text.empty() ? "" : "        " + text;
-  return text.empty() ? label + ":" : label + ": " + text;
-}
-
 // The checked content of a line: an instruction, data, or neither.
 ProgramLine check_content(const LineParts& parts) {
   ProgramLine line;
@@ -79,15 +74,6 @@ ProgramLine check_content(const LineParts& parts) {
 
 bool defines_bytes(const ProgramLine& line) {
   return line.instruction || (line.data && !line.data->items.empty());
-}
-
-// The nasm text of a checked line, as translate_program writes it.
-std::string nasm_line(const ProgramLine& line) {
-  if (line.origin) return "org 0x100";
-  std::string text;
-  if (line.instruction) text = nasm_instruction(*line.instruction);
-  if (line.data) text = nasm_data(*line.data);
-  return with_label(line.label, text);
 }
 
 bool is_directive(const LineParts& parts) {
@@ -196,21 +182,8 @@ std::optional<RefusedLine> read_program(std::string_view source,
   return std::nullopt;
 }
 
-std::string describe_refusal(const RefusedLine& refused, std::string_view source_name) {
-  return std::string(source_name) + ":" + std::to_string(refused.line) + ": cannot translate \"" + refused.text +
-         "\": " + refused.reason;
-}
-
-ProgramTranslation translate_program(std::string_view source, std::string_view source_name) {
-  ProgramTranslation result;
-  std::string nasm = "bits 16\ncpu 8086\n%line 0+1 " + std::string(source_name) + "\n";
-  result.refused = read_program(source, [&](int, const ProgramLine& line) { nasm += nasm_line(line) + "\n"; });
-  if (!result.refused) result.nasm = std::move(nasm);
-  return result;
-}
-
-std::string translate_line(std::string_view line) {
+ProgramLine check_line(std::string_view line) {
   LineParts parts = split_line(line);
   if (is_directive(parts)) throw Refusal("a directive needs the whole program");
-  return nasm_line(check_content(parts));
+  return check_content(parts);
 }

@@ -4,19 +4,26 @@
 #include <memory>
 
 #include "cpu8086/cpu.h"
+#include "dosrun/blocking_calls.h"
+#include "dosrun/disk_quota.h"
 #include "dosrun/dos_services.h"
 #include "dosrun/guest_cpu.h"
 #include "dosrun/handles.h"
 #include "dosrun/memory_map.h"
+#include "dosrun/sandbox_root.h"
 #include "dosrun/watchdog.h"
 
 namespace {
+
+constexpr uint64_t NO_BUDGET = ~0ull;
 
 std::string hex(unsigned value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
   return text;
 }
+
+std::string address_text(uint16_t segment, uint16_t offset) { return hex(segment, 4) + ":" + hex(offset, 4); }
 
 // The interrupts the CPU raises itself are named for their cause; any
 // other is one dosrun does not serve.
@@ -61,25 +68,78 @@ std::string port_instruction(uint8_t opcode, uint8_t port) {
   }
 }
 
-}  // namespace
+class Machine {
+ public:
+  explicit Machine(const MachineSettings& settings)
+      : settings_(settings), quota_(settings.disk_limit), handles_(root_, quota_, time_up_), services_(handles_) {}
 
-std::string address_text(uint16_t segment, uint16_t offset) { return hex(segment, 4) + ":" + hex(offset, 4); }
-
-// The machine's state: the core, the program's handles and DOS's services,
-// and the outcome once the run is over.
-struct DosMachine::Parts {
-  Parts() : services(handles) {}
-
-  cpu8086::StopInfo advance(uint64_t budget) {
-    cpu8086::StopInfo stop = cpu.run(budget);
-    switch (stop.reason) {
-      case cpu8086::Stop::HALT: halted(stop); break;
-      case cpu8086::Stop::PORT_IO: port_io(stop); break;
-      case cpu8086::Stop::INTERRUPT: interrupt(stop); break;
-      case cpu8086::Stop::STACK_WRAP: stack_wrapped(stop); break;
-      default: break;  // the caller's own stops
+  // Lays the program out, unless its root folder does not open.
+  bool load(const std::vector<uint8_t>& image, const std::string& tail) {
+    if (!root_.hold(settings_.root)) {
+      finish(RunResult::Kind::NOT_STARTED, "cannot open the folder " + settings_.root + " as the drive's root");
+      return false;
     }
+    lay_out_memory(cpu_, image, tail);
+    for (unsigned vector = 0; vector < 256; ++vector) cpu_.intercept(static_cast<uint8_t>(vector));
+    cpu_.stop_on_stack_wrap();
+    return true;
+  }
+
+  RunResult run(const std::vector<uint8_t>& image, const std::string& tail) {
+    if (!load(image, tail)) return result_;
+    {
+      Watchdog watchdog(cpu_, settings_.time_limit_us, time_up_);
+      while (!finished_) run_to_next_stop();
+    }
+    return outcome();
+  }
+
+  // One run of the core and the service of what it stopped at; the stops
+  // the caller asked for (the budget, request_stop()) are left to it.
+  cpu8086::StopInfo advance(uint64_t budget) {
+    cpu8086::StopInfo stop = cpu_.run(budget);
+    serve(stop);
     return stop;
+  }
+
+  RunResult outcome() {
+    handles_.flush_output();
+    result_.instructions = cpu_.instructions();
+    result_.disk_full = handles_.disk_full();
+    return result_;
+  }
+
+  void finish(RunResult::Kind kind, const std::string& message) {
+    finished_ = true;
+    result_.kind = kind;
+    result_.message = message;
+  }
+
+  bool finished() const { return finished_; }
+  cpu8086::Cpu& cpu() { return cpu_; }
+  HandleTable& handles() { return handles_; }
+
+ private:
+  void run_to_next_stop() {
+    uint64_t budget = NO_BUDGET;
+    if (settings_.instruction_limit != 0) {
+      uint64_t done = cpu_.instructions();
+      if (done >= settings_.instruction_limit) return finish_at_instruction_limit();
+      budget = settings_.instruction_limit - done;
+    }
+    cpu8086::StopInfo stop = cpu_.run(budget);
+    if (stop.reason == cpu8086::Stop::REQUESTED) return finish_at_time_limit();
+    serve(stop);
+  }
+
+  void serve(const cpu8086::StopInfo& stop) {
+    switch (stop.reason) {
+      case cpu8086::Stop::HALT: return halted(stop);
+      case cpu8086::Stop::PORT_IO: return port_io(stop);
+      case cpu8086::Stop::INTERRUPT: return interrupt(stop);
+      case cpu8086::Stop::STACK_WRAP: return stack_wrapped(stop);
+      default: return;  // the budget (the limit is looked at above), a stop asked for
+    }
   }
 
   // An interrupt the program points elsewhere enters its handler; one that
@@ -89,18 +149,20 @@ struct DosMachine::Parts {
     uint8_t vector = stop.vector;
     bool from_stub = stop.at_cs == STUB_SEGMENT && stop.at_ip == stub_offset(vector);
     if (!from_stub && vector_in_table(vector) != initial_vector(vector)) {
-      if (!cpu.enter_interrupt(vector)) stack_wrapped(stop);
+      if (!cpu_.enter_interrupt(vector)) stack_wrapped(stop);
       return;
     }
     std::string where = address_text(stop.at_cs, stop.at_ip);
     if (vector == 0x20) return finish_exited(0);
     if (vector != 0x21) return finish_stopped(interrupt_name(vector) + " at " + where);
-    cpu8086::Registers registers = cpu.registers();
-    GuestCpu guest(cpu, registers);
-    ServiceOutcome outcome = services.call(guest);
-    cpu.set_registers(registers);
+    cpu8086::Registers registers = cpu_.registers();
+    GuestCpu guest(cpu_, registers);
+    ServiceOutcome outcome = services_.call(guest);
+    cpu_.set_registers(registers);
     switch (outcome.kind) {
-      case ServiceOutcome::Kind::CONTINUE: return;
+      case ServiceOutcome::Kind::CONTINUE:
+        if (time_up_.reached()) finish_at_time_limit();  // the call may have given up waiting
+        return;
       case ServiceOutcome::Kind::EXIT: return finish_exited(outcome.exit_code);
       case ServiceOutcome::Kind::STOP: return finish_stopped(outcome.message + " at " + where);
     }
@@ -108,7 +170,7 @@ struct DosMachine::Parts {
 
   uint32_t vector_in_table(uint8_t vector) const {
     uint8_t bytes[4];
-    cpu.load(4u * vector, bytes, sizeof bytes);
+    cpu_.load(4u * vector, bytes, sizeof bytes);
     return static_cast<uint32_t>(bytes[0]) | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
   }
 
@@ -122,122 +184,88 @@ struct DosMachine::Parts {
   // The 8086 would wrap SP around its segment; a program that gets there
   // has run away (endless recursion, say) and overwrites its own stack.
   void stack_wrapped(const cpu8086::StopInfo& stop) {
-    finish_stopped("the stack wrapped around its segment (SS = " + hex(cpu.registers().ss, 4) + "h) at " +
+    finish_stopped("the stack wrapped around its segment (SS = " + hex(cpu_.registers().ss, 4) + "h) at " +
                    address_text(stop.at_cs, stop.at_ip));
   }
 
   void port_io(const cpu8086::StopInfo& stop) {
     uint16_t ip = stop.at_ip;
-    while (is_prefix(cpu.peek(cpu8086::linear(stop.at_cs, ip)))) ++ip;
-    uint8_t opcode = cpu.peek(cpu8086::linear(stop.at_cs, ip));
-    uint8_t port = cpu.peek(cpu8086::linear(stop.at_cs, static_cast<uint16_t>(ip + 1)));
+    while (is_prefix(cpu_.peek(cpu8086::linear(stop.at_cs, ip)))) ++ip;
+    uint8_t opcode = cpu_.peek(cpu8086::linear(stop.at_cs, ip));
+    uint8_t port = cpu_.peek(cpu8086::linear(stop.at_cs, static_cast<uint16_t>(ip + 1)));
     finish_stopped("port I/O is not supported: " + port_instruction(opcode, port) + " at " +
                    address_text(stop.at_cs, stop.at_ip));
   }
 
-  void finish_exited(int code) {
-    finish(RunResult::Kind::EXITED, "");
-    result.exit_code = code;
-  }
-
-  void finish_stopped(const std::string& message) { finish(RunResult::Kind::STOPPED, message); }
-
-  void finish(RunResult::Kind kind, const std::string& message) {
-    finished = true;
-    result.kind = kind;
-    result.message = message;
-  }
-
-  cpu8086::Cpu cpu;
-  HandleTable handles;
-  DosServices services;
-  bool finished = false;
-  RunResult result;
-};
-
-DosMachine::DosMachine() : parts_(std::make_unique<Parts>()) {}
-DosMachine::~DosMachine() = default;
-
-bool DosMachine::load(const std::vector<uint8_t>& image, const std::string& tail) {
-  if (image.size() > MAX_COM_SIZE) {
-    parts_->finish_stopped("the program is larger than a .COM program can be (at most " +
-                           std::to_string(MAX_COM_SIZE) + " bytes)");
-    return false;
-  }
-  lay_out_memory(parts_->cpu, image, tail);
-  for (unsigned vector = 0; vector < 256; ++vector) parts_->cpu.intercept(static_cast<uint8_t>(vector));
-  parts_->cpu.stop_on_stack_wrap();
-  return true;
-}
-
-void DosMachine::set_streams(StandardStreams* streams) { parts_->handles.set_streams(streams); }
-cpu8086::StopInfo DosMachine::advance(uint64_t budget) { return parts_->advance(budget); }
-bool DosMachine::finished() const { return parts_->finished; }
-void DosMachine::finish(RunResult::Kind kind, const std::string& message) { parts_->finish(kind, message); }
-cpu8086::Cpu& DosMachine::cpu() { return parts_->cpu; }
-void DosMachine::flush_output() { parts_->handles.flush_output(); }
-
-RunResult DosMachine::result() const {
-  RunResult result = parts_->result;
-  result.instructions = parts_->cpu.instructions();
-  return result;
-}
-
-namespace {
-
-constexpr uint64_t NO_BUDGET = ~0ull;
-
-// A whole run to the program's end or a limit.
-class LimitedRun {
- public:
-  LimitedRun(DosMachine& machine, const MachineSettings& settings) : machine_(machine), settings_(settings) {}
-
-  void run_to_end() {
-    Watchdog watchdog(machine_.cpu(), settings_.time_limit_us);
-    while (!machine_.finished()) run_to_next_stop();
-  }
-
- private:
-  void run_to_next_stop() {
-    uint64_t budget = NO_BUDGET;
-    if (settings_.instruction_limit != 0) {
-      uint64_t done = machine_.cpu().instructions();
-      if (done >= settings_.instruction_limit) return finish_at_instruction_limit();
-      budget = settings_.instruction_limit - done;
-    }
-    cpu8086::StopInfo stop = machine_.advance(budget);
-    if (stop.reason == cpu8086::Stop::REQUESTED) finish_at_time_limit();
-  }
-
   std::string current_address() const {
-    cpu8086::Registers r = machine_.cpu().registers();
+    cpu8086::Registers r = cpu_.registers();
     return address_text(r.cs, r.ip);
   }
 
   void finish_at_instruction_limit() {
-    machine_.finish(RunResult::Kind::LIMIT_REACHED, "instruction limit of " +
-                                                        std::to_string(settings_.instruction_limit) + " reached at " +
-                                                        current_address() + " (raise it with --limit N)");
+    finish(RunResult::Kind::LIMIT_REACHED, "instruction limit of " + std::to_string(settings_.instruction_limit) +
+                                               " reached at " + current_address() + " (raise it with --limit N)");
   }
 
   void finish_at_time_limit() {
-    machine_.finish(RunResult::Kind::TIME_OUT, "time limit of " + seconds_text(settings_.time_limit_us) +
-                                                   " s reached at " + current_address() +
-                                                   " (raise it with --time-limit S, 0 for none)");
+    finish(RunResult::Kind::TIME_OUT, "time limit of " + seconds_text(settings_.time_limit_us) + " s reached at " +
+                                          current_address() + " (raise it with --time-limit S, 0 for none)");
   }
 
-  DosMachine& machine_;
+  void finish_exited(int code) {
+    finish(RunResult::Kind::EXITED, "");
+    result_.exit_code = code;
+  }
+
+  void finish_stopped(const std::string& message) { finish(RunResult::Kind::STOPPED, message); }
+
   MachineSettings settings_;
+  cpu8086::Cpu cpu_;
+  TimeUp time_up_;
+  SandboxRoot root_;
+  DiskQuota quota_;
+  HandleTable handles_;
+  DosServices services_;
+  bool finished_ = false;
+  RunResult result_;
 };
 
 }  // namespace
 
+struct DosMachine::Parts {
+  explicit Parts(const MachineSettings& settings) : machine(settings) {}
+  Machine machine;
+};
+
+DosMachine::DosMachine(const MachineSettings& settings) : parts_(std::make_unique<Parts>(settings)) {}
+DosMachine::~DosMachine() = default;
+
+bool DosMachine::load(const std::vector<uint8_t>& image, const std::string& tail) {
+  if (image.size() > MAX_COM_SIZE) {
+    parts_->machine.finish(RunResult::Kind::STOPPED, "the program is larger than a .COM program can be (at most " +
+                                                         std::to_string(MAX_COM_SIZE) + " bytes)");
+    return false;
+  }
+  return parts_->machine.load(image, tail);
+}
+
+void DosMachine::set_streams(StandardStreams* streams) { parts_->machine.handles().set_streams(streams); }
+cpu8086::StopInfo DosMachine::advance(uint64_t budget) { return parts_->machine.advance(budget); }
+bool DosMachine::finished() const { return parts_->machine.finished(); }
+RunResult DosMachine::result() { return parts_->machine.outcome(); }
+cpu8086::Cpu& DosMachine::cpu() { return parts_->machine.cpu(); }
+void DosMachine::flush_output() { parts_->machine.handles().flush_output(); }
+
 RunResult run_com_program(const std::vector<uint8_t>& image, const std::string& tail,
                           const MachineSettings& settings) {
-  DosMachine machine;
-  if (machine.load(image, tail)) LimitedRun(machine, settings).run_to_end();
-  machine.flush_output();
-  return machine.result();
+  if (image.size() > MAX_COM_SIZE) {
+    RunResult result;
+    result.message = "the program is larger than a .COM program can be (at most " + std::to_string(MAX_COM_SIZE) +
+                     " bytes)";
+    return result;
+  }
+  auto machine = std::make_unique<Machine>(settings);
+  return machine->run(image, tail);
 }
 
 int run_status(const RunResult& result) {
@@ -246,6 +274,7 @@ int run_status(const RunResult& result) {
     case RunResult::Kind::LIMIT_REACHED:
     case RunResult::Kind::TIME_OUT: return STATUS_LIMIT;
     case RunResult::Kind::STOPPED: return STATUS_STOPPED;
+    case RunResult::Kind::NOT_STARTED: return STATUS_NOT_STARTED;
   }
   return STATUS_STOPPED;
 }

@@ -11,7 +11,12 @@
 // the run, as do HLT and port I/O (each named with its address), and
 // running into memory that holds no code. The instruction limit is the
 // core's exact budget; the time limit a watchdog thread that asks the core
-// to stop. The core counts every instruction, so counting costs nothing.
+// to stop and wakes a host call the program waits in. The core counts every
+// instruction, so counting costs nothing.
+//
+// The program's files live beneath one host folder, the root of its only
+// drive (sandbox_root.h), and what it may write to them in a run is bounded
+// by a quota (disk_quota.h).
 //
 // run_com_program() runs a program to its end. A host that runs it in steps
 // (the debug adapter) takes a DosMachine: load(), then advance() as often as
@@ -33,22 +38,30 @@ struct RunResult {
     TIME_OUT,       // the time limit
     STOPPED,        // an unsupported interrupt, function or instruction, or
                     // a jump into memory that holds no code
+    NOT_STARTED,    // the root folder does not open
   };
   Kind kind = Kind::STOPPED;
   int exit_code = 0;
   std::string message;        // why the run stopped, for the kinds but EXITED
   uint64_t instructions = 0;  // executed
+  bool disk_full = false;     // a write was cut or refused: the drive was full
 };
+
+constexpr uint64_t DEFAULT_DISK_LIMIT = 32ull << 20;
 
 struct MachineSettings {
   uint64_t instruction_limit = 0;  // 0: none
   uint64_t time_limit_us = 0;      // 0: none
+  std::string root = ".";          // the host folder that is the drive's root
+  uint64_t disk_limit = DEFAULT_DISK_LIMIT;  // bytes the run may write to files; 0: none
 };
 
 // dosrun's exit status for a run: the program's exit code when it exited,
-// STATUS_LIMIT at a limit, STATUS_STOPPED when the run stopped.
+// STATUS_LIMIT at a limit, STATUS_STOPPED when the run stopped,
+// STATUS_NOT_STARTED when it could not start.
 constexpr int STATUS_STOPPED = 3;
 constexpr int STATUS_LIMIT = 124;
+constexpr int STATUS_NOT_STARTED = 125;
 int run_status(const RunResult& result);
 
 constexpr size_t MAX_COM_SIZE = 0x10000 - 0x100 - 2;  // leaves the stack word
@@ -58,29 +71,30 @@ constexpr size_t MAX_COM_SIZE = 0x10000 - 0x100 - 2;  // leaves the stack word
 // interrupt handlers); a stop that ends the program (its exit, something
 // dosrun does not serve) makes finished() true and result() tells it, with
 // the core left as it was at that stop. The stops the caller asked for
-// (the budget, request_stop(), the core's own breakpoints) come back to it
-// unserved. Not thread-safe, except the core's request_stop().
+// (the budget, request_stop()) come back to it unserved, and no limit of
+// `settings` is enforced but the disk quota. Not thread-safe, except the
+// core's request_stop().
 class DosMachine {
  public:
-  DosMachine();
+  explicit DosMachine(const MachineSettings& settings = {});
   ~DosMachine();
   DosMachine(const DosMachine&) = delete;
   DosMachine& operator=(const DosMachine&) = delete;
 
   // Lays the program out in memory with the command tail `tail`; false when
-  // it is larger than MAX_COM_SIZE (then finished(), with the reason).
+  // it cannot run (too large for a .COM, the root folder not found): then
+  // finished(), with the reason.
   bool load(const std::vector<uint8_t>& image, const std::string& tail);
-  // Standard streams other than the host's; before load().
+  // Standard streams other than the host's.
   void set_streams(StandardStreams* streams);
   // Runs at most `budget` instructions and serves the stop; gives the
   // core's stop as it came.
   cpu8086::StopInfo advance(uint64_t budget);
 
   bool finished() const;
-  // Ends the run with `kind` and `message` (a limit the caller enforces).
-  void finish(RunResult::Kind kind, const std::string& message);
-  // The outcome once finished(); instructions as counted so far.
-  RunResult result() const;
+  // The outcome once finished(), with the instructions run so far; writes
+  // out buffered standard output.
+  RunResult result();
 
   cpu8086::Cpu& cpu();
   // Writes out what is buffered of standard output.
@@ -90,9 +104,6 @@ class DosMachine {
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
-
-// "SSSS:OOOO" in hexadecimal, as the messages name addresses.
-std::string address_text(uint16_t segment, uint16_t offset);
 
 // Runs `image` (the bytes of the .COM file) with the command tail `tail`.
 // An image larger than MAX_COM_SIZE does not run: the result is STOPPED.

@@ -1,14 +1,18 @@
-// dosrun [--count] [--limit N] [--time-limit S] PROGRAM.COM [ARGS...]
-// Runs a DOS .COM program. Its standard output bytes pass through unchanged.
+// dosrun [--count] [--limit N] [--time-limit S] [--root DIR] [--disk-limit N]
+//        PROGRAM.COM [ARGS...]
+// Runs a DOS .COM program with DIR (default: the current folder) as the root
+// of its drive. Its standard output bytes pass through unchanged.
 // Exit status: the program's exit code; 3 when the run stopped at something
 // unsupported (an interrupt, a function, HLT, port I/O), at a jump into
 // memory that holds no code, or when the program is too large for a .COM;
 // 124 at the instruction or time limit; 125 when dosrun itself could not
-// start the run (its command line, an unreadable file). --count writes
-// "instructions: N" to standard error at the end; -h and --help the usage
-// text to standard output, --version the version.
+// start the run (its command line, an unreadable file, a root folder that
+// does not open). --count writes "instructions: N" to standard error at the
+// end; -h and --help the usage text to standard output, --version the
+// version.
 #include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,8 +25,6 @@
 #include "dos/dos_file.h"
 
 namespace {
-
-constexpr int STATUS_OWN_FAILURE = 125;
 
 bool read_program(const std::string& name, std::vector<uint8_t>& image) {
   DosFile file;
@@ -59,13 +61,15 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> image;
   if (!read_program(options.program, image)) {
     std::fprintf(stderr, "dosrun: cannot read %s: %s\n", options.program.c_str(), std::strerror(errno));
-    return STATUS_OWN_FAILURE;
+    return STATUS_NOT_STARTED;
   }
   auto tail = command_tail(options.arguments);
   if (!tail) {
     std::fprintf(stderr, "dosrun: the arguments are longer than %zu characters\n", MAX_COMMAND_TAIL);
-    return STATUS_OWN_FAILURE;
+    return STATUS_NOT_STARTED;
   }
-  MachineSettings settings{options.instruction_limit, options.time_limit_us};
+  // A file size limit then cuts a write short, as a full disk does.
+  std::signal(SIGXFSZ, SIG_IGN);
+  MachineSettings settings{options.instruction_limit, options.time_limit_us, options.root, options.disk_limit};
   return run(image, *tail, settings, options.count);
 }

@@ -1,5 +1,7 @@
 #include "pipeline/assembly_steps.h"
 
+#include <errno.h>
+
 #include "common/whole_files.h"
 #include "pipeline/tool_status.h"
 #include "vasm/assembler.h"
@@ -17,10 +19,10 @@ AssemblyOutcome refused(const RefusedLine& line, const std::string& asm_name) {
   return outcome;
 }
 
-AssemblyOutcome failed(const std::string& message) {
+AssemblyOutcome not_written(const std::string& com_path) {
   AssemblyOutcome outcome;
-  outcome.status = STATUS_TOOL_FAILURE;
-  outcome.message = message;
+  outcome.status = STATUS_FILE_FAILURE;
+  outcome.message = std::string(program_invocation_short_name) + ": " + file_failure("create", com_path) + "\n";
   return outcome;
 }
 
@@ -38,6 +40,6 @@ AssemblyOutcome measured(const Assembly& assembly) {
 AssemblyOutcome assemble_to_com(const std::string& assembly, const std::string& asm_name, const std::string& com_path) {
   Assembly program = assemble_program(assembly);
   if (program.refused) return refused(*program.refused, asm_name);
-  if (!write_whole_file(com_path, program.image)) return failed("cannot write " + com_path + "\n");
+  if (!write_whole_file(com_path, program.image)) return not_written(com_path);
   return measured(program);
 }

@@ -10,7 +10,7 @@
 
 struct AssemblyOutcome {
   int status = 0;         // 0, STATUS_ASSEMBLY_REFUSED (a line refused) or
-                          // STATUS_TOOL_FAILURE (the program not written)
+                          // STATUS_FILE_FAILURE (the program not written)
   int refused_line = 0;   // the .ASM line refused, 0 when none is named
   std::string message;    // the refusal or failure, lines ending in "\n"
   long code_size = 0;     // bytes before the string constants

@@ -1,33 +1,84 @@
 #include "pipeline/compile_step.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "common/whole_files.h"
-#include "pipeline/child_process.h"
-#include "pipeline/tool_locations.h"
+#include "compile.h"
 #include "pipeline/tool_status.h"
 
-int compile_with_veldrin(const std::string& argument, const std::string& directory, const SourceFiles& files,
-                         ConsoleDisplay& display) {
-  std::optional<std::string> veldrin = find_build_tool("veldrin", "compiler");
-  if (!veldrin) {
-    std::fprintf(stderr, "%s: cannot find veldrin (build the project, or set VELDRIN_BUILD to the build directory)\n",
-                 program_invocation_short_name);
+namespace {
+
+// A source that is not there is left for the compiler to report, as it would.
+bool copy_source(const SourceFiles& files, const std::string& work) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(files.source_path, error)) return true;
+  std::filesystem::path copy = std::filesystem::path(work) / std::filesystem::path(files.source_path).filename();
+  if (std::filesystem::copy_file(files.source_path, copy, error)) return true;
+  std::fprintf(stderr, "%s: cannot copy %s: %s\n", program_invocation_short_name, files.source_path.c_str(),
+               error.message().c_str());
+  return false;
+}
+
+// The compiler takes the name as the command line would, relative to the
+// current directory: the compilation runs with `work` as that directory.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& directory) : previous_(::open(".", O_RDONLY | O_CLOEXEC)) {
+    entered_ = previous_ >= 0 && ::chdir(directory.c_str()) == 0;
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+  ~InDirectory() {
+    if (entered_ && ::fchdir(previous_) != 0) std::perror(program_invocation_short_name);
+    if (previous_ >= 0) ::close(previous_);
+  }
+  bool entered() const { return entered_; }
+
+ private:
+  int previous_;
+  bool entered_ = false;
+};
+
+}  // namespace
+
+int refusal_before_compiling(const std::string& argument, const SourceFiles& files, const WorkDirectory& work) {
+  if (!files.ambiguity.empty()) {
+    std::fprintf(stderr, "%s: cannot choose the source %s: %s\n", program_invocation_short_name, argument.c_str(),
+                 files.ambiguity.c_str());
+    return STATUS_FILE_FAILURE;
+  }
+  if (work.path().empty()) {
+    std::fprintf(stderr, "%s: cannot make a temporary directory\n", program_invocation_short_name);
     return STATUS_TOOL_FAILURE;
   }
-  ChildRun run = run_child({*veldrin, argument}, directory, ChildOutput::CAPTURED,
-                           [&](std::string_view piece) { display.show(piece); });
-  if (!run.started) {
-    std::fprintf(stderr, "%s: cannot run %s\n", program_invocation_short_name, veldrin->c_str());
-    return STATUS_TOOL_FAILURE;
+  return -1;
+}
+
+int compile_in_work_directory(const std::string& work, const SourceFiles& files, ConsoleDisplay& display,
+                              CompileObserver* observer) {
+  if (!copy_source(files, work)) return STATUS_FILE_FAILURE;
+  CompileInput input;
+  input.name = files.base_argument;
+  input.observer = observer;
+  input.console = [&](std::string_view piece) { display.show(piece); };
+  CompileResult result;
+  {
+    InDirectory in_work(work);
+    if (!in_work.entered()) {
+      std::fprintf(stderr, "%s: cannot enter %s: %s\n", program_invocation_short_name, work.c_str(),
+                   std::strerror(errno));
+      return STATUS_TOOL_FAILURE;
+    }
+    result = compile(input);
   }
-  // Only a readable display explains the message against the source.
-  if (display.readable()) {
-    std::string source;
-    read_whole_file(files.source_path, source);
-    display.finish(source, files.source_path);
-  }
-  return run.status;
+  CompiledSource source{"", files.source_path, files.looked_for, result.column};
+  read_whole_file(files.source_path, source.text);
+  display.finish(result.status, source);
+  return result.status;
 }

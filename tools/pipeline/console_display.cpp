@@ -3,24 +3,76 @@
 #include <unistd.h>
 
 #include "console/console_reading.h"
+#include "console/source_text.h"
 #include "text/cp866.h"
+#include "text/messages.h"
+
+namespace {
+
+constexpr std::string_view CLEAR_LINE = "\r\x1b[K";  // to the line's start, then erase it
+
+}  // namespace
 
 ConsoleDisplay::ConsoleDisplay(std::FILE* stream, bool raw)
-    : stream_(stream), readable_(!raw && ::isatty(fileno(stream))) {}
+    : stream_(stream), mode_(raw ? Mode::RAW : ::isatty(fileno(stream)) ? Mode::READABLE : Mode::QUIET) {}
+
+void ConsoleDisplay::write(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stream_);
+  std::fflush(stream_);
+}
 
 void ConsoleDisplay::show(std::string_view piece) {
   console_.append(piece);
-  std::string shown = readable_ ? decode_cp866(piece) : std::string(piece);
-  std::fwrite(shown.data(), 1, shown.size(), stream_);
-  std::fflush(stream_);
+  if (mode_ == Mode::RAW) return write(piece);
+  ConsoleParts parts = split_console(console_);
+  show_new_progress(parts.progress_end);
+  if (parts.message_start != std::string_view::npos) show_new_message(parts.message_start);
 }
 
-void ConsoleDisplay::finish(std::string_view source, std::string_view source_path) {
-  if (!readable_) return;
-  std::fputs(console_explanation(console_, source, source_path).c_str(), stream_);
-  std::fflush(stream_);
+void ConsoleDisplay::show_new_progress(size_t progress_end) {
+  if (mode_ == Mode::READABLE && progress_end > progress_shown_)
+    write(decode_cp866(std::string_view(console_).substr(progress_shown_, progress_end - progress_shown_)));
+  progress_shown_ = progress_end;
+}
+
+// The line end between the progress and the message is held back until the
+// message comes, so that a good build can clear its progress line.
+void ConsoleDisplay::show_new_message(size_t message_start) {
+  size_t from = std::max(message_shown_, message_start);
+  if (console_.size() <= from) return;
+  if (message_shown_ == 0 && message_start > 0 && mode_ == Mode::READABLE) write("\n");
+  std::string_view bytes = std::string_view(console_).substr(from);
+  if (mode_ == Mode::READABLE) {
+    write(decode_cp866(bytes));
+  } else {
+    write(bytes);
+  }
+  message_shown_ = console_.size();
+}
+
+void ConsoleDisplay::finish(int status, const CompiledSource& source) {
+  if (mode_ == Mode::RAW) return;
+  if (mode_ == Mode::QUIET) return place(source);
+  if (message_shown_ > 0) return explain(source);
+  if (progress_shown_ > 0) write(status == 0 ? CLEAR_LINE : "\n");
+}
+
+void ConsoleDisplay::explain(const CompiledSource& source) {
+  std::string text = console_explanation(console_, source.text, source.path, source.column);
+  ConsoleReading reading = read_console(console_);
+  if (reading.message == &message_entry(Msg::CANNOT_OPEN) && !source.looked_for.empty())
+    text += "The compiler looked for " + source.looked_for + ", in any letter case, and found no such file.\n";
+  write(text);
+}
+
+void ConsoleDisplay::place(const CompiledSource& source) {
+  ConsoleReading reading = read_console(console_);
+  if (!reading.message || reading.line == 0) return;
+  std::string text = console_.ends_with('\n') ? "" : "\n";
+  text += error_place(source.path, reading.line, source.column) + " " + reading.message->english + "\n";
+  write(text);
 }
 
 std::string ConsoleDisplay::source_text(std::string_view line) const {
-  return readable_ ? decode_cp866(line) : std::string(line);
+  return readable() ? displayed_source_line(line) : std::string(line);
 }

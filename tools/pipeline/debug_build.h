@@ -1,36 +1,30 @@
-// A build with debug information: the source compiled into PROG.ASM, which
-// is assembled in this process into PROG.COM, and PROG.DBG beside the .COM
-// (debuginfo/debug_info_json.h) tying each .ASM line to its source line and
-// address, with the program's declarations. The .ASM is the one veldrin
-// writes, byte for byte.
+// The debug information of a build: what the compiler told the recorder
+// (debug_info_recorder.h) joined with vasm's place of every .ASM line and
+// label, so that each function's code is known by address; and PROG.DBG,
+// written beside the .COM under a temporary name renamed into place. The
+// .ASM is the one veldrin writes, byte for byte: nothing here changes it.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "debuginfo/debug_info.h"
-#include "pipeline/assembly_steps.h"
-#include "pipeline/source_files.h"
+#include "pipeline/debug_info_recorder.h"
+#include "vasm/assembler.h"
 
-struct DebugBuild {
-  int status = 0;            // 0, the compiler's 1 or 2, STATUS_ASSEMBLY_REFUSED, STATUS_TOOL_FAILURE
-  std::string console;       // the compiler's console, CP866 as it printed it
-  std::string failure;       // the tool's own reason, for STATUS_TOOL_FAILURE
-  AssemblyOutcome assembly;  // a refused line, the sizes
-  std::string assembly_text;
-  std::vector<uint8_t> image;
-  debug_info::DebugInfo info;
+// The names that PROG.DBG records of one build.
+struct BuildNames {
+  std::string source;    // the source file's name
+  std::string assembly;  // the .ASM's name
+  std::string program;   // the .COM's name
 };
 
-// The name of the debug information beside `com_path`: its last extension
-// replaced by ".DBG".
+// `assembly` is vasm's result for the text the compilation wrote, nothing
+// refused.
+debug_info::DebugInfo debug_info_for(const DebugInfoRecorder& recorder, const Assembly& assembly,
+                                     const BuildNames& names);
+
+// PROG.DBG beside `com_path`: its last extension replaced by ".DBG".
 std::string debug_info_path(const std::string& com_path);
 
-// Compiles `files.source_path` in `directory` (where veldrin writes the
-// .ASM), assembles it and fills the debug information; writes nothing more.
-DebugBuild build_with_debug_info(const SourceFiles& files, const std::string& directory);
-
-// Writes the image to `com_path` and the debug information beside it, each
-// under a temporary name renamed into place; false with `error` when not.
-bool write_debug_build(const DebugBuild& build, const std::string& com_path, std::string& error);
+// Writes `info` to debug_info_path(com_path); false with `error` when not.
+bool write_debug_info(const debug_info::DebugInfo& info, const std::string& com_path, std::string& error);

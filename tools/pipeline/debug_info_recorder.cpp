@@ -1,5 +1,6 @@
 #include "pipeline/debug_info_recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -35,11 +36,14 @@ std::vector<debug_info::Type> DebugInfoRecorder::predefined_types() {
           {"word", 2, false, {}}};
 }
 
-void DebugInfoRecorder::line_written(uint32_t asm_line, uint32_t source_line) {
+void DebugInfoRecorder::line_written(uint32_t asm_line, uint64_t source_line) {
   if (asm_line == 0) return;
   if (source_lines_.size() < asm_line) source_lines_.resize(asm_line, 0);
-  source_lines_[asm_line - 1] = source_line;
-  last_source_line_ = source_line;
+  // Debug information counts lines in 32 bits; a source longer than that
+  // is beyond any program the compiler's tables hold.
+  uint32_t line = static_cast<uint32_t>(std::min<uint64_t>(source_line, UINT32_MAX));
+  source_lines_[asm_line - 1] = line;
+  last_source_line_ = line;
 }
 
 void DebugInfoRecorder::structure_declared(const ObservedStructure& structure) {

@@ -13,7 +13,7 @@
 
 class DebugInfoRecorder : public CompileObserver {
  public:
-  void line_written(uint32_t asm_line, uint32_t source_line) override;
+  void line_written(uint32_t asm_line, uint64_t source_line) override;
   void structure_declared(const ObservedStructure& structure) override;
   void global_declared(const ObservedVariable& global) override;
   void body_begun(const ObservedBody& body) override;

@@ -3,9 +3,16 @@
 // compiler's 1 or 2, or (veldrin-run) the program's own exit status.
 #pragma once
 
+#include "common/command_conventions.h"
+
 // A line of the assembly text was refused by the adapter or by nasm.
 constexpr int STATUS_ASSEMBLY_REFUSED = 4;
 
-// The tool itself could not go on: a usage error, a missing tool, a file it
-// could not write. Out of the compiler's range and dosrun's own 125.
-constexpr int STATUS_TOOL_FAILURE = 125;
+// A file the tool itself reads or writes could not be: the source named
+// ambiguously, the .COM not created, the source not copied. The message
+// names the file and the reason.
+constexpr int STATUS_FILE_FAILURE = 5;
+
+// The tool could not go on otherwise: a usage error, a missing tool, no work
+// directory. Out of the compiler's range and dosrun's own 125.
+constexpr int STATUS_TOOL_FAILURE = STATUS_USAGE;

@@ -8,7 +8,7 @@
 
 #include "common/command_conventions.h"
 #include "common/whole_files.h"
-#include "dialect/program.h"
+#include "vasm2nasm/translation.h"
 
 namespace {
 

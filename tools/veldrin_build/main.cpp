@@ -1,19 +1,23 @@
 // veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]: compiles PROG.VLD into
 // PROG.ASM with veldrin, assembles that with vasm into PROG.COM beside
-// it, and prints the sizes of the code and of the string constants. The
-// compiler's console goes to standard output, as veldrin prints it; the
-// tool's own messages go to standard error.
+// it, and prints the sizes of the code and of the string constants, alone
+// on standard output. The compiler's console and the tool's own messages go
+// to standard error (pipeline/console_display.h says how the console is
+// shown). The compiler runs on a copy of the source in a work directory;
+// the .ASM is kept as pipeline/assembly_placement.h says.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/whole_files.h"
 #include "dos/dos_file.h"
+#include "pipeline/assembly_placement.h"
 #include "pipeline/assembly_steps.h"
 #include "pipeline/compile_step.h"
 #include "pipeline/refusal_report.h"
 #include "pipeline/tool_command_line.h"
 #include "pipeline/tool_status.h"
+#include "pipeline/work_directory.h"
 
 namespace {
 
@@ -23,50 +27,49 @@ const ToolSyntax SYNTAX = {
     "\n"
     "Compiles PROG.VLD with veldrin into PROG.ASM, assembles it with vasm into\n"
     "PROG.COM, both beside the source, and prints the size of the code and of\n"
-    "the string constants. The name is taken as veldrin takes it: any letter\n"
-    "case, \".VLD\" added when it has no extension.\n"
+    "the string constants, alone on standard output. The compiler's messages\n"
+    "and the tool's own go to standard error; the compiler's progress is shown\n"
+    "only on a terminal, and cleared when the build succeeds.\n"
+    "\n"
+    "The file named exactly is the source; else the name is taken as veldrin\n"
+    "takes it: any letter case, \".VLD\" added when it has no extension (two\n"
+    "files that differ only in case, neither named exactly, are refused).\n"
+    "When the source's folder cannot be written, PROG.ASM goes beside\n"
+    "PROG.COM, and when that cannot be written either, into a new temporary\n"
+    "folder; a line on standard error says where.\n"
     "\n"
     "  -o FILE     write the program to FILE instead\n"
-    "  --raw       pass the compiler's CP866 console through untouched (so it\n"
-    "              is in a pipe; on a terminal it is shown as UTF-8, followed\n"
-    "              by the English meaning of a message and the source line)\n"
+    "  --raw       pass the compiler's CP866 console through untouched, its\n"
+    "              progress included (without it, a terminal shows it as\n"
+    "              UTF-8 with the English meaning of a message and the source\n"
+    "              line; a pipe gets the message and \"PROG.VLD:LINE: MEANING\")\n"
     "  -h, --help  show this text\n"
     "  --version   show the version\n"
     "\n"
     "Exit status: 0 built; 1 or 2 from veldrin (no source, a compilation\n"
     "error); 4 a line of the assembly text refused (the asm line of the source\n"
-    "it came from is named); 125 a usage error or a tool that cannot run.\n",
+    "it came from is named); 5 a file that cannot be chosen, read or written\n"
+    "(named, with the reason); 125 a usage error or a tool that cannot run.\n",
     {{"-o", OptionValue::NAME}},
     false,
 };
 
 // The reason the program may not be written to `com_path`: it would
 // replace the source or the .ASM just compiled from it. Empty when none.
-std::string input_named_as_output(const SourceFiles& files, const std::string& com_path) {
+std::string input_named_as_output(const SourceFiles& files, const std::string& asm_path,
+                                  const std::string& com_path) {
   if (names_same_file(com_path, files.source_path)) return "it is the source";
-  if (names_same_file(com_path, files.asm_path)) return "it is the assembly text " + files.asm_path;
+  if (names_same_file(com_path, asm_path)) return "it is the assembly text " + asm_path;
   return "";
 }
 
-int build(const CommandLine& line) {
-  SourceFiles files = source_files_for(line.source);
-  std::string com_path = option_value(line, "-o");
-  if (com_path.empty()) com_path = files.com_path;
-
-  ConsoleDisplay display(stdout, line.raw);
-  int status = compile_with_veldrin(line.source, "", files, display);
-  if (status != 0) return status;
-  if (std::string reason = input_named_as_output(files, com_path); !reason.empty()) {
+int assemble(const std::string& assembly, const std::string& asm_path, const SourceFiles& files,
+             const std::string& com_path, const CommandLine& line) {
+  if (std::string reason = input_named_as_output(files, asm_path, com_path); !reason.empty()) {
     std::fprintf(stderr, "veldrin-build: cannot write %s: %s\n", com_path.c_str(), reason.c_str());
-    return STATUS_TOOL_FAILURE;
+    return STATUS_FILE_FAILURE;
   }
-
-  std::string assembly;
-  if (!read_whole_file(files.asm_path, assembly)) {
-    std::fprintf(stderr, "veldrin-build: cannot read %s\n", files.asm_path.c_str());
-    return STATUS_TOOL_FAILURE;
-  }
-  AssemblyOutcome outcome = assemble_to_com(assembly, files.asm_path, com_path);
+  AssemblyOutcome outcome = assemble_to_com(assembly, asm_path, com_path);
   if (outcome.status != 0) {
     ConsoleDisplay errors(stderr, line.raw);
     report_refusal(outcome, assembly, files, errors);
@@ -75,6 +78,29 @@ int build(const CommandLine& line) {
   std::printf("%s: %ld bytes of code, %ld bytes of strings\n", com_path.c_str(), outcome.code_size,
               outcome.string_size);
   return 0;
+}
+
+int build(const CommandLine& line) {
+  SourceFiles files = source_files_for(line.source);
+  std::string com_path = option_value(line, "-o");
+  if (com_path.empty()) com_path = files.com_path;
+  WorkDirectory work;
+  if (int status = refusal_before_compiling(line.source, files, work); status >= 0) return status;
+
+  ConsoleDisplay display(stderr, line.raw);
+  int status = compile_in_work_directory(work.path(), files, display);
+  // The .ASM is kept whatever the outcome: a failed compilation leaves its
+  // partial text, as veldrin does.
+  std::string assembly;
+  if (!read_whole_file(work.path() + "/" + files.asm_base_name, assembly)) {
+    if (status != 0) return status;
+    std::fprintf(stderr, "veldrin-build: veldrin wrote no %s\n", files.asm_base_name.c_str());
+    return STATUS_TOOL_FAILURE;
+  }
+  std::string asm_path = keep_assembly(assembly, files, com_path);
+  if (status != 0) return status;
+  if (asm_path.empty()) return STATUS_FILE_FAILURE;
+  return assemble(assembly, asm_path, files, com_path, line);
 }
 
 }  // namespace

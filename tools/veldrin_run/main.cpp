@@ -5,14 +5,15 @@
 // exit status is the program's, or that of the step that stopped the run.
 //
 // Nothing is left beside the source, except when the assembly text is
-// refused: then the .ASM is kept beside the source, where veldrin writes it,
-// so that the line the message names can be read.
+// refused: then the .ASM is kept beside the source, where veldrin writes it
+// (or where pipeline/assembly_placement.h says), so that the line the
+// message names can be read.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/whole_files.h"
+#include "pipeline/assembly_placement.h"
 #include "pipeline/assembly_steps.h"
 #include "pipeline/child_process.h"
 #include "pipeline/compile_step.h"
@@ -29,19 +30,26 @@ const ToolSyntax SYNTAX = {
     "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n"
     "\n"
     "Compiles PROG.VLD with veldrin, assembles it and runs it in the DOS\n"
-    "emulator dosrun, in the current directory, with ARGS as its command tail.\n"
+    "emulator dosrun, in the current directory, with ARGS as its command tail:\n"
+    "every word after PROG, options too (a note says so for an option of\n"
+    "veldrin-run; put options before PROG, or \"--\" before it to be silent).\n"
     "Standard output carries only the program's output; the steps' messages go\n"
-    "to standard error. The name is taken as veldrin takes it: any letter case,\n"
-    "\".VLD\" added when it has no extension.\n"
+    "to standard error, the compiler's progress only on a terminal (cleared\n"
+    "when the build succeeds).\n"
+    "\n"
+    "The file named exactly is the source; else the name is taken as veldrin\n"
+    "takes it: any letter case, \".VLD\" added when it has no extension (two\n"
+    "files that differ only in case, neither named exactly, are refused).\n"
     "\n"
     "  --count          write the number of instructions run (dosrun)\n"
     "  --limit N        stop the program after N instructions (dosrun)\n"
     "  --time-limit S   stop the program after S seconds; default 60, 0 for\n"
     "                   none (dosrun)\n"
-    "  --raw            pass the compiler's CP866 console through untouched (so\n"
-    "                   it is in a pipe; on a terminal it is shown as UTF-8,\n"
-    "                   followed by the English meaning of a message and the\n"
-    "                   source line)\n"
+    "  --raw            pass the compiler's CP866 console through untouched, its\n"
+    "                   progress included (without it, a terminal shows it as\n"
+    "                   UTF-8 with the English meaning of a message and the\n"
+    "                   source line; a pipe gets the message and\n"
+    "                   \"PROG.VLD:LINE: MEANING\")\n"
     "  -h, --help       show this text\n"
     "  --version        show the version\n"
     "\n"
@@ -49,31 +57,17 @@ const ToolSyntax SYNTAX = {
     "error); 4 a line of the assembly text refused (the asm line of the source\n"
     "it came from is named, and PROG.ASM is kept beside the source); 3 or 124\n"
     "from dosrun (something dosrun does not serve: an interrupt, HLT, port\n"
-    "I/O, a jump into memory that holds no code; a limit reached);\n"
-    "125 a usage error or a tool that cannot run.\n",
+    "I/O, a jump into memory that holds no code; a limit reached); 5 a file\n"
+    "that cannot be chosen, read or written (named, with the reason); 125 a\n"
+    "usage error or a tool that cannot run.\n",
     {{"--count", OptionValue::NONE}, {"--limit", OptionValue::NUMBER}, {"--time-limit", OptionValue::NUMBER}},
     true,
 };
 
-// veldrin compiles a copy of the source in the work directory, under its
-// own name, so the .ASM it writes stays there.
-int compile_copy(const SourceFiles& files, const std::string& work, ConsoleDisplay& display) {
-  std::error_code error;
-  if (std::filesystem::is_regular_file(files.source_path, error)) {
-    std::filesystem::path copy = std::filesystem::path(work) / std::filesystem::path(files.source_path).filename();
-    if (!std::filesystem::copy_file(files.source_path, copy, error)) {
-      std::fprintf(stderr, "veldrin-run: cannot copy %s\n", files.source_path.c_str());
-      return STATUS_TOOL_FAILURE;
-    }
-  }
-  return compile_with_veldrin(files.base_argument, work, files, display);
-}
-
 // A refused line is reported against the .ASM kept beside the source.
 int report_kept_refusal(const AssemblyOutcome& outcome, const std::string& assembly, const SourceFiles& files,
                         ConsoleDisplay& display) {
-  if (outcome.status == STATUS_ASSEMBLY_REFUSED && !write_whole_file(files.asm_path, assembly))
-    std::fprintf(stderr, "veldrin-run: cannot keep %s\n", files.asm_path.c_str());
+  if (outcome.status == STATUS_ASSEMBLY_REFUSED) keep_assembly(assembly, files, "");
   report_refusal(outcome, assembly, files, display);
   return outcome.status;
 }
@@ -102,12 +96,9 @@ int run_program(const CommandLine& line, const std::string& com_path) {
 int compile_and_run(const CommandLine& line) {
   SourceFiles files = source_files_for(line.source);
   WorkDirectory work;
-  if (work.path().empty()) {
-    std::fprintf(stderr, "veldrin-run: cannot make a temporary directory\n");
-    return STATUS_TOOL_FAILURE;
-  }
+  if (int status = refusal_before_compiling(line.source, files, work); status >= 0) return status;
   ConsoleDisplay display(stderr, line.raw);
-  int status = compile_copy(files, work.path(), display);
+  int status = compile_in_work_directory(work.path(), files, display);
   if (status != 0) return status;
 
   std::string assembly;

@@ -1,2 +1,2 @@
-" Veldrin sources: NAME.VLD, in any letter case.
-autocmd BufRead,BufNewFile *.vld,*.VLD,*.Vld setfiletype veldrin
+" Veldrin sources: NAME.VLD, in any letter case (d.vld, D.VLD, d.vLd).
+autocmd BufRead,BufNewFile *.[vV][lL][dD] setfiletype veldrin

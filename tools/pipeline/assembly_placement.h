@@ -1,0 +1,15 @@
+// Where the tools keep the .ASM that veldrin wrote in their work directory:
+// beside the source, where veldrin itself writes it, when that folder can be
+// written; else beside the .COM (veldrin-build); else in a temporary folder
+// of its own that is left in place. When it is not beside the source, a
+// line on standard error says where it is.
+#pragma once
+
+#include <string>
+
+#include "pipeline/source_files.h"
+
+// Writes `assembly` to the first place that takes it; `com_path` is "" when
+// there is no .COM to stand beside. Gives the path written, or "" when even
+// the temporary folder failed (the reason is printed).
+std::string keep_assembly(const std::string& assembly, const SourceFiles& files, const std::string& com_path);
