@@ -210,6 +210,7 @@ test('pause stops an endless loop, which ends once it is told to', async (t) => 
   const client = await session(t);
   const file = program('endless.vld');
   await Promise.all([client.configurationSequence(), client.launch({ program: file })]);
+  await new Promise((resolve) => setTimeout(resolve, 200));  // well into the loop
   const stopped = client.waitForEvent('stopped');
   await client.pauseRequest({ threadId: 1 });
   assert.equal((await stopped).body.reason, 'pause');

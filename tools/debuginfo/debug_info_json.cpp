@@ -91,6 +91,26 @@ DebugInfo info_of(const nlohmann::json& j) {
   return info;
 }
 
+// One member per line at the top, one item per line in each list: a file
+// that reads line by line and stays small.
+std::string readable_text(const Json& j) {
+  std::string text = "{";
+  bool first = true;
+  for (const auto& [key, value] : j.items()) {
+    text += first ? "\n " : ",\n ";
+    first = false;
+    text += Json(key).dump() + ": ";
+    if (!value.is_array() || value.empty()) {
+      text += value.dump();
+      continue;
+    }
+    text += "[";
+    for (size_t i = 0; i < value.size(); ++i) text += (i ? ",\n  " : "\n  ") + value[i].dump();
+    text += "\n ]";
+  }
+  return text + "\n}\n";
+}
+
 }  // namespace
 
 std::string to_json_text(const DebugInfo& info) {
@@ -105,7 +125,7 @@ std::string to_json_text(const DebugInfo& info) {
   Json j = {{"version", info.version}, {"source", info.source},   {"assembly", info.assembly},
             {"program", info.program}, {"strings", info.strings}, {"lines", lines},
             {"types", types},          {"globals", variables_json(info.globals)}, {"functions", functions}};
-  return j.dump(1) + "\n";
+  return readable_text(j);
 }
 
 ReadResult from_json_text(const std::string& text) {
