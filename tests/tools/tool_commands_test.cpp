@@ -198,8 +198,8 @@ TEST(ToolHelp, PrintsTheUsageOfEveryOption) {
        "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n",
        {"--count", "--limit N", "--time-limit S", "default 60", "--raw", "-h, --help", "4 a line", "125"}},
       {BUILD + " prog --help",
-       "usage: veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]\n",
-       {"-o FILE", "--raw", "-h, --help", "4 a line", "125"}},
+       "usage: veldrin-build [--raw] [-g] PROG[.VLD] [-o PROG.COM]\n",
+       {"-o FILE", "-g ", "PROG.DBG", "--raw", "-h, --help", "4 a line", "125"}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
