@@ -8,7 +8,10 @@
 # 02h, 09h and 4Ch), then under DOSBox, and prints both times, the core's
 # instructions per second and peak resident memory, and the ratio. RUNS=N
 # (default 1) runs each N times, alternating, and keeps each one's best time:
-# on a shared machine the load changes within a run. Tools are found as
+# on a shared machine the load changes within a run. PEER=PATH runs another
+# build of cpu8086-bench beside this one in every round (say, the core
+# before a change) and prints its time and the ratio of the two. Tools are
+# found as
 # tools/veldrin-run finds them ($VELDRIN_BUILD, else ./build beside the
 # source tree).
 set -eu
@@ -32,15 +35,28 @@ best() {  # best SO_FAR NEW: the smaller, or NEW when there is none yet
 
 have_dosbox=yes
 command -v "${DOSBOX:-dosbox}" > /dev/null || have_dosbox=
-core_seconds= dosbox_seconds=
-round=0
-while [ $round -lt "$runs" ]; do
-  round=$((round + 1))
+peer=${PEER:-}
+[ -z "$peer" ] || require_tools "$peer"
+core_seconds= peer_seconds= dosbox_seconds=
+core_run() {
   start=$(now)
   "$gnu_time" -f 'rss %M' -o "$work/rss" "$build/bench/tools/cpu8086-bench" "$work/PROGRAM.COM" \
     > "$work/core.out" 2> "$work/core.err" || echo "the program ended with status $? on the core" >&2
   end=$(now)
   core_seconds=$(best "$core_seconds" "$(seconds_between "$start" "$end")")
+}
+peer_run() {
+  start=$(now)
+  "$peer" "$work/PROGRAM.COM" > "$work/peer.out" 2> "$work/peer.err" ||
+    echo "the program ended with status $? on the peer" >&2
+  end=$(now)
+  peer_seconds=$(best "$peer_seconds" "$(seconds_between "$start" "$end")")
+}
+round=0
+while [ $round -lt "$runs" ]; do
+  round=$((round + 1))
+  # With a peer, the two change places from round to round.
+  if [ -n "$peer" ] && [ $((round % 2)) -eq 0 ]; then peer_run; core_run; else core_run; [ -z "$peer" ] || peer_run; fi
   [ -n "$have_dosbox" ] || continue
   start=$(now)
   "$top/scripts/dosbox_run.sh" "$work/PROGRAM.COM" "$work/run" "$work/dosbox.out" || true
@@ -53,6 +69,13 @@ printf 'program           %s (best of %s runs each)\n' "$name" "$runs"
 printf 'instructions      %s\n' "$instructions"
 printf 'cpu8086 core      %s s   %s M instructions/s   peak RSS %s KB\n' "$core_seconds" \
   "$(echo "$instructions $core_seconds" | awk '{ printf "%.0f", $1 / $2 / 1e6 }')" "$(sed -n 's/^rss //p' "$work/rss")"
+if [ -n "$peer" ]; then
+  printf 'peer              %s s   (%s)\n' "$peer_seconds" "$peer"
+  printf 'core / peer       %s (time)\n' "$(echo "$core_seconds $peer_seconds" | awk '{ printf "%.3f", $1 / $2 }')"
+  cmp -s "$work/core.out" "$work/peer.out" || echo "the outputs of the core and the peer differ" >&2
+  [ "$(sed -n 's/^instructions //p' "$work/peer.err")" = "$instructions" ] ||
+    echo "the core and the peer ran different numbers of instructions" >&2
+fi
 if [ -z "$have_dosbox" ]; then
   echo "dosbox            not installed: no comparison"
   exit 0

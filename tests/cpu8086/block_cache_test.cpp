@@ -40,9 +40,9 @@ const PatchCase CASES[] = {
      0x0090, 0, false},
 };
 
-class SelfModifyingCode : public testing::TestWithParam<PatchCase> {};
+class SelfModifying : public testing::TestWithParam<PatchCase> {};
 
-TEST_P(SelfModifyingCode, RunsThePatchedBytes) {
+TEST_P(SelfModifying, Runs) {
   const PatchCase& c = GetParam();
   cpu8086::Cpu cpu;
   load(cpu, c.code);
@@ -58,7 +58,7 @@ TEST_P(SelfModifyingCode, RunsThePatchedBytes) {
   EXPECT_EQ(cpu.registers().bx, c.bx);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, SelfModifyingCode, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(, SelfModifying, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<PatchCase>& info) { return info.param.name; });
 
 TEST(HostStore, ReplacesDecodedCode) {
@@ -93,7 +93,7 @@ class HostStoreRange : public testing::TestWithParam<RangeCase> {};
 // One store of many bytes drops the decoded code it covers, wherever the
 // range meets the block, and leaves memory as the same bytes stored one by
 // one would.
-TEST_P(HostStoreRange, ReplacesTheDecodedCodeItCovers) {
+TEST_P(HostStoreRange, Replaces) {
   const RangeCase& c = GetParam();
   cpu8086::Cpu cpu;
   uint32_t code = cpu8086::linear(c.cs, c.ip);
@@ -122,12 +122,12 @@ TEST_P(HostStoreRange, ReplacesTheDecodedCodeItCovers) {
   EXPECT_EQ(cpu.registers().ax, 0x7834);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, HostStoreRange, testing::ValuesIn(RANGES),
+INSTANTIATE_TEST_SUITE_P(, HostStoreRange, testing::ValuesIn(RANGES),
                          [](const testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 // The same bytes reached through another CS:IP decode the same, unless the
 // instruction then wraps at the end of the segment.
-TEST(DecodedCode, IsSharedBetweenAliasesOfOneAddress) {
+TEST(DecodedCode, SharedByAliasesOfOneAddress) {
   cpu8086::Cpu cpu;
   load(cpu, {0xB8, 0x34, 0x12, 0xF4});  // mov ax, 1234h / hlt at 1000:0100 = 10100h
   ASSERT_EQ(cpu.run(10).reason, cpu8086::Stop::HALT);

@@ -31,7 +31,7 @@ const cpu8086_check::Metadata& metadata() {
 
 class Captures : public testing::TestWithParam<std::string> {};
 
-TEST_P(Captures, EveryTestPasses) {
+TEST_P(Captures, Pass) {
   std::string path = std::string(CAPTURE_DIR) + "/" + GetParam();
   cpu8086_check::OpcodeInfo info = metadata().for_file(path);
   ASSERT_NE(info.status, "unknown") << "no metadata for " << GetParam();
@@ -48,11 +48,11 @@ std::string test_name(const testing::TestParamInfo<std::string>& info) {
   return "op" + name;
 }
 
-INSTANTIATE_TEST_SUITE_P(HardwareCaptures, Captures, testing::ValuesIn(capture_files()), test_name);
+INSTANTIATE_TEST_SUITE_P(, Captures, testing::ValuesIn(capture_files()), test_name);
 
 // The mask matters: DAA leaves OF undefined, and a capture whose OF differs
 // passes only under the mask.
-TEST(CaptureMetadata, GivesStatusAndFlagsMaskPerOpcodeAndRegField) {
+TEST(CaptureMetadata, StatusAndFlagsMaskPerForm) {
   const cpu8086_check::Metadata& m = metadata();
   EXPECT_EQ(m.for_file("x/27.json.gz").flags_mask, 0xF7FF);
   EXPECT_EQ(m.for_file("x/60.json.gz").status, "alias");

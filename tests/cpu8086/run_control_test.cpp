@@ -25,7 +25,7 @@ bool same(const cpu8086::Registers& a, const cpu8086::Registers& b) {
   return a.ax == b.ax && a.bx == b.bx && a.cx == b.cx && a.ip == b.ip && a.sp == b.sp && a.flags == b.flags;
 }
 
-TEST(Budget, RunExecutesExactlyTheBudgetAsStepsWould) {
+TEST(Budget, RunDoesExactlyTheBudgetAsSteps) {
   for (uint64_t n = 0; n <= LOOP_LENGTH; ++n) {
     cpu8086::Cpu run, stepped;
     load(run, LOOP);
@@ -75,10 +75,10 @@ cpu8086::Registers interrupt_registers(const InterruptCase& c) {
   return r;
 }
 
-class Interrupts : public testing::TestWithParam<InterruptCase> {};
+class Interrupt : public testing::TestWithParam<InterruptCase> {};
 
 // Intercepted: the run stops with nothing pushed and ip past the instruction.
-TEST_P(Interrupts, InterceptedStopTheRun) {
+TEST_P(Interrupt, Stops) {
   const InterruptCase& c = GetParam();
   cpu8086::Cpu cpu;
   load(cpu, c.code);
@@ -97,7 +97,7 @@ TEST_P(Interrupts, InterceptedStopTheRun) {
 // Not intercepted: FLAGS, CS and the return address go on the stack, IF is
 // cleared, and CS:IP come from the vector table; enter_interrupt after an
 // intercepted stop does the same.
-TEST_P(Interrupts, TakenThroughTheVectorTable) {
+TEST_P(Interrupt, Taken) {
   const InterruptCase& c = GetParam();
   for (bool entered_by_host : {false, true}) {
     cpu8086::Cpu cpu;
@@ -122,7 +122,7 @@ TEST_P(Interrupts, TakenThroughTheVectorTable) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Interrupts, testing::ValuesIn(INTERRUPTS),
+INSTANTIATE_TEST_SUITE_P(, Interrupt, testing::ValuesIn(INTERRUPTS),
                          [](const testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
 TEST(Interrupts, IntoWithoutOverflowFallsThrough) {
@@ -176,15 +176,15 @@ const WrapCase STACK_WRAPS[] = {
     {"call_register", {0xFF, 0xD3}, 0x0001},      // call bx
     {"call_far", {0x9A, 0x00, 0x02, 0x00, 0x10}, 0x0003},
     {"call_far_memory", {0xFF, 0x1F}, 0x0002},    // call far [bx]
-    {"int_through_the_table", {0xCD, 0x60}, 0x0005},
-    {"divide_error_through_the_table", {0xF6, 0xF3}, 0x0004},  // div bl, BL = 0
+    {"int_via_table", {0xCD, 0x60}, 0x0005},
+    {"divide_error_via_table", {0xF6, 0xF3}, 0x0004},  // div bl, BL = 0
 };
 
-class StackWrap : public testing::TestWithParam<WrapCase> {};
+class StackWrapStop : public testing::TestWithParam<WrapCase> {};
 
 // The run stops at the instruction with nothing pushed and nothing changed;
 // without the stop the same instruction wraps SP, as the 8086 does.
-TEST_P(StackWrap, StopsBeforeThePush) {
+TEST_P(StackWrapStop, Push) {
   const WrapCase& c = GetParam();
   std::vector<uint8_t> code = {0x90};
   code.insert(code.end(), c.instruction.begin(), c.instruction.end());
@@ -221,11 +221,11 @@ TEST_P(StackWrap, StopsBeforeThePush) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pushes, StackWrap, testing::ValuesIn(STACK_WRAPS),
+INSTANTIATE_TEST_SUITE_P(, StackWrapStop, testing::ValuesIn(STACK_WRAPS),
                          [](const testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
 
 // Down to SP = 0 is no wrap, nor is a pop from FFFEh to 0 (a .COM's last RET).
-TEST(StackWrap, PushingToZeroAndPoppingPastTheTopRunOn) {
+TEST(StackWrap, PushToZeroAndPopPastTopRunOn) {
   cpu8086::Cpu cpu;
   load(cpu, {0x50, 0x58, 0x58, 0xF4});  // push ax / pop ax / pop ax / hlt
   cpu8086::Registers r = initial_registers();
@@ -280,7 +280,7 @@ TEST(Ports, HooksServeBytesAndWords) {
   EXPECT_EQ(ports.writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x70, 0x34}, {0x71, 0x12}, {0x3F8, 0x34}}));
 }
 
-TEST(RequestStop, FromAnotherThreadEndsAnEndlessRun) {
+TEST(RequestStop, FromAnotherThreadEndsARun) {
   cpu8086::Cpu cpu;
   load(cpu, {0xEB, 0xFE});  // jmp $
   std::thread stopper([&cpu] {

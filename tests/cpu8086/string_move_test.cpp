@@ -53,7 +53,7 @@ const MoveCase CASES[] = {
 
 class StringMove : public testing::TestWithParam<MoveCase> {};
 
-TEST_P(StringMove, MovesAndSteps) {
+TEST_P(StringMove, Runs) {
   const MoveCase& c = GetParam();
   cpu8086::Cpu cpu;
   load(cpu, c.code);
@@ -76,7 +76,7 @@ TEST_P(StringMove, MovesAndSteps) {
   EXPECT_EQ(got.ip, START + c.code.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StringMove, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(, StringMove, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -40,9 +40,9 @@ const WrapCase CASES[] = {
      0xF000, 0x0100, 0x4321, 0x4321, 0x0100, START + 4, {{0xFFFFF, 0x21}, {0xF0000, 0x43}}},
 };
 
-class WrapAround : public testing::TestWithParam<WrapCase> {};
+class Wrap : public testing::TestWithParam<WrapCase> {};
 
-TEST_P(WrapAround, ReachesTheWrappedBytes) {
+TEST_P(Wrap, Reaches) {
   const WrapCase& c = GetParam();
   cpu8086::Cpu cpu;
   for (auto [address, value] : c.bytes) poke(cpu, address, {value});
@@ -60,7 +60,7 @@ TEST_P(WrapAround, ReachesTheWrappedBytes) {
   for (auto [address, value] : c.after) EXPECT_EQ(cpu.peek(address), value) << "byte " << std::hex << address;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WrapAround, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(, Wrap, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
 
 }  // namespace

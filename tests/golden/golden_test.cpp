@@ -66,9 +66,9 @@ fs::path expected_output_file(const fs::path& case_dir) {
   return {};
 }
 
-class GoldenCase : public ::testing::TestWithParam<std::string> {};
+class Golden : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(GoldenCase, CompilesToTheExpectedBytes) {
+TEST_P(Golden, Case) {
   const fs::path case_dir = fs::path(GOLDEN_CASES_DIR) / GetParam();
   test_support::ScratchDir scratch;
   ASSERT_NO_FATAL_FAILURE(prepare(case_dir, scratch));
@@ -93,7 +93,7 @@ TEST_P(GoldenCase, CompilesToTheExpectedBytes) {
   if (HasFailure()) ADD_FAILURE() << "the case's directory is kept: " << scratch.keep();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, ::testing::ValuesIn(case_names()),
+INSTANTIATE_TEST_SUITE_P(, Golden, ::testing::ValuesIn(case_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -394,7 +394,7 @@ TEST(AdapterLines, CompilerInstructionTexts) {
   expect_translations(COMPILER_LINES, std::size(COMPILER_LINES));
 }
 
-TEST(AdapterLines, CompilerInstructionsKeepTheirMachineMeaning) {
+TEST(AdapterLines, CompilerInstructionsKeepMeaning) {
   expect_machine_code(COMPILER_LINES, std::size(COMPILER_LINES));
 }
 
@@ -408,7 +408,7 @@ TEST(AdapterLines, HandWrittenForms) {
   expect_all_assemble(HAND_WRITTEN_LINES, std::size(HAND_WRITTEN_LINES));
 }
 
-TEST(AdapterLines, LabelsOfTheCompilerAndOfHandWrittenLines) {
+TEST(AdapterLines, CompilerAndHandWrittenLabels) {
   EXPECT_EQ(translate_line("@00001: mov     DX,CS"), "L00001: mov dx, cs");
   EXPECT_EQ(translate_line("@65535: db      \"\",0"), "L65535: db 0");
   EXPECT_EQ(translate_line("Again:  jmp again"), "U_AGAIN: jmp U_AGAIN");

@@ -106,7 +106,7 @@ TEST(AdapterProgram, StringConstantsKeepEveryByte) {
                                 5 + 4 + 16 + 1));
 }
 
-TEST(AdapterProgram, LinesWithoutCarriageReturnsAndCommentsTranslateAlike) {
+TEST(AdapterProgram, LinesWithoutCrOrCommentsAlike) {
   std::string body = "@00001: int     20H   ; the end\n";
   ProgramTranslation t = translate_program(
       "        code    segment\n        org     100H\n" + body + "        code    ends\n        end     @00001",
@@ -151,7 +151,7 @@ TEST(AdapterProgram, RefusalsNameTheLineAndItsText) {
   }
 }
 
-TEST(AdapterProgram, EntryLabelMayStandAloneBeforeTheFirstInstruction) {
+TEST(AdapterProgram, EntryLabelAloneBeforeFirstOp) {
   ProgramTranslation t = translate_program(program_with("@00001:\r\n        int     20H\r\n"), "P.ASM");
   EXPECT_FALSE(t.refused) << t.refused->reason;
 }
@@ -168,7 +168,7 @@ TEST(AdapterProgram, NasmMessagesNameTheSourceLine) {
   EXPECT_NE(nasm.err.find("PROG.ASM:5:"), std::string::npos) << nasm.err;
 }
 
-TEST(AdapterProgram, CommandWritesOutputOrRefusesWithStatus2) {
+TEST(AdapterProgram, WritesOrRefusesWithStatus2) {
   ScratchDir dir;
   dir.write("GOOD.ASM", EMPTY_PROGRAM);
   dir.write("BAD.ASM", program_with("@00001: push    7\r\n"));

@@ -47,7 +47,7 @@ TEST(ConsoleReading, FindsTheMessageAndTheLineItIsAbout) {
   }
 }
 
-TEST(ConsoleReading, ReadableFormAddsTheMeaningAndTheSourceLine) {
+TEST(ConsoleReading, ReadableFormAddsMeaningAndLine) {
   // "\xAF\xA5\xE0" is no UTF-8: it is read as CP866.
   std::string source = "begin\n  x = 1; // \xAF\xA5\xE0\n";
   EXPECT_EQ(readable_console("\rP.VLD(2)\n" + cp866(Msg::NO_IDENTIFIER), source, "dir/p.vld"),

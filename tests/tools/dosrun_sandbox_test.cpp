@@ -269,7 +269,7 @@ buffer: times 3 db 0
 // Writes of 600 bytes at `position` (after a seek) into a new file (the
 // shell's ulimit counts blocks of 512 bytes): the quota, and the host's own file size limit, cut the write
 // that crosses them to what fits and answer the next with "disk full".
-TEST_F(DosrunSandboxTest, AFullDiskGivesTheShortCountThenAnError) {
+TEST_F(DosrunSandboxTest, FullDiskShortCountThenError) {
   struct Case {
     const char* what;
     const char* shell;
@@ -325,7 +325,7 @@ block:  times 600 db 'q'
 // A program waiting in a host call (opening a FIFO nobody writes to,
 // reading a pipe or a terminal that never delivers) ends at the time limit
 // as a busy one does: status 124 and the limit's message.
-TEST_F(DosrunSandboxTest, TheTimeLimitEndsAProgramWaitingInAHostCall) {
+TEST_F(DosrunSandboxTest, TimeLimitEndsAWaitInAHostCall) {
   const std::string open_fifo = R"(
         mov dx, name
         mov ax, 0x3D00

@@ -356,7 +356,7 @@ buffer: times 10 db 0
 // Standard output in a pipe is gathered in a buffer: what the program wrote
 // keeps its order against standard error and reaches the pipe however the
 // run ends.
-TEST_F(DosrunTest, BufferedOutputKeepsItsOrderAndIsDeliveredAtEveryEnd) {
+TEST_F(DosrunTest, BufferedOutputInOrderAtEveryEnd) {
   const std::string write_a = "mov dl, 'A'\n dos 2\n";
   struct Case {
     const char* name;
@@ -433,7 +433,7 @@ TEST_F(DosrunTest, DataAndStackSegmentsOfAGeneratedProgram) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST_F(DosrunTest, UnsupportedCallsAndInstructionsStopWithStatus3) {
+TEST_F(DosrunTest, UnsupportedCallsAndOpsStopWith3) {
   struct Case {
     std::string setup;
     std::string instruction;  // placed at 0800:0300

@@ -87,7 +87,7 @@ std::vector<Invocation> invocations() {
       {"build_without_a_source", {}, BUILD, Stream::PIPE, 125, "",
        "veldrin-build: no source file named; try 'veldrin-build --help'\n", {}},
       // In a pipe the compiler's progress is left out; with --raw it is passed on.
-      {"run_name_in_capitals_without_extension", {{"prog.vld", PRINTS_A}}, RUN + " PROG", Stream::PIPE, 0, "A",
+      {"run_capitals_without_extension", {{"prog.vld", PRINTS_A}}, RUN + " PROG", Stream::PIPE, 0, "A",
        "", {"prog.vld"}},
       {"run_name_in_another_case", {{"Prog.Vld", PRINTS_A}}, RUN + " --raw pROG.vld", Stream::PIPE, 0, "A",
        "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n", {"Prog.Vld"}},
@@ -165,11 +165,11 @@ std::vector<Invocation> invocations() {
 
 void PrintTo(const Invocation& call, std::ostream* out) { *out << call.name; }
 
-class ToolInvocation : public ::testing::TestWithParam<Invocation> {};
+class Command : public ::testing::TestWithParam<Invocation> {};
 
 }  // namespace
 
-TEST_P(ToolInvocation, GivesItsOutputAndStatus) {
+TEST_P(Command, Output) {
   const Invocation& call = GetParam();
   ScratchDir dir;
   for (const auto& [name, contents] : call.files) dir.write(name, contents);
@@ -181,7 +181,7 @@ TEST_P(ToolInvocation, GivesItsOutputAndStatus) {
   EXPECT_EQ(dir.entries(), call.files_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ToolInvocation, ::testing::ValuesIn(invocations()),
+INSTANTIATE_TEST_SUITE_P(, Command, ::testing::ValuesIn(invocations()),
                          [](const auto& info) { return info.param.name; });
 
 // --help among the options answers with the usage on standard output and
@@ -259,7 +259,7 @@ TEST(VeldrinBuild, ShowsALongLineAsAWindowAroundTheError) {
 }
 
 // The sizes printed add up to the .COM, and the strings are its last bytes.
-TEST(VeldrinBuild, WritesTheProgramBesideTheSourceAndMeasuresIt) {
+TEST(VeldrinBuild, WritesBesideTheSourceAndMeasures) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "sub");
   dir.write("sub/prog.vld",
@@ -343,7 +343,7 @@ TEST(VeldrinBuild, NamesTheOutputWithO) {
 // A line refused only once the whole program is read (a jump to a label
 // defined nowhere) names its .ASM line too; the tool adds the asm line of
 // the source it came from (not the commented-out one above it).
-TEST(VeldrinBuild, LineRefusedAtTheEndPointsAtItsAsmStatement) {
+TEST(VeldrinBuild, RefusedEndLinePointsAtItsAsm) {
   ScratchDir dir;
   dir.write("prog.vld",
             "begin\n"

@@ -43,7 +43,7 @@ TEST_F(AccumulatorLoad, Failures) {
   }
 }
 
-TEST_F(AccumulatorLoad, AFourByteHeldValueIsCheckedBeforeItsPops) {
+TEST_F(AccumulatorLoad, FourByteValueCheckedBeforePops) {
   mark_pushed(REG_DX);
   mark_pushed(REG_AX);
   EXPECT_EQ(fatal_message([] { load_accumulator(held(WORD_TYPE, 4, 2, 1)); }), console_text(INTERNAL_ERROR_TEXT));

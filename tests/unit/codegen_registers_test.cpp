@@ -21,13 +21,13 @@ TEST_F(RegisterTracking, EachRegisterHasItsPushAndPopLine) {
     expected.push_back(std::string("        push    ") + c.name);
     expected.push_back(std::string("        pop     ") + c.name);
   }
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(written(), expected);
 }
 
 TEST_F(RegisterTracking, SaveOfAFreeRegisterWritesNothing) {
   save_register(REG_DX);
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_TRUE(written().empty());
 }
 
@@ -37,35 +37,35 @@ TEST_F(RegisterTracking, RestoreOfALiveRegisterWritesNothing) {
   EXPECT_TRUE(written().empty());
 }
 
-TEST_F(RegisterTracking, RestorePopsEverythingPushedAfterTheRegister) {
+TEST_F(RegisterTracking, RestorePopsWhatCameAfter) {
   make_live(AX | DI);
   save_register(REG_AX);
   save_register(REG_DI);
   EXPECT_EQ(live_set(), 0u);
   restore_register(REG_AX);
   EXPECT_EQ(live_set(), AX | DI);
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(written(), code({"push    AX", "push    DI", "pop     DI", "pop     AX"}));
 }
 
-TEST_F(RegisterTracking, ANewerLiveValueKeepsTheOlderOneOnTheStack) {
+TEST_F(RegisterTracking, NewerLiveValueStacksTheOlder) {
   set_live(REG_AX);
   save_register(REG_AX);
   set_live(REG_AX);  // a newer value arrives in AX
   restore_register(REG_AX);
-  EXPECT_EQ(registers.save_count, 1);
+  EXPECT_EQ(registers().save_count, 1);
   clear_live(REG_AX);  // the newer value is consumed
   restore_register(REG_AX);
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(written(), code({"push    AX", "pop     AX"}));
 }
 
-TEST_F(RegisterTracking, TheSameRegisterMayBeSavedSeveralTimes) {
+TEST_F(RegisterTracking, SameRegisterSavedSeveralTimes) {
   for (int i = 0; i < 3; ++i) {
     set_live(REG_DX);
     save_register(REG_DX);
   }
-  ASSERT_EQ(registers.save_count, 3);
+  ASSERT_EQ(registers().save_count, 3);
   for (int i = 0; i < 3; ++i) {
     restore_register(REG_DX);
     clear_live(REG_DX);
@@ -76,8 +76,8 @@ TEST_F(RegisterTracking, TheSameRegisterMayBeSavedSeveralTimes) {
 TEST_F(RegisterTracking, ResetForgetsTheStackWithoutPops) {
   make_live(AX | ES);
   save_register(REG_ES);
-  reset_registers();
-  EXPECT_EQ(registers.save_count, 0);
+  start_register_tracking();
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(live_set(), 0u);
   EXPECT_EQ(written(), code({"push    ES"}));
 }
@@ -87,7 +87,7 @@ TEST_F(RegisterTracking, The129thSaveWritesItsPushThenFails) {
     set_live(REG_SI);
     save_register(REG_SI);
   }
-  EXPECT_EQ(registers.save_count, SAVE_STACK_MAX);
+  EXPECT_EQ(registers().save_count, SAVE_STACK_MAX);
   set_live(REG_DI);
   EXPECT_EQ(fatal_message([] { save_register(REG_DI); }), console_text(OUT_OF_MEMORY_TEXT));
   Lines lines = written();
@@ -96,11 +96,11 @@ TEST_F(RegisterTracking, The129thSaveWritesItsPushThenFails) {
   EXPECT_EQ(lines.back(), "        push    DI");
 }
 
-TEST_F(RegisterTracking, RestoreWithAnEmptyStackIsAnInternalError) {
+TEST_F(RegisterTracking, RestoreOnEmptyStackIsInternal) {
   EXPECT_EQ(fatal_message([] { restore_register(REG_AX); }), console_text(INTERNAL_ERROR_TEXT));
 }
 
-TEST_F(RegisterTracking, APopOverALiveRegisterIsAnInternalError) {
+TEST_F(RegisterTracking, PopOverLiveRegisterIsInternal) {
   mark_pushed(REG_AX);
   mark_pushed(REG_DI);
   set_live(REG_DI);  // DI got a new value although its old one is still pushed
@@ -108,7 +108,7 @@ TEST_F(RegisterTracking, APopOverALiveRegisterIsAnInternalError) {
   EXPECT_TRUE(written().empty());
 }
 
-TEST_F(RegisterTracking, AnUnknownRegisterNumberIsAnInternalError) {
+TEST_F(RegisterTracking, UnknownRegisterIsInternalError) {
   EXPECT_EQ(fatal_message([] { save_register(REGISTER_COUNT); }), console_text(INTERNAL_ERROR_TEXT));
   EXPECT_EQ(fatal_message([] { restore_register(7); }), console_text(INTERNAL_ERROR_TEXT));
 }

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compile.h"
@@ -118,7 +120,7 @@ const char* const DECLARATIONS =
     "  c = sum(1, @table[0][0], @table[1][3]);\n"  // 19
     "end\n";                     // 20
 
-TEST_F(CompileEntryTest, ObserverIsToldEveryDeclarationWithItsLayout) {
+TEST_F(CompileEntryTest, ObserverToldEachDeclarationLayout) {
   RecordingObserver observer;
   CompileResult result = compile_source("decl", DECLARATIONS, &observer);
   ASSERT_EQ(result.status, 0) << result.console;
@@ -164,7 +166,7 @@ TEST_F(CompileEntryTest, ObserverIsToldEveryDeclarationWithItsLayout) {
   EXPECT_EQ(observer.lines[main_entry - 1].second, 17u);
 }
 
-TEST_F(CompileEntryTest, ObserverStopsWhereAnErrorEndsTheCompilation) {
+TEST_F(CompileEntryTest, ObserverStopsAtTheError) {
   RecordingObserver observer;
   CompileResult result = compile_source("stop", "word g;\nbegin\n  word x = y;\nend\n", &observer);
   EXPECT_EQ(result.status, 2);
@@ -182,7 +184,7 @@ struct ErrorCase {
   const char* line_text;
 };
 
-TEST_F(CompileEntryTest, ErrorGivesItsMessageLineColumnAndText) {
+TEST_F(CompileEntryTest, ErrorGivesMessageLineColumnText) {
   const ErrorCase cases[] = {
       {"begin\n  x = 1;\nend\n", Msg::NO_IDENTIFIER, 2, 3, "  x = 1;"},
       {"begin\r\n\tword w = 70000;\r\nend\r\n", Msg::CONSTANT_TOO_LARGE, 2, 11, "\tword w = 70000;"},
@@ -201,7 +203,7 @@ TEST_F(CompileEntryTest, ErrorGivesItsMessageLineColumnAndText) {
   }
 }
 
-TEST_F(CompileEntryTest, UndefinedFunctionNamesItAsTheMessageSubject) {
+TEST_F(CompileEntryTest, UndefinedFunctionIsTheSubject) {
   CompileResult result = compile_source("undef", "void f();\nbegin\n  f();\nend\n");
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.message, Msg::FUNCTION_UNDEFINED);
@@ -209,7 +211,7 @@ TEST_F(CompileEntryTest, UndefinedFunctionNamesItAsTheMessageSubject) {
   EXPECT_TRUE(result.console.ends_with("\nf" + encode_cp866(message_text(Msg::FUNCTION_UNDEFINED))));
 }
 
-TEST_F(CompileEntryTest, MissingSourceIsStatusOneWithoutOutput) {
+TEST_F(CompileEntryTest, MissingSourceIsStatus1NoOutput) {
   CompileInput input;
   input.name = (directory_ / "absent").string();
   CompileResult result = compile(input);
@@ -222,7 +224,7 @@ TEST_F(CompileEntryTest, MissingSourceIsStatusOneWithoutOutput) {
 
 // A compilation starts from the initial state whatever ran before it: the
 // second program's labels, data offsets and console are what they are alone.
-TEST_F(CompileEntryTest, CompilationsOneAfterAnotherShareNothing) {
+TEST_F(CompileEntryTest, SuccessiveCompilationsShareNothing) {
   const std::string program = "word a, b;\nvoid f() end\nbegin\n  b = 2;\n  f();\nend\n";
   CompileResult alone = compile_source("first", program);
   std::string expected_output = read_bytes(alone.output_path);
@@ -233,7 +235,54 @@ TEST_F(CompileEntryTest, CompilationsOneAfterAnotherShareNothing) {
   EXPECT_EQ(read_bytes(again.output_path), expected_output);
 }
 
-TEST_F(CompileEntryTest, ConsoleSinkTakesTheBytesInsteadOfTheResult) {
+// Compilations on several threads at once each give what they give alone.
+TEST_F(CompileEntryTest, ThreadsShareNothing) {
+  std::vector<std::string> names, alone;
+  for (int i = 0; i < 4; ++i) {
+    std::string source = "word g" + std::to_string(i) + "[" + std::to_string(2 + i) + "];\n";
+    for (int f = 0; f <= i; ++f) source += "void f" + std::to_string(f) + "(byte b) g" + std::to_string(i) + "[1] = b; end\n";
+    source += "begin\n";
+    for (int line = 0; line < 2000; ++line) source += "  f0(" + std::to_string(line % 200) + ");\n";
+    source += i == 3 ? "  x = 1;\nend\n" : "end\n";
+    names.push_back("thread" + std::to_string(i));
+    CompileResult result = compile_source(names.back(), source);
+    alone.push_back(std::to_string(result.status) + result.console + read_bytes(result.output_path));
+  }
+  std::vector<std::string> together(names.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < names.size(); ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) {
+        CompileInput input;
+        input.name = (directory_ / names[i]).string();
+        CompileResult result = compile(input);
+        std::string outcome = std::to_string(result.status) + result.console + read_bytes(result.output_path);
+        if (round == 0 || outcome != together[i]) together[i] += outcome;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(together, alone);
+}
+
+// One compilation at a time on a thread: an observer that starts another
+// gets an exception, and the first compilation ends with it.
+TEST_F(CompileEntryTest, NestedCompileIsRefused) {
+  struct Nesting : CompileObserver {
+    std::string name;
+    void global_declared(const ObservedVariable&) override {
+      CompileInput input;
+      input.name = name;
+      compile(input);
+    }
+  } nesting;
+  nesting.name = (directory_ / "inner").string();
+  std::ofstream(directory_ / "INNER.VLD") << "begin end\n";
+  EXPECT_THROW(compile_source("outer", "word g;\nbegin end\n", &nesting), std::logic_error);
+  EXPECT_EQ(compile_source("outer", "word g;\nbegin end\n").status, 0);
+}
+
+TEST_F(CompileEntryTest, ConsoleSinkTakesTheBytes) {
   CompileResult gathered = compile_source("sink", "begin\n\n\nend\n");
   std::string taken;
   CompileInput input;

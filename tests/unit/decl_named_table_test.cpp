@@ -27,7 +27,7 @@ TEST(NamedTable, FindsEveryEntryAndNothingElse) {
   EXPECT_EQ(table.find("n1_and_much_longer_than_a_name"), 128);
 }
 
-TEST(NamedTable, CuttingBackForgetsTheNewestAndRefillingReusesTheirRows) {
+TEST(NamedTable, CutBackForgetsNewestRefillReusesRows) {
   static Table table;
   table.clear();
   enter(table, "outer");

@@ -14,7 +14,7 @@ TEST(Cp866, EncodesCyrillicAndTheLatinLetters) {
   EXPECT_EQ(encode_cp866("abc\n"), "abc\n");
 }
 
-TEST(Cp866, DecodesTheWholePageAndUndoesTheCompilersEncoding) {
+TEST(Cp866, DecodesThePageAndUndoesTheEncoding) {
   EXPECT_EQ(decode_cp866("\x80\x9F\xA0\xAF\xE0\xEF\xF0\xF1"), "АЯапряЁё");
   EXPECT_EQ(decode_cp866("\xB0\xC4\xDB\xFC\xFF"), "░─█№\u00A0");
   EXPECT_EQ(decode_cp866(std::string("a\0b\r\n", 5)), std::string("a\0b\r\n", 5));

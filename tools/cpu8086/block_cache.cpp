@@ -10,8 +10,6 @@
 
 namespace cpu8086 {
 
-Op exit_op(uint32_t bytes);
-
 BlockCache::BlockCache()
     : index_(static_cast<uint32_t*>(std::calloc(MEMORY_SIZE, sizeof(uint32_t)))),
       code_bits_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8 + 1, 1))),
@@ -31,9 +29,6 @@ const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t&
   while (n < MAX_BLOCK_OPS) {
     Op op;
     bool ends = decode(s, cs, static_cast<uint16_t>(ip + bytes), op);
-#if CPU8086_SWITCHED_DISPATCH
-    op.id = handler_id(op.fn);
-#endif
     op.next = static_cast<uint16_t>(bytes + op.len);
     if (ip + bytes + op.len > 0x10000) {
       if (n == 0) {  // wraps within the segment: decode it each time
@@ -141,16 +136,6 @@ void BlockCache::drop_all() {
   std::memset(code_bits_.get(), 0, MEMORY_SIZE / 8);
   blocks_.clear();
   arena_used_ = 0;
-}
-
-Op exit_op(uint32_t bytes) {
-  Op op;
-  op.fn = fall_out;
-#if CPU8086_SWITCHED_DISPATCH
-  op.id = handler_id(op.fn);
-#endif
-  op.next = static_cast<uint16_t>(bytes);
-  return op;
 }
 
 void code_written(State& s, uint32_t address) {

@@ -53,7 +53,8 @@ class BlockCache {
   }
 
   // The block that begins at cs:ip if it is decoded already, else null.
-  const Op* find(uint16_t cs, uint16_t ip, uint32_t& count) const {
+  // Inlined into every handler that ends a block.
+  [[gnu::always_inline]] const Op* find(uint16_t cs, uint16_t ip, uint32_t& count) const {
     uint32_t index = index_[linear(cs, ip)];
     if (index == 0) return nullptr;
     const Block& b = blocks_[index - 1];

@@ -38,7 +38,7 @@ struct Op;
 //                 loop over a switch on Op::id (dispatch.cpp) runs them.
 // The handlers are the same code either way (go_on and end_run below).
 using Handler = const Op* (*)(State&, const Op*);
-// What one instruction does; the decoder's tables wrap it into a Handler.
+// What one instruction does; entry<>() in operation.h wraps it into a Handler.
 using Body = void (*)(State&, const Op&);
 
 // Operand kinds of Op::ea: 0-7 as the r/m field for memory with a
@@ -63,7 +63,7 @@ struct Op {
   uint8_t rep = 0;    // 0, 0xF2 or 0xF3: the last repeat prefix
   uint8_t opcode = 0;
 #if CPU8086_SWITCHED_DISPATCH
-  uint16_t id = 0;    // fn's case in the dispatch switch (handler_id)
+  uint16_t id = 0;    // fn's case in the dispatch switch (Cases in opcodes.h)
 #endif
 };
 
@@ -274,8 +274,6 @@ void raise_interrupt(State& s, const Op& op, uint8_t vector);
 // ---- threading ----
 
 #if CPU8086_SWITCHED_DISPATCH
-// The case of `fn` in the dispatch switch; every handler has one.
-uint16_t handler_id(Handler fn);
 // Runs ops from `first` until one ends the run; returns the op after the
 // last (dispatch.cpp; a pointer, for the reason given there).
 extern const Op* (*volatile const run_ops)(State& s, const Op* first);
@@ -316,8 +314,9 @@ const Op* thread_checked(State& s, const Op* op) {
 
 // The current block has run up to `end` (exclusive) and ip is where
 // execution goes on: runs the block there if it is decoded, fits the budget
-// and the chain may grow; else returns `end` to the run loop.
-inline const Op* next_block(State& s, const Op* end) {
+// and the chain may grow; else returns `end` to the run loop. Inlined into
+// every handler that ends a block, however many of them one unit holds.
+[[gnu::always_inline]] inline const Op* next_block(State& s, const Op* end) {
   if (s.chain_left == 0 || s.stopped) return end_run(s, end);
   uint32_t count;
   const Op* first = s.cache.find(s.sr[CS], s.ip, count);
