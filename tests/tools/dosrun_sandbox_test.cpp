@@ -70,7 +70,7 @@ class DosrunSandboxTest : public ::testing::Test {
     ProcessRun nasm = assemble_with_nasm(dir_.path(), PRELUDE + body, binary);
     EXPECT_EQ(nasm.status, 0) << nasm.err;
     dir_.write("PROG.COM", binary);
-    return shell_quote(tools().dosrun) + " " + options + " " + shell_quote(dir_.file("PROG.COM"));
+    return shell_quote(dosrun_) + " " + options + " " + shell_quote(dir_.file("PROG.COM"));
   }
 
   static std::string substitute(const std::string& shell, const std::string& command) {
@@ -92,6 +92,14 @@ class DosrunSandboxTest : public ::testing::Test {
 
   ScratchDir dir_;
   fs::path root_;
+  std::string dosrun_ = tools().dosrun;
+};
+
+// The names' table on dosrun as built, which opens beneath the root with
+// openat2 where the kernel has it, and on the build that walks alone.
+class DosrunNames : public DosrunSandboxTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  DosrunNames() { dosrun_ = GetParam(); }
 };
 
 // A program making each call of `cases` in turn and reporting its answer.
@@ -119,7 +127,7 @@ std::string answers(const std::vector<NameCase>& cases) {
 // Every way out of the root a name can try, every kind of link, the names
 // DOS refuses and the devices: what each open or create answers, and that
 // nothing outside the root was read, made or changed.
-TEST_F(DosrunSandboxTest, NamesResolveBeneathTheRootOnly) {
+TEST_P(DosrunNames, StayBeneathTheRoot) {
   dir_.write("SECRET.TXT", SECRET);
   write_in_root("REAL.TXT", "real");
   write_in_root("mixed.Txt", "mixed");
@@ -176,6 +184,7 @@ TEST_F(DosrunSandboxTest, NamesResolveBeneathTheRootOnly) {
       {"NUL.TXT", Call::OPEN, "0 0005"},
       {"con.txt", Call::CREATE, "0 0005"},
       {"SUB\\AUX", Call::CREATE, "0 0005"},
+      {"NODIR\\AUX", Call::CREATE, "1 0003"},
       {"PRN", Call::OPEN, "0 0005"},
       {"CON\\X.TXT", Call::CREATE, "1 0003"},
       // New files get their 8.3 name in upper case.
@@ -202,6 +211,12 @@ TEST_F(DosrunSandboxTest, NamesResolveBeneathTheRootOnly) {
   EXPECT_FALSE(dir_.exists("EVIL.TXT"));
   EXPECT_EQ(dir_.read("root/REAL.TXT"), "real");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, DosrunNames,
+                         ::testing::Values(tools().dosrun, std::string(DOSRUN_WALK_ONLY_PATH)),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.index == 0 ? "AsBuilt" : "WalkOnly";
+                         });
 
 // The default root is the folder dosrun runs in: a program started there
 // does not see the folder above it.

@@ -91,6 +91,10 @@ std::vector<Invocation> invocations() {
        "", {"prog.vld"}},
       {"run_name_in_another_case", {{"Prog.Vld", PRINTS_A}}, RUN + " --raw pROG.vld", Stream::PIPE, 0, "A",
        "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n", {"Prog.Vld"}},
+      {"run_root_and_disk_limit_go_to_dosrun", {{"prog.vld", PRINTS_A}},
+       RUN + " --disk-limit 1k --root missing prog", Stream::PIPE, 125, "",
+       "dosrun: cannot open the folder missing as the drive's root\n",
+       {"prog.vld"}},
       {"run_tail_and_exit_status", {{"prog.vld", ECHOES_TAIL_AND_EXITS_5}}, RUN + " prog Zed", Stream::PIPE, 5,
        "Z", "", {"prog.vld"}},
       // The file named exactly wins over one that differs in case; with none
@@ -195,8 +199,10 @@ TEST(ToolHelp, PrintsTheUsageOfEveryOption) {
   };
   const Case cases[] = {
       {RUN + " --count --help prog",
-       "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n",
-       {"--count", "--limit N", "--time-limit S", "default 60", "--raw", "-h, --help", "4 a line", "125"}},
+       "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] [--root DIR]\n"
+       "                   [--disk-limit N] PROG[.VLD] [ARGS...]\n",
+       {"--count", "--limit N", "--time-limit S", "default 60", "--root DIR", "--disk-limit N", "--raw",
+        "-h, --help", "4 a line", "125"}},
       {BUILD + " prog --help",
        "usage: veldrin-build [--raw] [-g] PROG[.VLD] [-o PROG.COM]\n",
        {"-o FILE", "-g ", "PROG.DBG", "--raw", "-h, --help", "4 a line", "125"}},

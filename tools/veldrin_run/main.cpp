@@ -27,7 +27,8 @@ namespace {
 
 const ToolSyntax SYNTAX = {
     "veldrin-run",
-    "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n"
+    "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] [--root DIR]\n"
+    "                   [--disk-limit N] PROG[.VLD] [ARGS...]\n"
     "\n"
     "Compiles PROG.VLD with veldrin, assembles it and runs it in the DOS\n"
     "emulator dosrun, in the current directory, with ARGS as its command tail:\n"
@@ -45,6 +46,10 @@ const ToolSyntax SYNTAX = {
     "  --limit N        stop the program after N instructions (dosrun)\n"
     "  --time-limit S   stop the program after S seconds; default 60, 0 for\n"
     "                   none (dosrun)\n"
+    "  --root DIR       the folder that is the program's drive, beneath which\n"
+    "                   it sees files; default the current one (dosrun)\n"
+    "  --disk-limit N   bytes the program may write to files (K, M, G for\n"
+    "                   1024s); default 32M, 0 for none (dosrun)\n"
     "  --raw            pass the compiler's CP866 console through untouched, its\n"
     "                   progress included (without it, a terminal shows it as\n"
     "                   UTF-8 with the English meaning of a message and the\n"
@@ -60,7 +65,11 @@ const ToolSyntax SYNTAX = {
     "I/O, a jump into memory that holds no code; a limit reached); 5 a file\n"
     "that cannot be chosen, read or written (named, with the reason); 125 a\n"
     "usage error or a tool that cannot run.\n",
-    {{"--count", OptionValue::NONE}, {"--limit", OptionValue::NUMBER}, {"--time-limit", OptionValue::NUMBER}},
+    {{"--count", OptionValue::NONE},
+     {"--limit", OptionValue::NUMBER},
+     {"--time-limit", OptionValue::NUMBER},
+     {"--root", OptionValue::NAME},
+     {"--disk-limit", OptionValue::NAME}},
     true,
 };
 
