@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/com_limits.h"
 #include "files.h"
 #include "scratch_dir.h"
 #include "terminal_process.h"
@@ -324,6 +325,32 @@ TEST(VeldrinBuild, BuildsASourceInAReadOnlyFolder) {
   fs::remove_all(kept.parent_path());
   EXPECT_EQ(nowhere.err.substr(line_end + 1), "veldrin-build: cannot create locked/q.com: Permission denied\n");
   EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
+}
+
+// A program past a .COM's size is refused in dosrun's words, at the line of
+// the .ASM that passes it, and no .COM is written: the largest that fits
+// builds.
+TEST(VeldrinBuild, RefusesAProgramLargerThanACom) {
+  struct Case {
+    int nops;
+    int status;
+  };
+  // The compiler's head and tail take 30 bytes of the image around the nops.
+  for (Case c : {Case{65278 - 30, 0}, Case{65278 - 29, 4}, Case{140000, 4}}) {
+    SCOPED_TRACE(c.nops);
+    ScratchDir dir;
+    std::string body;
+    for (int i = 0; i < c.nops; ++i) body += "  asm nop\n";
+    dir.write("prog.vld", "begin\n" + body + "end\n");
+    ProcessRun r = test_support::run_shell(dir.path(), BUILD + " prog");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(dir.read("PROG.COM").size(), 65278u);
+      continue;
+    }
+    EXPECT_NE(r.err.find("\": " + com_size_refusal() + "\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("PROG.COM"));
+  }
 }
 
 TEST(VeldrinBuild, NamesTheOutputWithO) {

@@ -233,8 +233,7 @@ RunResult run_com_program(const std::vector<uint8_t>& image, const std::string& 
                           const MachineSettings& settings) {
   if (image.size() > MAX_COM_SIZE) {
     RunResult result;
-    result.message = "the program is larger than a .COM program can be (at most " + std::to_string(MAX_COM_SIZE) +
-                     " bytes)";
+    result.message = com_size_refusal();
     return result;
   }
   auto machine = std::make_unique<Machine>(settings);

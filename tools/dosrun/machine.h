@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "common/com_limits.h"
 #include "cpu8086/cpu.h"
 #include "dosrun/standard_streams.h"
 
@@ -63,8 +64,6 @@ constexpr int STATUS_STOPPED = 3;
 constexpr int STATUS_LIMIT = 124;
 constexpr int STATUS_NOT_STARTED = 125;
 int run_status(const RunResult& result);
-
-constexpr size_t MAX_COM_SIZE = 0x10000 - 0x100 - 2;  // leaves the stack word
 
 // One program in the machine, run in steps. After load(), advance() runs
 // the core and serves whatever it stopped at (DOS calls, the program's own
