@@ -337,6 +337,42 @@ block:  times 600 db 'q'
   }
 }
 
+// A disk that fills: a tmpfs of 64 KB as the root, mounted in a namespace of
+// the test's own (skipped where the system allows none). The write that
+// meets the end writes what fits and answers with that count, the next one
+// "disk full", never "access denied".
+TEST_F(DosrunSandboxTest, TmpfsFullShortCountThenError) {
+  if (run("exit 0\n", "", "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs . && cd \"$PWD\" && %s'").status != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted in a namespace here";
+  ProcessRun r = run(R"(
+        mov dx, name
+        xor cx, cx
+        dos 0x3C
+        mov bx, ax
+again:  mov dx, block
+        mov cx, 600
+        dos 0x40
+        jc full
+        cmp ax, cx
+        je again
+        clc                     ; the write's carry, clear here, not the comparison's
+        call report
+        jmp again
+full:   call report
+        exit 0
+name:   db 'F.BIN', 0
+block:  times 600 db 'f'
+)",
+                     "--disk-limit 0", "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs . && cd \"$PWD\" && %s'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.size(), 14u) << r.out;
+  EXPECT_EQ(r.out.substr(0, 2), "0 ");
+  unsigned short_count = std::stoul(r.out.substr(2, 4), nullptr, 16);
+  EXPECT_GT(short_count, 0u);
+  EXPECT_LT(short_count, 600u);
+  EXPECT_EQ(r.out.substr(7), "1 0027 ");
+}
+
 // A program waiting in a host call (opening a FIFO nobody writes to,
 // reading a pipe or a terminal that never delivers) ends at the time limit
 // as a busy one does: status 124 and the limit's message.

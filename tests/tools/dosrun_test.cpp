@@ -629,9 +629,16 @@ TEST_F(DosrunTest, CommandLineErrorsAreDosrunsOwn) {
   EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun)).status, 125);
   EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " --limit x PROG.COM").status, 125);
   EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " MISSING.COM").status, 125);
+  for (const char* bad : {"--disk-limit 12x", "--disk-limit K", "--disk-limit 99999999999999G", "--root ''"}) {
+    ProcessRun r = run_shell(dir_.path(), shell_quote(tools().dosrun) + " " + bad + " PROG.COM");
+    EXPECT_EQ(r.status, 125) << bad;
+    EXPECT_NE(r.err.find(std::string(bad).substr(0, 6)), std::string::npos) << r.err;
+  }
   ProcessRun help = run_shell(dir_.path(), shell_quote(tools().dosrun) + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_NE(help.out.find("--time-limit S   stop after S seconds (default: 60; 0 for no limit)"), std::string::npos)
-      << help.out;
+  for (const char* line : {"--time-limit S   stop after S seconds (default: 60; 0 for no limit)",
+                           "--root DIR       the folder that is the program's drive C:",
+                           "--disk-limit N   bytes the program may write to files"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
 }
