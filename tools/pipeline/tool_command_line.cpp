@@ -113,8 +113,9 @@ std::string option_value(const CommandLine& line, const std::string& name) {
 }
 
 bool has_option(const CommandLine& line, const std::string& name) {
-  for (const ToolOption& option : line.options)
+  for (const ToolOption& option : line.options) {
     if (option.name == name) return true;
+  }
   return false;
 }
 

@@ -1,4 +1,4 @@
-// veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]: compiles PROG.VLD into
+// veldrin-build [--raw] [-W] PROG[.VLD] [-o PROG.COM]: compiles PROG.VLD into
 // PROG.ASM with veldrin, assembles that with vasm into PROG.COM beside
 // it, and prints the sizes of the code and of the string constants, alone
 // on standard output. The compiler's console and the tool's own messages go
@@ -15,16 +15,18 @@
 #include "pipeline/assembly_steps.h"
 #include "pipeline/compile_step.h"
 #include "pipeline/debug_build.h"
+#include "pipeline/observer_pair.h"
 #include "pipeline/refusal_report.h"
 #include "pipeline/tool_command_line.h"
 #include "pipeline/tool_status.h"
+#include "pipeline/warning_report.h"
 #include "pipeline/work_directory.h"
 
 namespace {
 
 const ToolSyntax SYNTAX = {
     "veldrin-build",
-    "usage: veldrin-build [--raw] [-g] PROG[.VLD] [-o PROG.COM]\n"
+    "usage: veldrin-build [--raw] [-W] [-g] PROG[.VLD] [-o PROG.COM]\n"
     "\n"
     "Compiles PROG.VLD with veldrin into PROG.ASM, assembles it with vasm into\n"
     "PROG.COM, both beside the source, and prints the size of the code and of\n"
@@ -41,6 +43,11 @@ const ToolSyntax SYNTAX = {
     "\n"
     "  -o FILE     write the program to FILE instead\n"
     "  -g          write the debug information PROG.DBG beside PROG.COM\n"
+    "  -W          warn of the language's traps, as PROG.VLD:LINE:COLUMN:\n"
+    "              warning: TEXT on standard error (off by default): a byte\n"
+    "              constant expression that wraps given to a word (\"word x =\n"
+    "              200 + 100;\" stores 44), a comparison that the types decide,\n"
+    "              a byte compared with a constant above 255\n"
     "  --raw       pass the compiler's CP866 console through untouched, its\n"
     "              progress included (without it, a terminal shows it as\n"
     "              UTF-8 with the English meaning of a message and the source\n"
@@ -52,7 +59,7 @@ const ToolSyntax SYNTAX = {
     "error); 4 a line of the assembly text refused (the asm line of the source\n"
     "it came from is named); 5 a file that cannot be chosen, read or written\n"
     "(named, with the reason); 125 a usage error or a tool that cannot run.\n",
-    {{"-o", OptionValue::NAME}, {"-g", OptionValue::NONE}},
+    {{"-o", OptionValue::NAME}, {"-W", OptionValue::NONE}, {"-g", OptionValue::NONE}},
     false,
 };
 
@@ -101,9 +108,13 @@ int build(const CommandLine& line) {
   if (int status = refusal_before_compiling(line.source, files, work); status >= 0) return status;
 
   ConsoleDisplay display(stderr, line.raw);
-  bool debug = has_option(line, "-g");
+  WarningReport warnings;
+  bool warn = has_option(line, "-W");
   DebugInfoRecorder recorder;
-  int status = compile_in_work_directory(work.path(), files, display, debug ? &recorder : nullptr);
+  bool debug = has_option(line, "-g");
+  ObserverPair observers(warn ? &warnings : nullptr, debug ? &recorder : nullptr);
+  int status = compile_in_work_directory(work.path(), files, display, observers.combined());
+  warnings.print(stderr, files.source_path);
   // The .ASM is kept whatever the outcome: a failed compilation leaves its
   // partial text, as veldrin does.
   std::string assembly;
