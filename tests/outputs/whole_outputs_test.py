@@ -89,14 +89,14 @@ class Kills(unittest.TestCase):
 
     def kill_rounds(self, versions, command, outputs):
         """Runs `command` over the old outputs (version 0) building version 1,
-        its process group signalled at delays spread over one run's time;
-        checks every output is one version whole, and that a signal other
-        than SIGKILL leaves no temporary folder (TMPDIR) behind."""
+        its process group signalled at delays spread over twice the longest of
+        three runs; checks every output is one version whole, and that a
+        signal other than SIGKILL leaves no temporary folder (TMPDIR) behind."""
         work = pathlib.Path(tempfile.mkdtemp(dir=SCRATCH.name))
         temporary = pathlib.Path(tempfile.mkdtemp(dir=SCRATCH.name))
         environment = dict(os.environ, TMPDIR=str(temporary))
         save(work / "PROG.VLD", versions.sources[1])
-        duration = timed(command, work)
+        duration = max(timed(command, work) for _ in range(3))
         seen = set()
         for k in range(self.ROUNDS):
             number = SIGNALS[k % len(SIGNALS)]
@@ -113,7 +113,7 @@ class Kills(unittest.TestCase):
                 if k == self.ROUNDS - 1:
                     child.wait()
                 elif k > 0:
-                    time.sleep(duration * 1.2 * k / self.ROUNDS)
+                    time.sleep(duration * 2 * k / self.ROUNDS)
                     try:
                         os.killpg(child.pid, number)
                     except ProcessLookupError:
