@@ -107,6 +107,7 @@ class Machine {
       case cpu8086::Stop::PORT_IO: return port_io(stop);
       case cpu8086::Stop::INTERRUPT: return interrupt(stop);
       case cpu8086::Stop::STACK_WRAP: return stack_wrapped(stop);
+      case cpu8086::Stop::BREAKPOINT: return;  // dosrun sets none
     }
   }
 
