@@ -1,33 +1,15 @@
 #include "compile.h"
 
-#include "codegen/call_sites.h"
-#include "codegen/registers.h"
-#include "decl/frame.h"
-#include "decl/tables.h"
+#include "compilation.h"
 #include "dos/dos_file.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
 #include "front/file_names.h"
-#include "front/observer_hook.h"
 #include "front/reader.h"
 #include "front/writer.h"
 #include "parse/program.h"
-#include "parse/statements.h"
-
-CompileObserver* active_observer = nullptr;
 
 namespace {
-
-// The initial state of every layer; the reader and the writer are set when
-// the files are open.
-void reset_compiler_state() {
-  reset_tables();
-  reset_frame();
-  reset_call_sites();
-  reset_statement_state();
-  reset_registers();
-  enter_predefined_types();
-}
 
 // Line `number` (1-based) of the source as the reader reads it: CRs dropped,
 // the data ending at the first 0x1A; "" when the source has no such line.
@@ -67,20 +49,19 @@ void compile_files(const FileNames& names, CompileResult& result) {
   // output stays whole.
   if (!output.create_replacing(names.output_name, FileMode::BINARY)) return refuse(result, Msg::CANNOT_CREATE);
   result.output_path = resolve_dos_path(names.output_name);
-  reset_compiler_state();
-  reset_reader(std::move(source), names.module_name);
-  reset_writer(std::move(output));
+  start_reading(reader(), std::move(source), names.module_name);
+  start_writing(writer(), std::move(output));
   try {
     compile_program();
     flush_output();
     console_write_raw("\n");
     if (!close_output()) fatal_error(Msg::WRITE_ERROR);
-    reader.source.close();
+    reader().source.close();
   } catch (const CompilerExit& exit) {
     result.status = exit.status;
     result.message = exit.message;
     result.message_subject = exit.subject;
-    result.line = reader.line_number;
+    result.line = reader().line_number;
     result.column = error_column();
     result.line_text = source_line_text(names.source_name, result.line);
   }
@@ -90,19 +71,18 @@ void compile_files(const FileNames& names, CompileResult& result) {
 
 CompileResult compile(const CompileInput& input) {
   CompileResult result;
+  ThreadCompilation compilation;
   if (input.console) {
-    console_set_sink(input.console);
+    compilation->console.sink = input.console;
   } else {
-    console_set_sink([&result](std::string_view bytes) { result.console.append(bytes); });
+    compilation->console.sink = [&result](std::string_view bytes) { result.console.append(bytes); };
   }
-  active_observer = input.observer;
+  compilation->observer = input.observer;
   if (input.name.size() > MAX_ARGUMENT_LENGTH) {
     refuse(result, Msg::CANNOT_OPEN);
   } else {
     compile_files(form_file_names(input.name), result);
   }
-  active_observer = nullptr;
   console_flush();
-  console_set_sink({});
   return result;
 }

@@ -4,14 +4,15 @@
 #include <string_view>
 
 #include "compile.h"
-#include "front/console.h"
+#include "text/cp866.h"
 
 int run_compiler(int argc, const char* const* argv) {
   if (argc < 2) {
-    console_write_message(Msg::BANNER);
-    console_write_message(Msg::BANNER_SECOND);
-    console_write_message(Msg::USAGE);
-    console_flush();
+    for (Msg id : {Msg::BANNER, Msg::BANNER_SECOND, Msg::USAGE}) {
+      std::string text = encode_cp866(message_text(id));
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    std::fflush(stdout);
     return 1;
   }
   CompileInput input;

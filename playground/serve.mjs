@@ -2,10 +2,18 @@
 //   node serve.mjs DIR [PORT]      (PORT 0 or none: a free port)
 // prints the page's URL and serves until it is ended. serve(dir, port)
 // resolves with { url, close } for scripts that run it in process. No logic
-// beyond files: GET and HEAD of a file under DIR, with its MIME type.
+// beyond files: GET and HEAD of a regular file under DIR, with its MIME type.
+//
+// Any web page the user visits can send requests here, so every request is
+// taken as hostile, and none can end the server: a path that is malformed
+// (a bad escape, a NUL, over-long) is answered 400 or 414, a path that leads
+// out of DIR through a symbolic link 403, a file that cannot be read 403, a
+// missing file or anything but a regular file 404, and a read that fails
+// midway or a connection the client drops ends that response alone.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { pipeline } from 'node:stream';
 import { fileURLToPath } from 'node:url';
 
 const TYPES = {
@@ -19,42 +27,102 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-function fileFor(root, url) {
-  let name;
-  try {
-    name = decodeURIComponent(new URL(url, 'http://host').pathname);
-  } catch {
-    return null;
+// Longer request targets than any file of the site needs are refused.
+const MAX_TARGET = 2048;
+
+class Refusal extends Error {
+  constructor(status, text) {
+    super(text);
+    this.status = status;
   }
-  if (name.endsWith('/')) name += 'index.html';
-  const file = path.join(root, path.normalize(name));
-  return file.startsWith(root + path.sep) ? file : null;
 }
 
-function answer(root, request, response) {
-  const file = fileFor(root, request.url);
+// The file a request target names, as a path under `root` (lexically), or a
+// Refusal for a target no file can have.
+function fileFor(root, target) {
+  if (target.length > MAX_TARGET) throw new Refusal(414, 'request target too long');
+  let name;
+  try {
+    name = decodeURIComponent(new URL(target, 'http://host').pathname);
+  } catch {
+    throw new Refusal(400, 'malformed path');
+  }
+  if (name.includes('\0')) throw new Refusal(400, 'malformed path');
+  if (name.endsWith('/')) name += 'index.html';
+  const file = path.join(root, path.normalize(name));
+  if (!file.startsWith(root + path.sep)) throw new Refusal(403, 'outside the served folder');
+  return file;
+}
+
+// The refusal for an error of the file system on the way to a file.
+function refusalFor(error) {
+  if (error instanceof Refusal) return error;
+  if (error.code === 'EACCES' || error.code === 'EPERM') return new Refusal(403, 'not readable');
+  if (error.code === 'ENOENT' || error.code === 'ENOTDIR' || error.code === 'ELOOP') return new Refusal(404, 'not found');
+  return new Refusal(500, 'cannot read');
+}
+
+// Opens the file for reading once its real path is known to lie under the
+// root's real path and it is a regular file. O_NONBLOCK keeps a FIFO put
+// there in the meantime from holding a worker thread.
+async function openServed(realRoot, file) {
+  const real = await fs.promises.realpath(file);
+  if (!real.startsWith(realRoot + path.sep)) throw new Refusal(403, 'outside the served folder');
+  const handle = await fs.promises.open(real, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+  try {
+    const stats = await handle.stat();
+    if (!stats.isFile()) throw new Refusal(404, 'not found');
+    return { handle, stats, real };
+  } catch (error) {
+    await handle.close();
+    throw error;
+  }
+}
+
+function refuse(response, refusal) {
+  if (response.headersSent) {
+    response.destroy();
+    return;
+  }
+  response.writeHead(refusal.status, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`${refusal.message}\n`);
+}
+
+async function answer(root, realRoot, request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     response.writeHead(405, { Allow: 'GET, HEAD' }).end();
     return;
   }
-  fs.stat(file ?? '', (error, stats) => {
-    if (error || !stats.isFile()) {
-      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream',
-      'Content-Length': stats.size,
-      'Cache-Control': 'no-cache',
-    });
-    if (request.method === 'HEAD') response.end();
-    else fs.createReadStream(file).pipe(response);
+  const { handle, stats, real } = await openServed(realRoot, fileFor(root, request.url));
+  response.writeHead(200, {
+    'Content-Type': TYPES[path.extname(real)] ?? 'application/octet-stream',
+    'Content-Length': stats.size,
+    'Cache-Control': 'no-cache',
+    'X-Content-Type-Options': 'nosniff',
+  });
+  if (request.method === 'HEAD') {
+    await handle.close();
+    response.end();
+    return;
+  }
+  // pipeline closes the file and the response on a read error or when the
+  // client goes away; a response cut after its head cannot say more.
+  pipeline(handle.createReadStream(), response, (error) => {
+    if (error) response.destroy();
   });
 }
 
 export function serve(dir, port = 0) {
   const root = path.resolve(dir);
-  const server = http.createServer((request, response) => answer(root, request, response));
+  const realRoot = fs.realpathSync(root);
+  const server = http.createServer((request, response) => {
+    request.on('error', () => response.destroy());
+    answer(root, realRoot, request, response).catch((error) => refuse(response, refusalFor(error)));
+  });
+  // A request that is no HTTP at all: 400, and that connection ends.
+  server.on('clientError', (error, socket) => {
+    if (socket.writable && !socket.destroyed) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+    else socket.destroy();
+  });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {

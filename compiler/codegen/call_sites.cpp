@@ -4,17 +4,14 @@
 
 #include "codegen/instruction_text.h"
 #include "codegen/registers.h"
+#include "compilation.h"
 #include "front/diagnostics.h"
-
-FixedTable<CallPatch, 128> CallPatchTable;
 
 namespace {
 
 void emit_call_line(Label label) { emit_label_code("call    near ptr @", label); }
 
 }  // namespace
-
-void reset_call_sites() { CallPatchTable.count = 0; }
 
 void emit_push_argument(uint16_t slot) {
   if (slot == 2) {
@@ -31,21 +28,21 @@ void emit_push_argument(uint16_t slot) {
 }
 
 void emit_call(uint16_t function) {
-  Label label = FunctionTable[function].label;
+  Label label = tables().functions[function].label;
   if (label == 0) {
-    if (CallPatchTable.full()) fatal_error(Msg::OUT_OF_MEMORY);
-    CallPatch& patch = CallPatchTable.next();
+    if (call_patches().full()) fatal_error(Msg::OUT_OF_MEMORY);
+    CallPatch& patch = call_patches().next();
     patch.position = seek_output_end();
     patch.function = function;
-    ++CallPatchTable.count;
+    ++call_patches().count;
   }
   emit_call_line(label);
 }
 
 void resolve_placeholder_calls() {
-  while (CallPatchTable.count > 0) {
-    const CallPatch& patch = CallPatchTable[--CallPatchTable.count];
-    const FunctionEntry& callee = FunctionTable[patch.function];
+  while (call_patches().count > 0) {
+    const CallPatch& patch = call_patches()[--call_patches().count];
+    const FunctionEntry& callee = tables().functions[patch.function];
     if (callee.label == 0) {
       fatal_error_about(callee.name.text, Msg::FUNCTION_UNDEFINED);
     }

@@ -4,6 +4,7 @@
 
 #include "codegen/call_sites.h"
 #include "codegen/instruction_text.h"
+#include "compilation.h"
 #include "decl/tables.h"
 
 namespace {
@@ -12,8 +13,8 @@ namespace {
 void emit_string_pool() {
   Label label = STRING_POOL_LABEL;
   size_t offset = 0;
-  while (offset < string_pool.string_pool_size) {
-    std::string text(reinterpret_cast<const char*>(string_pool.bytes + offset));
+  while (offset < tables().string_pool.string_pool_size) {
+    std::string text(reinterpret_cast<const char*>(tables().string_pool.bytes + offset));
     emit_line(label, "db      \"" + text + "\",0");
     label = 0;
     offset += text.size() + 1;

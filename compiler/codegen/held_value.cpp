@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "codegen/instruction_text.h"
+#include "compilation.h"
 #include "front/diagnostics.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "codegen/held_value.h"
 #include "codegen/instruction_text.h"
 #include "codegen/registers.h"
+#include "compilation.h"
 #include "front/diagnostics.h"
 
 namespace {

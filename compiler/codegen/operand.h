@@ -16,7 +16,7 @@ enum class OperandKind : uint8_t {
 };
 
 struct Operand {
-  uint16_t type = 0;  // TypeTable index
+  uint16_t type = 0;  // type table index
   OperandKind kind = OperandKind::CONST;
   uint16_t offset = 0;       // CONST, REG, POOL, GLOBAL, POINTED: see OperandKind
   int32_t displacement = 0;  // PARAM, LOCAL: from BP

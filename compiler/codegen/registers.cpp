@@ -4,10 +4,9 @@
 
 #include <string_view>
 
+#include "compilation.h"
 #include "front/diagnostics.h"
 #include "front/writer.h"
-
-RegisterState registers;
 
 namespace {
 
@@ -31,9 +30,9 @@ void check_register_number(uint16_t r) {
 
 }  // namespace
 
-void reset_registers() {
-  for (uint8_t& flag : registers.reg_live) flag = 0;
-  registers.save_count = 0;
+void start_register_tracking() {
+  for (uint8_t& flag : registers().reg_live) flag = 0;
+  registers().save_count = 0;
 }
 
 void save_register(uint16_t r) {
@@ -41,8 +40,8 @@ void save_register(uint16_t r) {
   if (!is_live(r)) return;
   emit_line(0, REGISTER_LINES[r].push);
   // The push is already written when the stack turns out to be full.
-  if (registers.save_count >= SAVE_STACK_MAX) fatal_error(Msg::OUT_OF_MEMORY);
-  registers.save_stack[registers.save_count++] = r;
+  if (registers().save_count >= SAVE_STACK_MAX) fatal_error(Msg::OUT_OF_MEMORY);
+  registers().save_stack[registers().save_count++] = r;
   clear_live(r);
 }
 
@@ -51,8 +50,8 @@ void restore_register(uint16_t r) {
   // Pops come off the top only, so every register pushed after r comes back
   // first; none of them may hold a needed value at this point.
   while (!is_live(r)) {
-    if (registers.save_count == 0) internal_error();
-    uint16_t top = registers.save_stack[--registers.save_count];
+    if (registers().save_count == 0) internal_error();
+    uint16_t top = registers().save_stack[--registers().save_count];
     if (is_live(top)) internal_error();
     emit_line(0, REGISTER_LINES[top].pop);
     set_live(top);

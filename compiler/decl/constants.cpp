@@ -1,4 +1,5 @@
 // constant -> "define" [ "@" ] NAME ( NUMBER | "'" CHAR "'" | "#" NUMBER | '"' TEXT '"' )
+#include "compilation.h"
 #include "decl/declarations.h"
 #include "decl/string_pool.h"
 #include "decl/tables.h"
@@ -37,8 +38,8 @@ void set_number(const Token& token, ConstantEntry& entry) {
 void compile_constant_declaration(Token& token) {
   bool is_string = next_token(token).is("@");
   if (is_string) next_token(token);
-  check_declared_name(token.text, find_constant(token.text) < ConstantTable.count, ConstantTable.full());
-  ConstantEntry& entry = ConstantTable.next();
+  check_declared_name(token.text, find_constant(token.text) < tables().constants.count, tables().constants.full());
+  ConstantEntry& entry = tables().constants.next();
   entry = ConstantEntry{};
   entry.name.set(token.text);
   next_token(token);
@@ -51,5 +52,5 @@ void compile_constant_declaration(Token& token) {
   } else {
     set_number(token, entry);
   }
-  ConstantTable.append();
+  tables().constants.append();
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "compilation.h"
 #include "decl/frame.h"
 #include "decl/sizes.h"
 #include "decl/tables.h"
@@ -11,9 +12,9 @@ namespace {
 ObservedType view_of_type(uint16_t type, uint16_t ref_level, uint16_t first_dim, uint16_t end_dim) {
   ObservedType view;
   view.type = type;
-  view.type_name = TypeTable[type].name.text;
+  view.type_name = tables().types[type].name.text;
   view.ref_level = ref_level;
-  view.dimensions = std::span<const uint16_t>(DimTable.entries + first_dim, end_dim - first_dim);
+  view.dimensions = std::span<const uint16_t>(tables().dims.entries + first_dim, end_dim - first_dim);
   uint32_t size = object_size(type, ref_level);
   for (uint16_t count : view.dimensions) size *= count;
   view.size = static_cast<uint16_t>(size);
@@ -32,24 +33,24 @@ ObservedVariable view_of_variable(const VariableEntry& entry, int32_t offset, ui
 }  // namespace
 
 void report_global(uint16_t index, uint64_t source_line) {
-  const VariableEntry& entry = GlobalTable[index];
-  active_observer->global_declared(view_of_variable(entry, entry.offset, source_line));
+  const VariableEntry& entry = tables().globals[index];
+  observer()->global_declared(view_of_variable(entry, entry.offset, source_line));
 }
 
 void report_local(uint16_t index, uint64_t source_line) {
-  const VariableEntry& entry = LocalTable[index];
-  active_observer->local_declared(view_of_variable(entry, -static_cast<int32_t>(entry.offset), source_line));
+  const VariableEntry& entry = tables().locals[index];
+  observer()->local_declared(view_of_variable(entry, -static_cast<int32_t>(entry.offset), source_line));
 }
 
 void report_structure(uint16_t index, uint64_t source_line) {
-  const TypeEntry& entry = TypeTable[index];
+  const TypeEntry& entry = tables().types[index];
   std::vector<ObservedField> fields;
   for (uint16_t i = entry.first_field; i < entry.end_field; ++i) {
-    const FieldEntry& field = FieldTable[i];
+    const FieldEntry& field = tables().fields[i];
     fields.push_back({field.name.text, view_of_type(field.type, field.ref_level, field.first_dim, field.end_dim),
                       field.offset, field.section});
   }
-  active_observer->structure_declared({entry.name.text, index, entry.size, source_line, fields});
+  observer()->structure_declared({entry.name.text, index, entry.size, source_line, fields});
 }
 
 void report_body_begun(uint16_t label, uint64_t source_line) {
@@ -61,11 +62,11 @@ void report_body_begun(uint16_t label, uint64_t source_line) {
     body.kind = BodyKind::MAIN_PROGRAM;
     body.result = view_of_type(VOID_TYPE, 0, 0, 0);
   } else {
-    const FunctionEntry& function = FunctionTable[frame.current_function];
+    const FunctionEntry& function = tables().functions[frame().current_function];
     body.name = function.name.text;
     body.result = view_of_type(function.type, function.ref_level, 0, 0);
     for (uint16_t i = function.first_param; i < function.end_param; ++i) {
-      const ParamEntry& param = ParamTable[i];
+      const ParamEntry& param = tables().params[i];
       ObservedVariable view;
       view.name = param.name.text;
       view.type = view_of_type(param.type, param.ref_level, 0, 0);
@@ -75,9 +76,9 @@ void report_body_begun(uint16_t label, uint64_t source_line) {
     }
   }
   body.parameters = parameters;
-  active_observer->body_begun(body);
+  observer()->body_begun(body);
 }
 
 void report_body_ended(uint16_t frame_size, uint64_t source_line) {
-  active_observer->body_ended({frame_size, source_line});
+  observer()->body_ended({frame_size, source_line});
 }

@@ -1,5 +1,6 @@
 #include "decl/declarator.h"
 
+#include "compilation.h"
 #include "decl/sizes.h"
 #include "front/arithmetic.h"
 #include "front/diagnostics.h"
@@ -13,8 +14,8 @@ Msg size_message(DeclarationKind kind) {
 // Element count of one dimension: a byte or word constant, or a number.
 uint16_t read_dimension_count(const Token& token) {
   uint32_t count;
-  if (uint16_t index = find_constant(token.text); index < ConstantTable.count) {
-    const ConstantEntry& constant = ConstantTable[index];
+  if (uint16_t index = find_constant(token.text); index < tables().constants.count) {
+    const ConstantEntry& constant = tables().constants[index];
     if (constant.type != BYTE_TYPE && constant.type != WORD_TYPE) fatal_error(Msg::TYPE_MISMATCH);
     count = (static_cast<uint32_t>(constant.value_high) << 16) | constant.value;
   } else {
@@ -26,15 +27,15 @@ uint16_t read_dimension_count(const Token& token) {
 }
 
 // { "[" COUNT "]" }: multiplies out.size by each count and appends it to
-// DimTable. On entry and on return `token` is the token behind the last part read.
+// tables().dims. On entry and on return `token` is the token behind the last part read.
 void read_dimensions(DeclarationKind kind, Token& token, Declarator& out) {
   while (token.is("[")) {
     uint16_t count = read_dimension_count(next_token(token));
     out.size = mul_saturating(out.size, count);
     if (out.size > SIZE_LIMIT) fatal_error(size_message(kind));
     if (!next_token(token).is("]")) fatal_error(Msg::NO_BRACKET);
-    if (DimTable.full()) fatal_error(Msg::OUT_OF_MEMORY);
-    DimTable[DimTable.count++] = count;
+    if (tables().dims.full()) fatal_error(Msg::OUT_OF_MEMORY);
+    tables().dims[tables().dims.count++] = count;
     next_token(token);
   }
 }
@@ -54,13 +55,13 @@ void read_declarator(DeclarationKind kind, uint16_t type, Token& token, Declarat
   while (next_token(token).is("@")) ++out.ref_level;
   check_declared_name(token.text, is_duplicate(token.text), table_full);
   out.name.set(token.text);
-  out.source_line = reader.line_number;
+  out.source_line = reader().line_number;
   // A parameter's type may still be incomplete here; its frame is laid out
   // when the body begins.
   out.size = kind == DeclarationKind::PARAMETER ? object_size(type, out.ref_level)
                                                 : complete_object_size(type, out.ref_level);
-  out.first_dim = DimTable.count;
+  out.first_dim = tables().dims.count;
   next_token(token);
   if (kind != DeclarationKind::PARAMETER) read_dimensions(kind, token, out);
-  out.end_dim = DimTable.count;
+  out.end_dim = tables().dims.count;
 }

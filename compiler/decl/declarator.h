@@ -14,7 +14,7 @@ enum class DeclarationKind { FIELD, GLOBAL, LOCAL, PARAMETER };
 struct Declarator {
   uint16_t ref_level = 0;
   Name name;
-  uint16_t first_dim = 0, end_dim = 0;  // the dimensions appended to DimTable
+  uint16_t first_dim = 0, end_dim = 0;  // the dimensions appended to tables().dims
   uint16_t size = 0;                    // element size times every dimension
   uint64_t source_line = 0;             // the line of the name
 };

@@ -11,15 +11,12 @@
 constexpr uint16_t MAIN_PROGRAM = 0xFFFF;
 
 struct FrameState {
-  uint16_t current_function = MAIN_PROGRAM;  // a FunctionTable index, or MAIN_PROGRAM
+  uint16_t current_function = MAIN_PROGRAM;  // a function table index, or MAIN_PROGRAM
   uint16_t result_size = 0;
   uint16_t params_size = 0;
   uint16_t locals_size = 0;  // extent of the locals in scope
   uint16_t frame_size = 0;   // the largest extent the body reached
 };
-extern FrameState frame;
-
-void reset_frame();
 
 // The frame of the main program: no result, no parameters, no locals yet.
 void enter_main_program_frame();

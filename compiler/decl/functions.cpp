@@ -2,6 +2,7 @@
 // GROUP    -> TYPE PARAM { "," PARAM },  PARAM -> { "@" } NAME
 // A declaration ending in ";" is a forward declaration; a later one must
 // repeat its result and its parameters (the grouping may differ).
+#include "compilation.h"
 #include "decl/declarations.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
@@ -9,31 +10,31 @@
 namespace {
 
 bool is_parameter_since(uint16_t first, const char* name) {
-  for (uint16_t i = first; i < ParamTable.count; ++i) {
-    if (ParamTable[i].name.is(name)) return true;
+  for (uint16_t i = first; i < tables().params.count; ++i) {
+    if (tables().params[i].name.is(name)) return true;
   }
   return false;
 }
 
 // The parameter list of a new function, "(" already read; ends at ")".
 void enter_parameter_list(FunctionEntry& function, Token& token) {
-  uint16_t first = ParamTable.count;
+  uint16_t first = tables().params.count;
   next_token(token);
   for (;;) {
     uint16_t type = find_type(token.text);
-    if (type < TypeTable.count) {
+    if (type < tables().types.count) {
       do {
         Declarator declarator;
         read_declarator(
             DeclarationKind::PARAMETER, type, token, declarator,
-            [first](const char* name) { return is_parameter_since(first, name); }, ParamTable.full());
-        ParamEntry& param = ParamTable.next();
+            [first](const char* name) { return is_parameter_since(first, name); }, tables().params.full());
+        ParamEntry& param = tables().params.next();
         param = ParamEntry{};
         param.name = declarator.name;
         param.type = type;
         param.ref_level = declarator.ref_level;
         param.source_line = declarator.source_line;
-        ++ParamTable.count;
+        ++tables().params.count;
         if (!token.is(")") && !token.is(";") && !token.is(",")) fatal_error(Msg::NO_COMMA);
       } while (token.is(","));
     }
@@ -42,7 +43,7 @@ void enter_parameter_list(FunctionEntry& function, Token& token) {
     next_token(token);
   }
   function.first_param = first;
-  function.end_param = ParamTable.count;
+  function.end_param = tables().params.count;
 }
 
 // One "{ "@" } NAME" of a repeated list, compared with the stored parameter.
@@ -60,8 +61,8 @@ void match_parameter_list(const FunctionEntry& function, Token& token) {
   uint16_t next = function.first_param;
   for (;;) {
     uint16_t type = find_type(next_token(token).text);
-    while (type < TypeTable.count && next < function.end_param) {
-      match_parameter(type, ParamTable[next++], token);
+    while (type < tables().types.count && next < function.end_param) {
+      match_parameter(type, tables().params[next++], token);
       next_token(token);
       if (token.is(")") || token.is(";")) break;
       if (!token.is(",")) fatal_error(Msg::NO_COMMA);
@@ -75,20 +76,20 @@ void match_parameter_list(const FunctionEntry& function, Token& token) {
 
 uint16_t compile_function(uint16_t type, const Declarator& declarator, bool function_allowed, Token& token) {
   if (!function_allowed) fatal_error(Msg::FUNCTION_NOT_ALLOWED);
-  uint64_t source_line = reader.line_number;
+  uint64_t source_line = reader().line_number;
   uint16_t index = find_function(declarator.name.text);
-  bool known = index < FunctionTable.count;
+  bool known = index < tables().functions.count;
   if (!known) {
-    if (FunctionTable.full()) fatal_error(Msg::OUT_OF_MEMORY);
-    FunctionEntry& function = FunctionTable.next();
+    if (tables().functions.full()) fatal_error(Msg::OUT_OF_MEMORY);
+    FunctionEntry& function = tables().functions.next();
     function = FunctionEntry{};
     function.name = declarator.name;
     function.type = type;
     function.ref_level = declarator.ref_level;
     enter_parameter_list(function, token);
-    FunctionTable.append();
+    tables().functions.append();
   } else {
-    const FunctionEntry& function = FunctionTable[index];
+    const FunctionEntry& function = tables().functions[index];
     if (function.type != type || function.ref_level != declarator.ref_level) {
       fatal_error(Msg::FORWARD_MISMATCH);
     }
@@ -101,8 +102,8 @@ uint16_t compile_function(uint16_t type, const Declarator& declarator, bool func
   push_back_token();
   // A function has one body: calls compiled before a second one would keep
   // the old label while later ones took the new.
-  if (known && FunctionTable[index].label != 0) fatal_error(Msg::DUPLICATE);
-  if (!known) index = static_cast<uint16_t>(FunctionTable.count - 1);
-  FunctionTable[index].source_line = source_line;
+  if (known && tables().functions[index].label != 0) fatal_error(Msg::DUPLICATE);
+  if (!known) index = static_cast<uint16_t>(tables().functions.count - 1);
+  tables().functions[index].source_line = source_line;
   return index;
 }

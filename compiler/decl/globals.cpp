@@ -1,6 +1,7 @@
 // globals -> TYPE DECLARATOR { "," DECLARATOR } ";"
 // Each variable is placed at the current data_size, without alignment.
 // A "(" behind the first declarator makes the declaration a function.
+#include "compilation.h"
 #include "decl/declaration_reports.h"
 #include "decl/declarations.h"
 #include "decl/tables.h"
@@ -9,13 +10,13 @@
 
 namespace {
 
-bool is_global(const char* name) { return find_global(name) < GlobalTable.count; }
+bool is_global(const char* name) { return find_global(name) < tables().globals.count; }
 
 void enter_global(uint16_t type, const Declarator& declarator) {
-  uint16_t offset = data_segment.data_size;
-  data_segment.data_size = add_saturating(data_segment.data_size, declarator.size);
-  if (data_segment.data_size > SIZE_LIMIT) fatal_error(Msg::STRUCT_TOO_LARGE);
-  VariableEntry& entry = GlobalTable.next();
+  uint16_t offset = tables().data_segment.data_size;
+  tables().data_segment.data_size = add_saturating(tables().data_segment.data_size, declarator.size);
+  if (tables().data_segment.data_size > SIZE_LIMIT) fatal_error(Msg::STRUCT_TOO_LARGE);
+  VariableEntry& entry = tables().globals.next();
   entry = VariableEntry{};
   entry.name = declarator.name;
   entry.type = type;
@@ -23,8 +24,8 @@ void enter_global(uint16_t type, const Declarator& declarator) {
   entry.end_dim = declarator.end_dim;
   entry.ref_level = declarator.ref_level;
   entry.offset = offset;
-  GlobalTable.append();
-  observe_global(static_cast<uint16_t>(GlobalTable.count - 1), declarator.source_line);
+  tables().globals.append();
+  observe_global(static_cast<uint16_t>(tables().globals.count - 1), declarator.source_line);
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ uint16_t compile_global_declaration(uint16_t type, Token& token) {
   bool function_allowed = true;
   for (;;) {
     Declarator declarator;
-    read_declarator(DeclarationKind::GLOBAL, type, token, declarator, is_global, GlobalTable.full());
+    read_declarator(DeclarationKind::GLOBAL, type, token, declarator, is_global, tables().globals.full());
     if (declarator.end_dim > declarator.first_dim) function_allowed = false;
     if (token.is("(")) {
       return compile_function(type, declarator, function_allowed, token);

@@ -4,6 +4,7 @@
 // Every section starts at offset 0; the structure's size is its largest section.
 #include <algorithm>
 
+#include "compilation.h"
 #include "decl/declaration_reports.h"
 #include "decl/declarations.h"
 #include "decl/tables.h"
@@ -20,8 +21,8 @@ struct StructureLayout {
 };
 
 bool is_field_of_structure(const StructureLayout& layout, const char* name) {
-  for (uint16_t i = layout.first_field; i < FieldTable.count; ++i) {
-    if (FieldTable[i].name.is(name)) return true;
+  for (uint16_t i = layout.first_field; i < tables().fields.count; ++i) {
+    if (tables().fields[i].name.is(name)) return true;
   }
   return false;
 }
@@ -32,8 +33,8 @@ void compile_field_list(uint16_t type, Token& token, StructureLayout& layout) {
     Declarator declarator;
     read_declarator(
         DeclarationKind::FIELD, type, token, declarator,
-        [&](const char* name) { return is_field_of_structure(layout, name); }, FieldTable.full());
-    FieldEntry& field = FieldTable.next();
+        [&](const char* name) { return is_field_of_structure(layout, name); }, tables().fields.full());
+    FieldEntry& field = tables().fields.next();
     field = FieldEntry{};
     field.name = declarator.name;
     field.type = type;
@@ -45,7 +46,7 @@ void compile_field_list(uint16_t type, Token& token, StructureLayout& layout) {
     layout.section_offset = add_saturating(layout.section_offset, declarator.size);
     if (layout.section_offset > SIZE_LIMIT) fatal_error(Msg::STRUCT_TOO_LARGE);
     layout.size = std::max(layout.size, layout.section_offset);
-    ++FieldTable.count;
+    ++tables().fields.count;
     if (token.is(";")) return;
     if (!token.is(",")) fatal_error(Msg::NO_COMMA);
   }
@@ -56,21 +57,21 @@ void compile_field_list(uint16_t type, Token& token, StructureLayout& layout) {
 uint16_t enter_structure_name(const Token& token, bool& existed) {
   check_declared_name(token.text, false, false);
   uint16_t index = find_type(token.text);
-  existed = index < TypeTable.count;
+  existed = index < tables().types.count;
   if (!existed) {
-    if (TypeTable.full()) fatal_error(Msg::OUT_OF_MEMORY);
-    TypeEntry& entry = TypeTable.next();
+    if (tables().types.full()) fatal_error(Msg::OUT_OF_MEMORY);
+    TypeEntry& entry = tables().types.next();
     entry = TypeEntry{};
     entry.name.set(token.text);
-    TypeTable.append();
+    tables().types.append();
   }
-  if (TypeTable[index].defined) fatal_error(Msg::DUPLICATE);
+  if (tables().types[index].defined) fatal_error(Msg::DUPLICATE);
   return index;
 }
 
 void compile_structure_body(uint16_t index, Token& token) {
   StructureLayout layout;
-  layout.first_field = FieldTable.count;
+  layout.first_field = tables().fields.count;
   for (;;) {
     next_token(token);
     if (token.is("end") || token.is("section")) {
@@ -80,16 +81,16 @@ void compile_structure_body(uint16_t index, Token& token) {
         ++layout.section;
         continue;
       }
-      TypeEntry& entry = TypeTable[index];
+      TypeEntry& entry = tables().types[index];
       entry.first_field = layout.first_field;
-      entry.end_field = FieldTable.count;
+      entry.end_field = tables().fields.count;
       entry.size = layout.size;
       entry.defined = 1;
-      observe_structure(index, reader.line_number);
+      observe_structure(index, reader().line_number);
       return;
     }
     uint16_t type = find_type(token.text);
-    if (type >= TypeTable.count) fatal_error(Msg::UNDEFINED_NAME);
+    if (type >= tables().types.count) fatal_error(Msg::UNDEFINED_NAME);
     compile_field_list(type, token, layout);
   }
 }

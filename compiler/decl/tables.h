@@ -106,7 +106,7 @@ struct NamedTable : FixedTable<Entry, Capacity> {
 
 struct TypeEntry {
   Name name;
-  uint16_t first_field = 0, end_field = 0;  // range in FieldTable
+  uint16_t first_field = 0, end_field = 0;  // range in tables().fields
   uint16_t size = 0;
   uint8_t defined = 0;
 };
@@ -114,7 +114,7 @@ struct TypeEntry {
 struct FieldEntry {
   Name name;
   uint16_t type = 0;
-  uint16_t first_dim = 0, end_dim = 0;  // range in DimTable
+  uint16_t first_dim = 0, end_dim = 0;  // range in tables().dims
   uint16_t ref_level = 0;
   uint16_t offset = 0;  // inside its structure
   uint16_t section = 0;  // 0 for the first section of its structure
@@ -153,7 +153,7 @@ struct ConstantEntry {
   uint16_t value_high = 0;  // high word of a number as read
 };
 
-// The predefined rows of TypeTable, in this order.
+// The predefined rows of tables().types, in this order.
 constexpr uint16_t VOID_TYPE = 0;
 constexpr uint16_t BOOLEAN_TYPE = 1;  // the type with the empty name
 constexpr uint16_t CHAR_TYPE = 2;
@@ -163,32 +163,33 @@ constexpr uint16_t PREDEFINED_TYPES = 5;
 
 constexpr uint16_t STRING_POOL_SIZE = 8192;
 
-extern NamedTable<TypeEntry, 128> TypeTable;
-extern FixedTable<FieldEntry, 512> FieldTable;
-extern NamedTable<FunctionEntry, 128> FunctionTable;
-extern FixedTable<ParamEntry, 512> ParamTable;
-extern NamedTable<VariableEntry, 128> GlobalTable;
-extern NamedTable<VariableEntry, 128> LocalTable;
-extern NamedTable<ConstantEntry, 128> ConstantTable;
-extern FixedTable<uint16_t, 512> DimTable;
-
 struct StringPool {
   unsigned char bytes[STRING_POOL_SIZE];
   uint16_t string_pool_size = 0;
 };
-extern StringPool string_pool;
 
 // The global variables' data: each is placed at the size so far.
 struct DataSegment {
   uint16_t data_size = 0;
 };
-extern DataSegment data_segment;
 
-// All counts, data_size and string_pool_size to 0.
-void reset_tables();
-// The five predefined rows of TypeTable.
-void enter_predefined_types();
+// The tables of one compilation; a new one holds the five predefined types
+// and nothing else.
+struct Tables {
+  Tables();
+  NamedTable<TypeEntry, 128> types;
+  FixedTable<FieldEntry, 512> fields;
+  NamedTable<FunctionEntry, 128> functions;
+  FixedTable<ParamEntry, 512> params;
+  NamedTable<VariableEntry, 128> globals;
+  NamedTable<VariableEntry, 128> locals;
+  NamedTable<ConstantEntry, 128> constants;
+  FixedTable<uint16_t, 512> dims;
+  StringPool string_pool;
+  DataSegment data_segment;
+};
 
+// The look-ups in the active compilation's tables.
 uint16_t find_type(const char* name);
 uint16_t find_function(const char* name);
 uint16_t find_global(const char* name);

@@ -2,14 +2,16 @@
 // Message texts are UTF-8 in the source and leave here as CP866 bytes; raw
 // bytes (file names, line numbers) pass unchanged. On this platform a line end
 // on the console is one LF byte. The bytes are gathered in a small buffer of
-// this file and handed to the sink that compile() sets, at the latest at
+// the compilation and handed to the sink that compile() sets, at the latest at
 // console_flush, which every way out of the compiler calls; without a sink
 // they go to standard output.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "compilation.h"
+#include "front/console_state.h"
 
 #include "text/cp866.h"
 #include "text/messages.h"
@@ -20,5 +22,4 @@ void console_write_text(std::string_view utf8);
 void console_flush();
 
 // Sends console output to `sink` from now on (an empty one: standard output).
-using ConsoleSink = std::function<void(std::string_view bytes)>;
 void console_set_sink(ConsoleSink sink);

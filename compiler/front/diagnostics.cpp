@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "compilation.h"
 #include "front/console.h"
 #include "front/reader.h"
 #include "front/writer.h"
@@ -13,7 +14,7 @@ namespace {
   console_write_text(std::string(subject) + message_text(id));
   console_flush();
   close_output();
-  reader.source.close();
+  reader().source.close();
   throw CompilerExit{2, id, std::string(subject)};
 }
 

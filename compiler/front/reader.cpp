@@ -3,12 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "compilation.h"
 #include "front/arithmetic.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
 #include "front/decimal_digits.h"
-
-ReaderState reader;
 
 namespace {
 
@@ -35,8 +34,8 @@ bool is_white_space(unsigned char c) { return has_class(c, WHITE); }
 
 // "\r" and NAME(line): the progress text, rewritten in place on one line.
 void show_progress() {
-  char* text = reader.progress_text;
-  char* end = put_count_decimal(text + reader.progress_head, reader.line_number);
+  char* text = reader().progress_text;
+  char* end = put_count_decimal(text + reader().progress_head, reader().line_number);
   *end++ = ')';
   console_write_raw(std::string_view(text, static_cast<size_t>(end - text)));
 }
@@ -44,8 +43,8 @@ void show_progress() {
 // The rare paths stay out of line, so that the scan of a token keeps few
 // registers to save.
 [[gnu::noinline]] void count_line_end(const unsigned char* line_feed) {
-  ++reader.line_number;
-  reader.line_start = reader.block_start + (line_feed - reader.read_buffer) + 1;
+  ++reader().line_number;
+  reader().line_start = reader().block_start + (line_feed - reader().read_buffer) + 1;
   show_progress();
 }
 
@@ -54,10 +53,10 @@ void show_progress() {
 // the data.
 void skip_characters_outside(uint8_t stops) {
   for (;;) {
-    const unsigned char* at = reader.read_buffer + reader.read_pos;
+    const unsigned char* at = reader().read_buffer + reader().read_pos;
     while ((CLASSES[*at] & stops) == 0) ++at;
-    reader.read_pos = static_cast<int>(at - reader.read_buffer);
-    if (*at != END_OF_DATA || reader.read_pos < reader.read_count) return;
+    reader().read_pos = static_cast<int>(at - reader().read_buffer);
+    if (*at != END_OF_DATA || reader().read_pos < reader().read_count) return;
     if (refill_and_peek() == END_OF_DATA) return;
   }
 }
@@ -70,7 +69,7 @@ void skip_characters_outside(uint8_t stops) {
     if (depth > 0) skip_characters_outside(LINE_END | MARK | STOP);
     unsigned char ch = peek_char();
     if (is_white_space(ch)) {
-      if (ch == '\n') count_line_end(reader.read_buffer + reader.read_pos);
+      if (ch == '\n') count_line_end(reader().read_buffer + reader().read_pos);
       advance_char();
     } else if (ch == '/') {
       advance_char();
@@ -112,7 +111,8 @@ template <bool (*accept)(unsigned char)>
 
 // A number or a name from `start`, the run of characters in `mask`. The
 // scan stops at the END_OF_DATA after the block at the latest.
-void read_run(Token& token, const unsigned char* start, uint8_t mask) {
+// Inlined into next_token once per mask, so that each scan loop tests a constant.
+[[gnu::always_inline]] inline void read_run(Token& token, const unsigned char* start, uint8_t mask) {
   const unsigned char* end = start + 1;
   while ((CLASSES[*end] & mask) != 0) ++end;
   size_t length = static_cast<size_t>(end - start);
@@ -123,8 +123,8 @@ void read_run(Token& token, const unsigned char* start, uint8_t mask) {
     std::memcpy(token.text, start, length);
   }
   token.text[length] = '\0';
-  reader.read_pos = static_cast<int>(end - reader.read_buffer);
-  if (reader.read_pos < reader.read_count) return;
+  reader().read_pos = static_cast<int>(end - reader().read_buffer);
+  if (reader().read_pos < reader().read_count) return;
   if (mask == DIGIT) {
     read_rest_of_run<is_digit>(token, static_cast<int>(length));
   } else {
@@ -147,7 +147,7 @@ void read_operator(Token& token, unsigned char ch) {
 // The first character of the next token, white space passed; false when it
 // is a "/" that opens no comment, which is the whole token.
 bool find_token_start() {
-  const unsigned char* at = reader.read_buffer + reader.read_pos;
+  const unsigned char* at = reader().read_buffer + reader().read_pos;
   for (;;) {
     unsigned char ch = *at;
     if (is_white_space(ch)) {
@@ -155,8 +155,8 @@ bool find_token_start() {
       ++at;
       continue;
     }
-    reader.read_pos = static_cast<int>(at - reader.read_buffer);
-    if (ch == '/' || (ch == END_OF_DATA && reader.read_pos >= reader.read_count)) {
+    reader().read_pos = static_cast<int>(at - reader().read_buffer);
+    if (ch == '/' || (ch == END_OF_DATA && reader().read_pos >= reader().read_count)) {
       // Comments, and the blocks after this one, go the careful way.
       if (skip_blanks_and_comments()) return false;
     }
@@ -169,50 +169,42 @@ bool find_token_start() {
 bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
 bool is_name_char(unsigned char c) { return has_class(c, DIGIT | LETTER); }
 
-void reset_reader(DosFile&& source, std::string_view module_name) {
-  reader.token = Token{};
-  reader.source = std::move(source);
-  reader.read_pos = 0;
-  reader.read_count = 0;
-  reader.read_buffer[0] = END_OF_DATA;
-  reader.pushed_back = false;
-  reader.line_number = 1;
-  reader.block_start = 0;
-  reader.line_start = 0;
-  reader.token_start = 0;
-  char* text = reader.progress_text;
+void start_reading(ReaderState& state, DosFile&& source, std::string_view module_name) {
+  state.source = std::move(source);
+  state.read_buffer[0] = END_OF_DATA;
+  char* text = state.progress_text;
   int head = 0;
   text[head++] = '\r';
   // form_file_names has cut the name; the bound only guards the buffer.
   for (char c : module_name.substr(0, MODULE_NAME_LENGTH)) text[head++] = c;
   text[head++] = '(';
-  reader.progress_head = head;
+  state.progress_head = head;
 }
 
 unsigned char refill_and_peek() {
-  long got = reader.source.read(reader.read_buffer, READ_BUFFER_SIZE);
+  long got = reader().source.read(reader().read_buffer, READ_BUFFER_SIZE);
   if (got < 0) fatal_error(Msg::READ_ERROR);
   if (got < 1) return END_OF_DATA;
-  reader.block_start += reader.read_count;
-  reader.read_count = static_cast<int>(got);
-  reader.read_pos = 0;
-  reader.read_buffer[reader.read_count] = END_OF_DATA;
-  return reader.read_buffer[0];
+  reader().block_start += reader().read_count;
+  reader().read_count = static_cast<int>(got);
+  reader().read_pos = 0;
+  reader().read_buffer[reader().read_count] = END_OF_DATA;
+  return reader().read_buffer[0];
 }
 
 Token& next_token(Token& token) {
-  if (reader.pushed_back) {
-    reader.pushed_back = false;
+  if (reader().pushed_back) {
+    reader().pushed_back = false;
     return token;
   }
   if (!find_token_start()) {
-    reader.token_start = reader.block_start + reader.read_pos - 1;
+    reader().token_start = reader().block_start + reader().read_pos - 1;
     token.text[0] = '/';
     token.text[1] = '\0';
     return token;
   }
-  reader.token_start = reader.block_start + reader.read_pos;
-  const unsigned char* start = reader.read_buffer + reader.read_pos;
+  reader().token_start = reader().block_start + reader().read_pos;
+  const unsigned char* start = reader().read_buffer + reader().read_pos;
   unsigned char ch = *start;
   if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
   uint8_t cls = CLASSES[ch];
@@ -226,12 +218,12 @@ Token& next_token(Token& token) {
   return token;
 }
 
-void push_back_token() { reader.pushed_back = true; }
+void push_back_token() { reader().pushed_back = true; }
 
 uint32_t error_column() {
-  int64_t at = reader.token_start;
-  if (at < reader.line_start) at = reader.block_start + reader.read_pos;
-  return static_cast<uint32_t>(at - reader.line_start + 1);
+  int64_t at = reader().token_start;
+  if (at < reader().line_start) at = reader().block_start + reader().read_pos;
+  return static_cast<uint32_t>(at - reader().line_start + 1);
 }
 
 unsigned char read_character_literal() {
@@ -271,11 +263,11 @@ void read_rest_of_line(void (*put)(std::string_view piece)) {
   while (peek_char() == ' ' || peek_char() == '\t') advance_char();
   for (;;) {
     // Up to the line end, a 0x1A or the end of this block.
-    const unsigned char* from = reader.read_buffer + reader.read_pos;
+    const unsigned char* from = reader().read_buffer + reader().read_pos;
     const unsigned char* at = from;
     while ((CLASSES[*at] & (LINE_END | STOP)) == 0) ++at;
     put(std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(at - from)));
-    reader.read_pos = static_cast<int>(at - reader.read_buffer);
+    reader().read_pos = static_cast<int>(at - reader().read_buffer);
     unsigned char c = peek_char();
     if (c == '\n') return;
     if (c == END_OF_DATA) fatal_error(Msg::END_OF_FILE);

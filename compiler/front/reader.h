@@ -12,68 +12,25 @@
 #include <cstring>
 #include <string_view>
 
-#include "dos/dos_file.h"
-#include "front/file_names.h"
+#include "compilation.h"
+#include "front/reader_state.h"
 #include "text/messages.h"
 
-constexpr int READ_BUFFER_SIZE = 64 * 1024;
-constexpr int TOKEN_MAX = 63;
-constexpr unsigned char END_OF_DATA = 0x1A;
 
-// A token: a NUL-terminated text in a buffer the caller owns.
-struct Token {
-  char text[TOKEN_MAX + 1] = {};
-  // An inline comparison: callers compare with short literal words, which
-  // the compiler then checks a few bytes at a time.
-  bool is(const char* word) const {
-    size_t i = 0;
-    for (; word[i] != '\0'; ++i) {
-      if (text[i] != word[i]) return false;
-    }
-    return text[i] == '\0';
-  }
-  char first() const { return text[0]; }
-};
 
-// Bytes past the data of a block: the first is always END_OF_DATA, which no
-// character class accepts, so a scan stops at the block's end by itself;
-// the rest let a short token be copied in one fixed-size move.
-constexpr int READ_BUFFER_SLACK = 16;
-
-// The lexer's state: the current token, the one push-back, and the block
-// of source it scans.
-struct ReaderState {
-  Token token;               // the current token, which the parser passes down
-  bool pushed_back = false;  // the next next_token gives `token` again
-  DosFile source;
-  unsigned char read_buffer[READ_BUFFER_SIZE + READ_BUFFER_SLACK];
-  int read_pos = 0;
-  int read_count = 0;
-  uint64_t line_number = 1;  // counts every line of any source, never wrapping
-  // Source offsets (bytes as read, CRs dropped): of read_buffer[0], of the
-  // current line's first byte, and of the first byte of the token in hand.
-  int64_t block_start = 0;
-  int64_t line_start = 0;
-  int64_t token_start = 0;
-  // "\r" NAME "(", the line number (at most 20 digits) and ")".
-  char progress_text[1 + MODULE_NAME_LENGTH + 1 + 20 + 1] = {};
-  int progress_head = 0;
-};
-
-extern ReaderState reader;
-
-// Initial state for a freshly opened source; the module name, as
-// form_file_names gives it, heads the progress text.
-void reset_reader(DosFile&& source, std::string_view module_name);
+// Starts reading a freshly opened source into a reader in its initial
+// state; the module name, as form_file_names gives it, heads the progress
+// text.
+void start_reading(ReaderState& state, DosFile&& source, std::string_view module_name);
 
 unsigned char refill_and_peek();
 
 inline unsigned char peek_char() {
-  if (reader.read_pos < reader.read_count) return reader.read_buffer[reader.read_pos];
+  if (reader().read_pos < reader().read_count) return reader().read_buffer[reader().read_pos];
   return refill_and_peek();
 }
 
-inline void advance_char() { ++reader.read_pos; }
+inline void advance_char() { ++reader().read_pos; }
 
 // Reads the next token into `token` (the parser's is reader.token) and
 // gives it; after push_back_token, gives `token` once more as it is.

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compilation.h"
 #include "front/diagnostics.h"
 #include "front/reader.h"
-
-WriterState writer;
 
 namespace {
 
@@ -15,30 +14,30 @@ constexpr size_t LONG_LINE = WRITER_BUFFER_SIZE - WRITER_KEPT_BYTES;
 constexpr int64_t MAX_POSITION = INT32_MAX;  // output positions are signed 32-bit
 constexpr size_t FILE_PAGE = 4096;
 
-int64_t tail_end() { return writer.tail_start + static_cast<int64_t>(writer.tail_used); }
+int64_t tail_end() { return writer().tail_start + static_cast<int64_t>(writer().tail_used); }
 
 [[noreturn]] void write_failed() {
-  writer.tail_used = 0;  // closing the output must not try these bytes again
+  writer().tail_used = 0;  // closing the output must not try these bytes again
   fatal_error(Msg::WRITE_ERROR);
 }
 
 // Hands the first `count` bytes of the tail to the file.
 void hand_over(size_t count) {
   if (count == 0) return;
-  if (!writer.output.write_at(writer.tail_start, writer.tail, count)) write_failed();
-  std::memmove(writer.tail, writer.tail + count, writer.tail_used - count);
-  writer.tail_used -= count;
-  writer.tail_start += static_cast<int64_t>(count);
+  if (!writer().output.write_at(writer().tail_start, writer().tail, count)) write_failed();
+  std::memmove(writer().tail, writer().tail + count, writer().tail_used - count);
+  writer().tail_used -= count;
+  writer().tail_start += static_cast<int64_t>(count);
 }
 
 // Makes room for `count` more bytes at the end of the tail (count <= LONG_LINE).
 // The part handed over ends on a page boundary of the file where it can,
 // so that writing over an old file replaces whole pages.
 void make_room(size_t count) {
-  if (writer.tail_used + count > WRITER_BUFFER_SIZE) {
-    size_t spare = writer.tail_used - std::min(writer.tail_used, WRITER_KEPT_BYTES);
-    size_t past_page = static_cast<size_t>(writer.tail_start + static_cast<int64_t>(spare)) % FILE_PAGE;
-    if (spare > past_page && writer.tail_used - spare + past_page + count <= WRITER_BUFFER_SIZE) spare -= past_page;
+  if (writer().tail_used + count > WRITER_BUFFER_SIZE) {
+    size_t spare = writer().tail_used - std::min(writer().tail_used, WRITER_KEPT_BYTES);
+    size_t past_page = static_cast<size_t>(writer().tail_start + static_cast<int64_t>(spare)) % FILE_PAGE;
+    if (spare > past_page && writer().tail_used - spare + past_page + count <= WRITER_BUFFER_SIZE) spare -= past_page;
     hand_over(spare);
   }
 }
@@ -48,25 +47,25 @@ void make_room(size_t count) {
 void put_bytes(const char* data, size_t count) {
   while (count > 0) {
     size_t done;
-    if (writer.cursor < writer.tail_start) {
-      done = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), writer.tail_start - writer.cursor));
-      if (!writer.output.write_at(writer.cursor, data, done)) write_failed();
-    } else if (writer.cursor < tail_end()) {
-      size_t offset = static_cast<size_t>(writer.cursor - writer.tail_start);
-      done = std::min(count, writer.tail_used - offset);
-      std::memcpy(writer.tail + offset, data, done);
+    if (writer().cursor < writer().tail_start) {
+      done = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), writer().tail_start - writer().cursor));
+      if (!writer().output.write_at(writer().cursor, data, done)) write_failed();
+    } else if (writer().cursor < tail_end()) {
+      size_t offset = static_cast<size_t>(writer().cursor - writer().tail_start);
+      done = std::min(count, writer().tail_used - offset);
+      std::memcpy(writer().tail + offset, data, done);
     } else if (count > LONG_LINE) {  // a very long line goes straight to the file
-      hand_over(writer.tail_used);
-      if (!writer.output.write_at(writer.cursor, data, count)) write_failed();
-      writer.tail_start = writer.cursor + static_cast<int64_t>(count);
+      hand_over(writer().tail_used);
+      if (!writer().output.write_at(writer().cursor, data, count)) write_failed();
+      writer().tail_start = writer().cursor + static_cast<int64_t>(count);
       done = count;
     } else {
       make_room(count);
-      std::memcpy(writer.tail + writer.tail_used, data, count);
-      writer.tail_used += count;
+      std::memcpy(writer().tail + writer().tail_used, data, count);
+      writer().tail_used += count;
       done = count;
     }
-    writer.cursor += static_cast<int64_t>(done);
+    writer().cursor += static_cast<int64_t>(done);
     data += done;
     count -= done;
   }
@@ -91,11 +90,11 @@ void put_text_bytes(std::string_view text) {
 // Any line, also one whose text holds line feeds or that is longer than a
 // line composed in place.
 void put_line_slowly(uint16_t label, std::string_view text) {
-  bool at_end = writer.cursor == tail_end();
+  bool at_end = writer().cursor == tail_end();
   put_prefix_bytes(label);
   put_text_bytes(text);
   put_bytes("\r\n", 2);
-  if (active_observer != nullptr && at_end) {
+  if (observer() != nullptr && at_end) {
     report_lines_written(1 + static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n')));
   }
 }
@@ -105,30 +104,22 @@ void put_line_slowly(uint16_t label, std::string_view text) {
 // A line written over earlier output is composed aside and then stored;
 // one at the end goes into the tail after room has been made.
 char* open_line_slowly(uint16_t label) {
-  if (writer.cursor != tail_end()) {
-    writer.line_start = writer.patch_line;
+  if (writer().cursor != tail_end()) {
+    writer().line_start = writer().patch_line;
   } else {
     make_room(LINE_BYTES);
-    writer.line_start = writer.tail + writer.tail_used;
+    writer().line_start = writer().tail + writer().tail_used;
   }
-  put_prefix(writer.line_start, label);
-  return writer.line_start + LINE_PREFIX;
+  put_prefix(writer().line_start, label);
+  return writer().line_start + LINE_PREFIX;
 }
 
-void close_line_slowly(char* end) { put_bytes(writer.patch_line, static_cast<size_t>(end + 2 - writer.patch_line)); }
+void close_line_slowly(char* end) { put_bytes(writer().patch_line, static_cast<size_t>(end + 2 - writer().patch_line)); }
 
-void reset_writer(DosFile&& output) {
-  writer.output = std::move(output);
-  writer.label_counter = 1;
-  writer.tail_used = 0;
-  writer.tail_start = 0;
-  writer.cursor = 0;
-  writer.long_line_start = -1;
-  writer.lines_written = 0;
-}
+void start_writing(WriterState& state, DosFile&& output) { state.output = std::move(output); }
 
 void report_lines_written(uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) active_observer->line_written(++writer.lines_written, reader.line_number);
+  for (uint32_t i = 0; i < count; ++i) observer()->line_written(++writer().lines_written, reader().line_number);
 }
 
 void emit_line(uint16_t label, std::string_view text) {
@@ -160,18 +151,18 @@ void resolve_jump(Jump jump, Label label) {
 OutputPosition seek_output_end() {
   int64_t end = tail_end();
   // Coming back from a patch checks the size of the file, as a seek would.
-  if (writer.cursor != end && end > MAX_POSITION) write_failed();
-  writer.cursor = end;
+  if (writer().cursor != end && end > MAX_POSITION) write_failed();
+  writer().cursor = end;
   return end;
 }
 
 void seek_output(OutputPosition position) {
   if (position < 0 || position > MAX_POSITION) write_failed();
   if (position > tail_end()) {  // beyond the end: what is written there leaves a gap
-    hand_over(writer.tail_used);
-    writer.tail_start = position;
+    hand_over(writer().tail_used);
+    writer().tail_start = position;
   }
-  writer.cursor = position;
+  writer().cursor = position;
 }
 
 const char* decimal_text(uint16_t value, int width) {
@@ -186,7 +177,7 @@ const char* decimal_text(uint16_t value, int width) {
   return text;
 }
 
-Label new_label() { return writer.label_counter++; }
+Label new_label() { return writer().label_counter++; }
 
 void place_label(Label label, std::string_view text) {
   emit_line(label, text);
@@ -197,11 +188,11 @@ void check_label_room(Label placed) {
   if (placed >= STRING_POOL_LABEL - 1) fatal_error(Msg::TOO_MANY_LABELS);
 }
 
-void flush_output() { hand_over(writer.tail_used); }
+void flush_output() { hand_over(writer().tail_used); }
 
 void begin_long_line(uint16_t label) {
   seek_output_end();
-  writer.long_line_start = writer.cursor;
+  writer().long_line_start = writer().cursor;
   put_prefix_bytes(label);
 }
 
@@ -209,36 +200,36 @@ void add_to_long_line(std::string_view piece) { put_text_bytes(piece); }
 
 void end_long_line() {
   put_bytes("\r\n", 2);
-  writer.long_line_start = -1;
-  if (active_observer != nullptr) report_lines_written(1);
+  writer().long_line_start = -1;
+  if (observer() != nullptr) report_lines_written(1);
 }
 
 namespace {
 
 // Drops a line that was begun and never ended, from the tail or the file.
 bool drop_unended_line() {
-  int64_t start = writer.long_line_start;
+  int64_t start = writer().long_line_start;
   if (start < 0) return true;
-  writer.long_line_start = -1;
-  if (start >= writer.tail_start) {
-    writer.tail_used = static_cast<size_t>(start - writer.tail_start);
+  writer().long_line_start = -1;
+  if (start >= writer().tail_start) {
+    writer().tail_used = static_cast<size_t>(start - writer().tail_start);
     return true;
   }
-  writer.tail_used = 0;
-  writer.tail_start = start;
-  return writer.output.cut_at(start);
+  writer().tail_used = 0;
+  writer().tail_start = start;
+  return writer().output.cut_at(start);
 }
 
 }  // namespace
 
 bool close_output() {
   bool ok = drop_unended_line();
-  if (writer.tail_used > 0) {
-    if (!writer.output.write_at(writer.tail_start, writer.tail, writer.tail_used)) ok = false;
-    writer.tail_start += static_cast<int64_t>(writer.tail_used);
-    writer.tail_used = 0;
+  if (writer().tail_used > 0) {
+    if (!writer().output.write_at(writer().tail_start, writer().tail, writer().tail_used)) ok = false;
+    writer().tail_start += static_cast<int64_t>(writer().tail_used);
+    writer().tail_used = 0;
   }
-  writer.cursor = writer.tail_start;
-  if (!writer.output.close()) ok = false;
+  writer().cursor = writer().tail_start;
+  if (!writer().output.close()) ok = false;
   return ok;
 }

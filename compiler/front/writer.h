@@ -20,47 +20,16 @@
 #include <cstring>
 #include <string_view>
 
-#include "dos/dos_file.h"
+#include "compilation.h"
 #include "front/decimal_digits.h"
-#include "front/observer_hook.h"
 #include "front/short_copy.h"
+#include "front/writer_state.h"
 
-// A label number; 0 is no label.
-using Label = uint16_t;
-// A byte position in the output file, counted from its start.
-using OutputPosition = int64_t;
 
-constexpr Label ENTRY_LABEL = 1;
-constexpr uint16_t STRING_POOL_LABEL = 65535;
 
-// Bytes of the output's tail kept in memory. When it is full, all but its
-// last WRITER_KEPT_BYTES go to the file, so at least those can still be
-// patched in memory.
-constexpr size_t WRITER_BUFFER_SIZE = 256 * 1024;
-constexpr size_t WRITER_KEPT_BYTES = 64 * 1024;
-
-// The text of a line composed in place has room for LINE_ROOM bytes.
-constexpr size_t LINE_ROOM = 128;
-constexpr size_t LINE_PREFIX = 8;
-constexpr size_t LINE_BYTES = LINE_PREFIX + LINE_ROOM + 2;
-
-struct WriterState {
-  DosFile output;
-  uint16_t label_counter = 1;  // the next free label
-  char tail[WRITER_BUFFER_SIZE];
-  size_t tail_used = 0;        // bytes of `tail` in use; they end the file
-  int64_t tail_start = 0;      // file position of tail[0]; the file holds all before it
-  int64_t cursor = 0;          // where the next line goes: the end, or a patch site
-  char* line_start = nullptr;  // the line being composed: in `tail`, or in `patch_line`
-  int64_t long_line_start = -1;  // a line written in pieces and not ended: where it began
-  char patch_line[LINE_BYTES]; // a line composed to be written over earlier output
-  uint32_t lines_written = 0;  // lines ended at the end of the output, counted for an observer
-};
-
-extern WriterState writer;
-
-// Puts the writer into its initial state around an already created output.
-void reset_writer(DosFile&& output);
+// Starts writing into an already created output, with the writer in its
+// initial state.
+void start_writing(WriterState& state, DosFile&& output);
 
 void emit_line(uint16_t label, std::string_view text);
 
@@ -84,12 +53,12 @@ inline void put_prefix(char* out, uint16_t label) {
 }
 
 inline char* open_line(uint16_t label) {
-  if (writer.cursor != writer.tail_start + static_cast<int64_t>(writer.tail_used) ||
-      writer.tail_used + LINE_BYTES > WRITER_BUFFER_SIZE) {
+  if (writer().cursor != writer().tail_start + static_cast<int64_t>(writer().tail_used) ||
+      writer().tail_used + LINE_BYTES > WRITER_BUFFER_SIZE) {
     return open_line_slowly(label);
   }
-  char* line = writer.tail + writer.tail_used;
-  writer.line_start = line;
+  char* line = writer().tail + writer().tail_used;
+  writer().line_start = line;
   put_prefix(line, label);
   return line + LINE_PREFIX;
 }
@@ -100,11 +69,11 @@ void report_lines_written(uint32_t count);
 inline void close_line(char* end) {
   end[0] = '\r';
   end[1] = '\n';
-  if (writer.line_start == writer.patch_line) return close_line_slowly(end);
-  size_t length = static_cast<size_t>(end + 2 - writer.line_start);
-  writer.tail_used += length;
-  writer.cursor += static_cast<int64_t>(length);
-  if (active_observer != nullptr) [[unlikely]] report_lines_written(1);
+  if (writer().line_start == writer().patch_line) return close_line_slowly(end);
+  size_t length = static_cast<size_t>(end + 2 - writer().line_start);
+  writer().tail_used += length;
+  writer().cursor += static_cast<int64_t>(length);
+  if (observer() != nullptr) [[unlikely]] report_lines_written(1);
 }
 
 // A line of any length, written at the end in pieces as its text is read:

@@ -8,6 +8,7 @@
 #include "codegen/call_sites.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
+#include "compilation.h"
 #include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
@@ -29,7 +30,7 @@ void compile_arguments(const FunctionEntry& function, Token& token) {
       if (!token.is(",")) fatal_error(Msg::NO_COMMA);
       next_token(token);
     }
-    const ParamEntry& param = ParamTable[p];
+    const ParamEntry& param = tables().params[p];
     Operand argument;
     compile_expression(token, argument);
     if (!coerce_operand(param.type, param.ref_level, argument)) load_accumulator(argument);
@@ -41,7 +42,7 @@ void compile_arguments(const FunctionEntry& function, Token& token) {
 
 void compile_call(uint16_t function, uint16_t prefixes, Token& token, Operand& op) {
   for (uint16_t r : {REG_ES, REG_DI, REG_SI, REG_DX, REG_AX}) save_register(r);
-  const FunctionEntry& entry = FunctionTable[function];
+  const FunctionEntry& entry = tables().functions[function];
   uint16_t size = result_size(entry);
   if (!next_token(token).is("(")) fatal_error(Msg::NO_BRACKET);
   next_token(token);

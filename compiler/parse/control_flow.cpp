@@ -13,6 +13,7 @@
 #include "codegen/branches.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"
+#include "compilation.h"
 #include "decl/declaration_reports.h"
 #include "decl/frame.h"
 #include "decl/tables.h"
@@ -43,15 +44,15 @@ namespace {
 // Jumps to the end of one "select" that can be open at once.
 constexpr uint16_t MAX_SELECT_JUMPS = 64;
 
-BlockState save_block_state() { return {frame.locals_size, LocalTable.count, DimTable.count}; }
+BlockState save_block_state() { return {frame().locals_size, tables().locals.count, tables().dims.count}; }
 
 void restore_block_state(const BlockState& block) {
-  frame.locals_size = block.locals_size;
-  if (LocalTable.count > block.local_count) {
-    LocalTable.truncate(block.local_count);
+  frame().locals_size = block.locals_size;
+  if (tables().locals.count > block.local_count) {
+    tables().locals.truncate(block.local_count);
     observe_scope_closed(block.local_count);
   }
-  DimTable.count = block.dim_count;
+  tables().dims.count = block.dim_count;
 }
 
 // A new label placed on a "nop" line.
@@ -72,8 +73,8 @@ void place_label_for(Jump jump) {
 // which "loop" and the jump back go to, is placed.
 void enter_loop(LoopState& loop) {
   loop.block = save_block_state();
-  loop.outer = statement_state.loop;
-  statement_state.loop = &loop;
+  loop.outer = statement_state().loop;
+  statement_state().loop = &loop;
   loop.head = place_new_label();
 }
 
@@ -91,14 +92,14 @@ void leave_loop(LoopState& loop, Label exit_label) {
   release_waiting_jumps(loop.exit_count);
   while (loop.exit_count > 0) resolve_jump(loop.exits[--loop.exit_count], exit_label);
   emit_label(exit_label);
-  statement_state.loop = loop.outer;
+  statement_state().loop = loop.outer;
   restore_block_state(loop.block);
 }
 
 }  // namespace
 
 Label compile_condition(Token& token, const char* follower, Msg missing) {
-  reset_registers();
+  start_register_tracking();
   Operand condition;
   compile_expression(token, condition);
   if (!token.is(follower)) fatal_error(missing);
@@ -190,12 +191,12 @@ void compile_while(Token& token) {
 
 // loop -> "loop"   (back to the head of the innermost loop)
 void compile_loop(Token&) {
-  if (statement_state.loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
-  emit_jump(statement_state.loop->head);
+  if (statement_state().loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
+  emit_jump(statement_state().loop->head);
 }
 
 // exit -> "exit"   (to the end of the innermost loop)
 void compile_exit(Token&) {
-  if (statement_state.loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
-  emit_loop_exit(*statement_state.loop);
+  if (statement_state().loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
+  emit_loop_exit(*statement_state().loop);
 }

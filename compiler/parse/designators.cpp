@@ -9,6 +9,7 @@
 
 #include "codegen/indexing.h"
 #include "codegen/loads.h"
+#include "compilation.h"
 #include "decl/frame.h"
 #include "decl/sizes.h"
 #include "decl/tables.h"
@@ -22,7 +23,7 @@ namespace {
 struct Designator {
   uint16_t prefixes = 0;   // the "@" written in front of the name
   uint16_t levels_left = 0;  // reference levels declared and not yet followed
-  uint16_t dim = 0;        // next DimTable entry of the component to index
+  uint16_t dim = 0;        // next tables().dims entry of the component to index
   uint16_t dim_end = 0;
   bool callable = false;   // a call written without "@", nothing selected from it
 };
@@ -45,9 +46,9 @@ void make_variable(const VariableEntry& entry, OperandKind kind, Operand& op, De
 
 bool find_parameter(const NameKey& name, Operand& op, Designator& d) {
   if (!in_function_body()) return false;
-  const FunctionEntry& function = FunctionTable[frame.current_function];
+  const FunctionEntry& function = tables().functions[frame().current_function];
   for (uint16_t p = function.first_param; p < function.end_param; ++p) {
-    const ParamEntry& param = ParamTable[p];
+    const ParamEntry& param = tables().params[p];
     if (!param.name.matches(name)) continue;
     op = Operand{};
     op.type = param.type;
@@ -78,17 +79,17 @@ void make_constant(const ConstantEntry& constant, Operand& op, Designator& d) {
 
 // The first table that knows the name wins.
 bool look_up_object(const NameKey& name, Operand& op, Designator& d) {
-  if (uint16_t i = find_local(name); i < LocalTable.count) {
-    make_variable(LocalTable[i], OperandKind::LOCAL, op, d);
+  if (uint16_t i = find_local(name); i < tables().locals.count) {
+    make_variable(tables().locals[i], OperandKind::LOCAL, op, d);
     return true;
   }
   if (find_parameter(name, op, d)) return true;
-  if (uint16_t i = find_global(name); i < GlobalTable.count) {
-    make_variable(GlobalTable[i], OperandKind::GLOBAL, op, d);
+  if (uint16_t i = find_global(name); i < tables().globals.count) {
+    make_variable(tables().globals[i], OperandKind::GLOBAL, op, d);
     return true;
   }
-  if (uint16_t i = find_constant(name); i < ConstantTable.count) {
-    make_constant(ConstantTable[i], op, d);
+  if (uint16_t i = find_constant(name); i < tables().constants.count) {
+    make_constant(tables().constants[i], op, d);
     return true;
   }
   return false;
@@ -102,9 +103,9 @@ void look_up_name(Token& token, Operand& op, Designator& d) {
     return;
   }
   uint16_t f = find_function(name);
-  if (f >= FunctionTable.count) fatal_error(Msg::NO_IDENTIFIER);
+  if (f >= tables().functions.count) fatal_error(Msg::NO_IDENTIFIER);
   compile_call(f, d.prefixes, token, op);
-  d.levels_left = FunctionTable[f].ref_level;
+  d.levels_left = tables().functions[f].ref_level;
   d.callable = d.prefixes == 0;
 }
 
@@ -137,7 +138,7 @@ bool compile_array_indices(Token& token, Operand& op, Designator& d) {
     if (d.dim == first) {
       start_element_number();
     } else {
-      add_dimension(DimTable[d.dim]);
+      add_dimension(tables().dims[d.dim]);
     }
   }
   index_by_element_number(op, object_size(op.type, d.levels_left));
@@ -162,11 +163,11 @@ void compile_pointer_indices(Token& token, Operand& op, Designator& d) {
 void compile_field(Token& token, Operand& op, Designator& d) {
   for (; d.levels_left > 0; --d.levels_left) load_pointer(op);
   next_token(token);
-  const TypeEntry& type = TypeTable[op.type];
+  const TypeEntry& type = tables().types[op.type];
   uint16_t f = type.first_field;
-  while (f < type.end_field && !FieldTable[f].name.is(token.text)) ++f;
+  while (f < type.end_field && !tables().fields[f].name.is(token.text)) ++f;
   if (f >= type.end_field) fatal_error(Msg::NO_FIELD);
-  const FieldEntry& field = FieldTable[f];
+  const FieldEntry& field = tables().fields[f];
   advance_operand(op, field.offset);
   op.type = field.type;
   d.dim = field.first_dim;

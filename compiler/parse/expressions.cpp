@@ -13,6 +13,7 @@
 #include "codegen/loads.h"
 #include "codegen/registers.h"
 #include "codegen/unary_ops.h"
+#include "compilation.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
 #include "parse/designators.h"
@@ -77,7 +78,7 @@ void hold_in_registers(Operand& op, uint16_t type) {
   op.type = type;
   op.kind = OperandKind::REG;
   op.offset = 0;
-  op.held_size = static_cast<int16_t>(TypeTable[type].size);
+  op.held_size = static_cast<int16_t>(tables().types[type].size);
 }
 
 // primary -> "(" expression ")"
@@ -165,7 +166,7 @@ void compile_binary_operators(uint16_t above, Token& token, Operand& op) {
 // comparisons, 3 + -, 4 * / %) takes only the operators that bind tighter;
 // with `above` 0 it takes every operator. Outside VALUE it takes none.
 void compile_operand(ExpressionContext context, uint16_t above, Token& token, Operand& op) {
-  NestingGuard nesting(statement_state.expression_depth, Msg::EXPRESSION_TOO_DEEP);
+  NestingGuard nesting(statement_state().expression_depth, Msg::EXPRESSION_TOO_DEEP);
   if (compile_primary(context, above, token, op)) return;
   if (context == ExpressionContext::VALUE) compile_binary_operators(above, token, op);
 }

@@ -3,6 +3,7 @@
 // call loads them.
 #include "parse/literals.h"
 
+#include "compilation.h"
 #include "decl/string_pool.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"

@@ -6,6 +6,7 @@
 #include "codegen/loads.h"
 #include "codegen/registers.h"
 #include "codegen/stores.h"
+#include "compilation.h"
 #include "decl/declaration_reports.h"
 #include "decl/declarator.h"
 #include "decl/frame.h"
@@ -26,7 +27,7 @@ void compile_initialiser(const VariableEntry& local, Token& token) {
   target.ref_level = local.ref_level;
   target.indexed = false;
   target.is_value = true;
-  reset_registers();
+  start_register_tracking();
   Operand value;
   compile_expression(next_token(token), value);
   if (!coerce_operand(target.type, target.ref_level, value)) load_accumulator(value);
@@ -38,7 +39,7 @@ void compile_local_declarator(uint16_t type, Token& token) {
   Declarator declarator;
   read_declarator(
       DeclarationKind::LOCAL, type, token, declarator,
-      [](const char* name) { return find_local(name) < LocalTable.count; }, LocalTable.full());
+      [](const char* name) { return find_local(name) < tables().locals.count; }, tables().locals.full());
   VariableEntry local;
   local.name = declarator.name;
   local.type = type;
@@ -47,9 +48,9 @@ void compile_local_declarator(uint16_t type, Token& token) {
   local.ref_level = declarator.ref_level;
   local.offset = allocate_local(declarator.size);
   if (token.is("=")) compile_initialiser(local, token);
-  LocalTable.next() = local;
-  LocalTable.append();
-  observe_local(static_cast<uint16_t>(LocalTable.count - 1), declarator.source_line);
+  tables().locals.next() = local;
+  tables().locals.append();
+  observe_local(static_cast<uint16_t>(tables().locals.count - 1), declarator.source_line);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "parse/program.h"
 
 #include "codegen/frames.h"
+#include "compilation.h"
 #include "decl/declaration_reports.h"
 #include "decl/declarations.h"
 #include "decl/frame.h"
@@ -17,7 +18,7 @@ namespace {
 void compile_body(Label label, Token& token) {
   OutputPosition frame_line = emit_frame_entry(label);
   compile_statements_until(next_token(token), {"end"});
-  emit_frame_size(frame_line, frame.frame_size);
+  emit_frame_size(frame_line, frame().frame_size);
   emit_frame_exit();
 }
 
@@ -26,16 +27,16 @@ void compile_body(Label label, Token& token) {
 void compile_function_body(uint16_t function, Token& token) {
   enter_function_frame(function);
   Label label = new_label();
-  FunctionTable[function].label = label;
-  observe_body_begun(label, FunctionTable[function].source_line);
+  tables().functions[function].label = label;
+  observe_body_begun(label, tables().functions[function].source_line);
   compile_body(label, token);
-  emit_function_return(frame.params_size);
-  observe_body_ended(frame.frame_size, reader.line_number);
+  emit_function_return(frame().params_size);
+  observe_body_ended(frame().frame_size, reader().line_number);
 }
 
 // main-program -> "begin" { statement } "end"
 void compile_main_program(Jump to_main, Token& token) {
-  uint64_t source_line = reader.line_number;
+  uint64_t source_line = reader().line_number;
   Label label = new_label();
   resolve_jump(to_main, label);
   release_waiting_jumps(1);
@@ -43,11 +44,11 @@ void compile_main_program(Jump to_main, Token& token) {
   observe_body_begun(label, source_line);
   compile_body(label, token);
   emit_program_exit();
-  observe_body_ended(frame.frame_size, reader.line_number);
+  observe_body_ended(frame().frame_size, reader().line_number);
 }
 
 void compile_top_level(Jump to_main) {
-  Token& token = reader.token;
+  Token& token = reader().token;
   for (;;) {
     next_token(token);
     if (token.is("begin")) {
@@ -58,7 +59,7 @@ void compile_top_level(Jump to_main) {
       compile_constant_declaration(token);
     } else if (token.is("struct")) {
       compile_structure_declaration(token);
-    } else if (uint16_t type = find_type(token.text); type < TypeTable.count) {
+    } else if (uint16_t type = find_type(token.text); type < tables().types.count) {
       uint16_t function = compile_global_declaration(type, token);
       if (function != NO_BODY) compile_function_body(function, token);
     } else {

@@ -11,6 +11,7 @@
 #include "codegen/registers.h"
 #include "codegen/stores.h"
 #include "codegen/unary_ops.h"
+#include "compilation.h"
 #include "decl/frame.h"
 #include "decl/sizes.h"
 #include "decl/tables.h"
@@ -19,17 +20,13 @@
 #include "parse/nesting.h"
 #include "parse/statement_forms.h"
 
-StatementState statement_state;
-
-void reset_statement_state() { statement_state = StatementState{}; }
-
 void count_waiting_jumps(uint16_t count) {
-  if (statement_state.waiting_jumps + count > MAX_WAITING_JUMPS) fatal_error(Msg::OUT_OF_MEMORY);
-  statement_state.waiting_jumps = static_cast<uint16_t>(statement_state.waiting_jumps + count);
+  if (statement_state().waiting_jumps + count > MAX_WAITING_JUMPS) fatal_error(Msg::OUT_OF_MEMORY);
+  statement_state().waiting_jumps = static_cast<uint16_t>(statement_state().waiting_jumps + count);
 }
 
 void release_waiting_jumps(uint16_t count) {
-  statement_state.waiting_jumps = static_cast<uint16_t>(statement_state.waiting_jumps - count);
+  statement_state().waiting_jumps = static_cast<uint16_t>(statement_state().waiting_jumps - count);
 }
 
 namespace {
@@ -37,7 +34,7 @@ namespace {
 // assignment -> designator "=" expression ";"
 // call       -> designator ";"   (a bare call, see compile_designator)
 void compile_assignment(Token& token) {
-  reset_registers();
+  start_register_tracking();
   Operand target;
   compile_expression_in(ExpressionContext::STATEMENT, token, target);
   if (token.is(";")) return;
@@ -51,7 +48,7 @@ void compile_assignment(Token& token) {
 
 // inc -> "inc" designator ";"   dec -> "dec" designator ";"
 void compile_step(Token& token, bool up) {
-  reset_registers();
+  start_register_tracking();
   Operand target;
   compile_expression_in(ExpressionContext::TARGET, next_token(token), target);
   if (target.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
@@ -88,16 +85,16 @@ void compile_return(Token& token) {
     emit_program_exit();
     return;
   }
-  const FunctionEntry& function = FunctionTable[frame.current_function];
+  const FunctionEntry& function = tables().functions[frame().current_function];
   if (object_size(function.type, function.ref_level) > 0) {
-    reset_registers();
+    start_register_tracking();
     Operand value;
     compile_expression(next_token(token), value);
     if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
     load_return_value(function, value);
   }
   emit_frame_exit();
-  emit_function_return(frame.params_size);
+  emit_function_return(frame().params_size);
 }
 
 // asm -> "asm" the rest of the line, copied whole without its leading
@@ -120,14 +117,14 @@ constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
 
 // statement -> keyword-statement | TYPE declarators ";" | assignment | call
 void compile_statement(Token& token) {
-  NestingGuard nesting(statement_state.depth, Msg::STATEMENTS_TOO_DEEP);
+  NestingGuard nesting(statement_state().depth, Msg::STATEMENTS_TOO_DEEP);
   for (const StatementKeyword& form : STATEMENT_KEYWORDS) {
     if (token.first() == form.keyword[0] && token.is(form.keyword)) {
       form.compile(token);
       return;
     }
   }
-  if (uint16_t type = find_type(token.text); type < TypeTable.count) {
+  if (uint16_t type = find_type(token.text); type < tables().types.count) {
     compile_local_declaration(type, token);
     return;
   }

@@ -5,20 +5,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "compilation.h"
 #include "front/reader.h"
 
-struct LoopState;
-
-// State of the statement and expression compilers, set at every start.
-struct StatementState {
-  LoopState* loop = nullptr;      // the innermost open loop; none outside every loop
-  uint16_t waiting_jumps = 0;     // see count_waiting_jumps
-  uint16_t depth = 0;             // statements being compiled, the innermost included
-  uint16_t expression_depth = 0;  // expressions being compiled, likewise
-};
-extern StatementState statement_state;
-
-void reset_statement_state();
 
 // Forward jumps that wait for a label further on: the head's jump to the
 // main program, from the head until "begin", and the exits of every open

@@ -41,6 +41,7 @@ TEST(Stores, IntoGlobals) {
       {"reference", "byte a; word @p; byte c; word g;", "@p = @g;", {F, 6, 0, DS_LOW, DS_HIGH, F}},
       {"indexed reference", "word @pa[2]; byte i; word g;", "i = 1; @pa[i] = @g;",
        {F, F, F, F, 9, 0, DS_LOW, DS_HIGH, 1}},
+      {"reference to a 3-byte structure", "byte a; O @p; byte c; O o;", "@p = @o;", {F, 6, 0, DS_LOW, DS_HIGH, F}},
       {"NULL", "byte a; word @p; byte c;", "@p = NULL;", {F, 0, 0, 0, 0, F}},
       {"four-byte structure", "byte a; S s; byte c;", "s = mk(4660, 22136);", {F, 0x34, 0x12, 0x78, 0x56, F}},
       {"through a reference", "byte a; word w; byte c; word @p;", "@p = @w; p = 4660;", {F, 0x34, 0x12, F}},

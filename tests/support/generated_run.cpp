@@ -27,7 +27,7 @@ std::string hex(unsigned value) {
 }
 
 std::string stop_text(const cpu8086::StopInfo& stop) {
-  const char* reason = "the budget was spent";
+  const char* reason = "the instruction budget was spent";
   switch (stop.reason) {
     case cpu8086::Stop::BUDGET: break;
     case cpu8086::Stop::HALT: reason = "HLT"; break;
@@ -47,6 +47,7 @@ bool run_to_exit(cpu8086::Cpu& cpu, GeneratedRun& run) {
     uint64_t done = cpu.instructions();
     if (done >= INSTRUCTION_BUDGET) break;
     cpu8086::StopInfo stop = cpu.run(INSTRUCTION_BUDGET - done);
+    if (stop.reason == cpu8086::Stop::BUDGET) continue;  // the count is looked at above
     if (stop.reason != cpu8086::Stop::INTERRUPT) {
       run.failure = stop_text(stop);
       return false;

@@ -55,7 +55,7 @@ std::vector<Command> commands() {
   }
   for (std::string script : {"deps", "wasm_build"}) {
     std::string path = "scripts/" + script + ".sh";
-    table.push_back({script + ".sh", path, "usage: " + path + "\n",
+    table.push_back({script + ".sh", path, "usage: " + path + (script == "deps" ? " [--build]\n" : "\n"),
                      {{{"--bogus"}, script + ".sh: unknown option --bogus" + try_help(path)},
                       {{"now"}, script + ".sh: unexpected argument now" + try_help(path)}}});
   }

@@ -70,7 +70,7 @@ class DosrunSandboxTest : public ::testing::Test {
     ProcessRun nasm = assemble_with_nasm(dir_.path(), PRELUDE + body, binary);
     EXPECT_EQ(nasm.status, 0) << nasm.err;
     dir_.write("PROG.COM", binary);
-    return shell_quote(tools().dosrun) + " " + options + " " + shell_quote(dir_.file("PROG.COM"));
+    return shell_quote(dosrun_) + " " + options + " " + shell_quote(dir_.file("PROG.COM"));
   }
 
   static std::string substitute(const std::string& shell, const std::string& command) {
@@ -92,6 +92,14 @@ class DosrunSandboxTest : public ::testing::Test {
 
   ScratchDir dir_;
   fs::path root_;
+  std::string dosrun_ = tools().dosrun;
+};
+
+// The names' table on dosrun as built, which opens beneath the root with
+// openat2 where the kernel has it, and on the build that walks alone.
+class DosrunNames : public DosrunSandboxTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  DosrunNames() { dosrun_ = GetParam(); }
 };
 
 // A program making each call of `cases` in turn and reporting its answer.
@@ -119,7 +127,7 @@ std::string answers(const std::vector<NameCase>& cases) {
 // Every way out of the root a name can try, every kind of link, the names
 // DOS refuses and the devices: what each open or create answers, and that
 // nothing outside the root was read, made or changed.
-TEST_F(DosrunSandboxTest, NamesResolveBeneathTheRootOnly) {
+TEST_P(DosrunNames, StayBeneathTheRoot) {
   dir_.write("SECRET.TXT", SECRET);
   write_in_root("REAL.TXT", "real");
   write_in_root("mixed.Txt", "mixed");
@@ -176,6 +184,7 @@ TEST_F(DosrunSandboxTest, NamesResolveBeneathTheRootOnly) {
       {"NUL.TXT", Call::OPEN, "0 0005"},
       {"con.txt", Call::CREATE, "0 0005"},
       {"SUB\\AUX", Call::CREATE, "0 0005"},
+      {"NODIR\\AUX", Call::CREATE, "1 0003"},
       {"PRN", Call::OPEN, "0 0005"},
       {"CON\\X.TXT", Call::CREATE, "1 0003"},
       // New files get their 8.3 name in upper case.
@@ -202,6 +211,12 @@ TEST_F(DosrunSandboxTest, NamesResolveBeneathTheRootOnly) {
   EXPECT_FALSE(dir_.exists("EVIL.TXT"));
   EXPECT_EQ(dir_.read("root/REAL.TXT"), "real");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, DosrunNames,
+                         ::testing::Values(tools().dosrun, std::string(DOSRUN_WALK_ONLY_PATH)),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.index == 0 ? "AsBuilt" : "WalkOnly";
+                         });
 
 // The default root is the folder dosrun runs in: a program started there
 // does not see the folder above it.
@@ -320,6 +335,42 @@ block:  times 600 db 'q'
     EXPECT_EQ(r.out, c.out) << r.err;
     EXPECT_EQ(fs::file_size(root_ / "Q.BIN"), c.size);
   }
+}
+
+// A disk that fills: a tmpfs of 64 KB as the root, mounted in a namespace of
+// the test's own (skipped where the system allows none). The write that
+// meets the end writes what fits and answers with that count, the next one
+// "disk full", never "access denied".
+TEST_F(DosrunSandboxTest, TmpfsFullShortCountThenError) {
+  if (run("exit 0\n", "", "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs . && cd \"$PWD\" && %s'").status != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted in a namespace here";
+  ProcessRun r = run(R"(
+        mov dx, name
+        xor cx, cx
+        dos 0x3C
+        mov bx, ax
+again:  mov dx, block
+        mov cx, 600
+        dos 0x40
+        jc full
+        cmp ax, cx
+        je again
+        clc                     ; the write's carry, clear here, not the comparison's
+        call report
+        jmp again
+full:   call report
+        exit 0
+name:   db 'F.BIN', 0
+block:  times 600 db 'f'
+)",
+                     "--disk-limit 0", "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs . && cd \"$PWD\" && %s'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.size(), 14u) << r.out;
+  EXPECT_EQ(r.out.substr(0, 2), "0 ");
+  unsigned short_count = std::stoul(r.out.substr(2, 4), nullptr, 16);
+  EXPECT_GT(short_count, 0u);
+  EXPECT_LT(short_count, 600u);
+  EXPECT_EQ(r.out.substr(7), "1 0027 ");
 }
 
 // A program waiting in a host call (opening a FIFO nobody writes to,

@@ -448,6 +448,9 @@ TEST_F(DosrunTest, UnsupportedCallsAndOpsStopWith3) {
       {"", "hlt", "HLT"},
       {"", "in al, dx", "port I/O is not supported: in al, dx"},
       {"", "es out 0x60, ax", "port I/O is not supported: out 60h, ax"},
+      // F1h is a prefix to the 8086 as F0h is; the instruction is the one after.
+      {"", "db 0xF1\nin al, 0x60", "port I/O is not supported: in al, 60h"},
+      {"", "db 0xF1, 0xF2, 0x26\nout dx, al", "port I/O is not supported: out dx, al"},
       {create_file + "mov ah, 0x40", "int 0x21", "int 21h function 40h: writing 0 bytes (truncating a file) is not supported"},
       {create_file + "mov ax, 0x4200\nmov cx, 0xFFFF\nmov dx, cx", "int 0x21",
        "int 21h function 42h: the position lies before the start of the file or beyond 2 GB"},
@@ -488,17 +491,46 @@ TEST_F(DosrunTest, BadProgramsEndWithAMessage) {
       // (after 32,767 calls here, well within the limit).
       {"a stack that wraps",
        "mov ax, cs\nadd ax, 0x2000\nmov ss, ax\njmp recurse\ntimes 0x200 - ($ - $$) nop\nrecurse: call recurse\n", 3,
-       "the stack wrapped around its segment (SS = 2800h) at 0800:0300\n"},
+       "the stack wrapped around its segment (SS = 2800h): call at 0800:0300\n"},
       {"an interrupt entry that would wrap the stack",
        "xor ax, ax\nmov es, ax\nmov word [es:0x60*4], 0\nmov [es:0x60*4+2], cs\nmov sp, 4\njmp here\n"
        "times 0x200 - ($ - $$) nop\nhere: int 0x60\n", 3,
-       "the stack wrapped around its segment (SS = 0800h) at 0800:0300\n"},
+       "the stack wrapped around its segment (SS = 0800h): int 60h at 0800:0300\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProcessRun r = run(c.body, "--limit 100000");
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// A push that would wrap SP (from 0 to FFFEh) stops the run; the message
+// names the instruction, past its prefixes.
+TEST_F(DosrunTest, StackWrapsNameTheInstruction) {
+  struct Case {
+    std::string setup;
+    std::string instruction;  // placed at 0800:0300
+    std::string name;
+  };
+  const std::string own_divide_handler = "xor ax, ax\nmov es, ax\nmov word [es:0], handler\nmov [es:2], cs\nmov bl, 0\n";
+  const Case cases[] = {
+      {"", "push ax", "push ax"},
+      {"", "push ds", "push ds"},
+      {"", "pushf", "pushf"},
+      {"", "push word [0x80]", "push word [mem]"},
+      {"", "db 0xF1\npush bp", "push bp"},
+      {"", "call 0x0400", "call"},
+      {"", "call 0x0800:0x0400", "call far"},
+      {"", "call word [0x80]", "call"},
+      {own_divide_handler, "div bl", "div"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instruction);
+    ProcessRun r = run(c.setup + "mov sp, 0\njmp here\ntimes 0x200 - ($ - $$) nop\nhere: " + c.instruction +
+                       "\nexit 0\nhandler: iret\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "dosrun: the stack wrapped around its segment (SS = 0800h): " + c.name + " at 0800:0300\n");
   }
 }
 
@@ -597,9 +629,16 @@ TEST_F(DosrunTest, CommandLineErrorsAreDosrunsOwn) {
   EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun)).status, 125);
   EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " --limit x PROG.COM").status, 125);
   EXPECT_EQ(run_shell(dir_.path(), shell_quote(tools().dosrun) + " MISSING.COM").status, 125);
+  for (const char* bad : {"--disk-limit 12x", "--disk-limit K", "--disk-limit 99999999999999G", "--root ''"}) {
+    ProcessRun r = run_shell(dir_.path(), shell_quote(tools().dosrun) + " " + bad + " PROG.COM");
+    EXPECT_EQ(r.status, 125) << bad;
+    EXPECT_NE(r.err.find(std::string(bad).substr(0, 6)), std::string::npos) << r.err;
+  }
   ProcessRun help = run_shell(dir_.path(), shell_quote(tools().dosrun) + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_NE(help.out.find("--time-limit S   stop after S seconds (default: 60; 0 for no limit)"), std::string::npos)
-      << help.out;
+  for (const char* line : {"--time-limit S   stop after S seconds (default: 60; 0 for no limit)",
+                           "--root DIR       the folder that is the program's drive C:",
+                           "--disk-limit N   bytes the program may write to files"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/com_limits.h"
 #include "files.h"
 #include "scratch_dir.h"
 #include "terminal_process.h"
@@ -91,6 +92,10 @@ std::vector<Invocation> invocations() {
        "", {"prog.vld"}},
       {"run_name_in_another_case", {{"Prog.Vld", PRINTS_A}}, RUN + " --raw pROG.vld", Stream::PIPE, 0, "A",
        "\rPROG.VLD(2)\rPROG.VLD(3)\rPROG.VLD(4)\rPROG.VLD(5)\n", {"Prog.Vld"}},
+      {"run_root_and_disk_limit_go_to_dosrun", {{"prog.vld", PRINTS_A}},
+       RUN + " --disk-limit 1k --root missing prog", Stream::PIPE, 125, "",
+       "dosrun: cannot open the folder missing as the drive's root\n",
+       {"prog.vld"}},
       {"run_tail_and_exit_status", {{"prog.vld", ECHOES_TAIL_AND_EXITS_5}}, RUN + " prog Zed", Stream::PIPE, 5,
        "Z", "", {"prog.vld"}},
       // The file named exactly wins over one that differs in case; with none
@@ -195,8 +200,10 @@ TEST(ToolHelp, PrintsTheUsageOfEveryOption) {
   };
   const Case cases[] = {
       {RUN + " --count --help prog",
-       "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n",
-       {"--count", "--limit N", "--time-limit S", "default 60", "--raw", "-h, --help", "4 a line", "125"}},
+       "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] [--root DIR]\n"
+       "                   [--disk-limit N] PROG[.VLD] [ARGS...]\n",
+       {"--count", "--limit N", "--time-limit S", "default 60", "--root DIR", "--disk-limit N", "--raw",
+        "-h, --help", "4 a line", "125"}},
       {BUILD + " prog --help",
        "usage: veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]\n",
        {"-o FILE", "--raw", "-h, --help", "4 a line", "125"}},
@@ -318,6 +325,32 @@ TEST(VeldrinBuild, BuildsASourceInAReadOnlyFolder) {
   fs::remove_all(kept.parent_path());
   EXPECT_EQ(nowhere.err.substr(line_end + 1), "veldrin-build: cannot create locked/q.com: Permission denied\n");
   EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
+}
+
+// A program past a .COM's size is refused in dosrun's words, at the line of
+// the .ASM that passes it, and no .COM is written: the largest that fits
+// builds.
+TEST(VeldrinBuild, RefusesAProgramLargerThanACom) {
+  struct Case {
+    int nops;
+    int status;
+  };
+  // The compiler's head and tail take 30 bytes of the image around the nops.
+  for (Case c : {Case{65278 - 30, 0}, Case{65278 - 29, 4}, Case{140000, 4}}) {
+    SCOPED_TRACE(c.nops);
+    ScratchDir dir;
+    std::string body;
+    for (int i = 0; i < c.nops; ++i) body += "  asm nop\n";
+    dir.write("prog.vld", "begin\n" + body + "end\n");
+    ProcessRun r = test_support::run_shell(dir.path(), BUILD + " prog");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(dir.read("PROG.COM").size(), 65278u);
+      continue;
+    }
+    EXPECT_NE(r.err.find("\": " + com_size_refusal() + "\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("PROG.COM"));
+  }
 }
 
 TEST(VeldrinBuild, NamesTheOutputWithO) {

@@ -10,6 +10,7 @@
 #include "hex_text.h"
 #include "scratch_dir.h"
 #include "toolchain.h"
+#include "common/com_limits.h"
 #include "vasm/assembler.h"
 
 using test_support::ProcessRun;
@@ -209,6 +210,22 @@ TEST(VasmLabels, OffsetsInConstantsAndData) {
   EXPECT_EQ(hex_of(image), "EB 08 00 01 FF FF 49 74 27 73 B8 0D 01 05 00 00 81 FB 0B 01");
 }
 
+// A .COM holds 65,278 bytes: a program of that size assembles, one byte
+// more is refused at the line that passes it, and the lines after it are
+// never read.
+TEST(VasmRefusals, TheSizeOfACom) {
+  EXPECT_EQ(image_of(padding(65278)).size(), 65278u);
+  int lines_read = 0;
+  const std::string source = program_of(padding(65277) + "        nop\r\n        nop\r\n" + padding(100000));
+  NextLine lines = lines_of(source);
+  Assembly assembly = assemble_program_lines([&](std::string& line) { return lines(line) && ++lines_read > 0; });
+  ASSERT_TRUE(assembly.refused);
+  EXPECT_EQ(assembly.refused->line, 4);
+  EXPECT_EQ(assembly.refused->text, "        nop");
+  EXPECT_EQ(assembly.refused->reason, com_size_refusal());
+  EXPECT_EQ(lines_read, 4);
+}
+
 TEST(VasmRefusals, WhatNasmWouldNotAssemble) {
   struct RefusalCase {
     const char* name;
@@ -226,8 +243,8 @@ TEST(VasmRefusals, WhatNasmWouldNotAssemble) {
        "        jmp     short @00002", "out of range"},
       {"loop out of reach", "@00002: " + padding(127).substr(8) + "        loop    @00002\r\n", 3,
        "        loop    @00002", "out of range"},
-      {"near jump beyond 64 KB", "        call    near ptr @00002\r\n" + padding(65536) + "@00002: nop\r\n", 2,
-       "        call    near ptr @00002", "near jump is out of range"},
+      {"a program larger than a .COM", "        call    near ptr @00002\r\n" + padding(65275) + "@00002: nop\r\n", 4,
+       "@00002: nop", "larger than a .COM program can be (at most 65278 bytes)"},
       {"loop written short", "@00002: loop    short @00002\r\n", 2, "@00002: loop    short @00002", "always short"},
       {"the adapter's refusals", "        nop\r\n        push    5\r\n", 3, "        push    5",
        "cannot push a constant"},

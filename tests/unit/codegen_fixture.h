@@ -20,6 +20,7 @@
 #include "front/console.h"
 #include "front/diagnostics.h"
 #include "front/writer.h"
+#include "test_compilation.h"
 #include "text/messages.h"
 
 using Lines = std::vector<std::string>;
@@ -44,7 +45,7 @@ inline void make_live(unsigned set) {
 // Records that register r was pushed earlier in the statement (its flag is
 // clear until it is popped).
 inline void mark_pushed(uint16_t r) {
-  registers.save_stack[registers.save_count++] = r;
+  registers().save_stack[registers().save_count++] = r;
   clear_live(r);
 }
 
@@ -154,8 +155,6 @@ class CodegenTest : public ::testing::Test {
     path_ = (std::filesystem::temp_directory_path() /
              ("codegen_" + std::to_string(getpid()) + "_" + test->name() + ".asm"))
                 .string();
-    reset_tables();
-    enter_predefined_types();
     restart();
     console_set_sink([&](std::string_view bytes) { console_.append(bytes); });
   }
@@ -166,8 +165,9 @@ class CodegenTest : public ::testing::Test {
     close_output();
     DosFile file;
     ASSERT_TRUE(file.create(path_, FileMode::TEXT));
-    reset_writer(std::move(file));
-    reset_registers();
+    writer() = WriterState{};
+    registers() = RegisterState{};
+    start_writing(writer(), std::move(file));
   }
 
   void TearDown() override {
@@ -178,13 +178,13 @@ class CodegenTest : public ::testing::Test {
 
   // A complete structure type with the given size.
   uint16_t structure(const char* name, uint16_t size, bool defined = true) {
-    TypeEntry& entry = TypeTable.next();
+    TypeEntry& entry = tables().types.next();
     entry = TypeEntry{};
     entry.name.set(name);
     entry.size = size;
     entry.defined = defined ? 1 : 0;
-    TypeTable.append();
-    return static_cast<uint16_t>(TypeTable.count - 1);
+    tables().types.append();
+    return static_cast<uint16_t>(tables().types.count - 1);
   }
 
   // Everything written so far, one entry per line; each line must end in
@@ -223,6 +223,7 @@ class CodegenTest : public ::testing::Test {
     return {};
   }
 
+  TestCompilation compilation_;
   std::string console_;
   std::string path_;
 };

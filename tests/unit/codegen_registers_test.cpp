@@ -21,13 +21,13 @@ TEST_F(RegisterTracking, EachRegisterHasItsPushAndPopLine) {
     expected.push_back(std::string("        push    ") + c.name);
     expected.push_back(std::string("        pop     ") + c.name);
   }
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(written(), expected);
 }
 
 TEST_F(RegisterTracking, SaveOfAFreeRegisterWritesNothing) {
   save_register(REG_DX);
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_TRUE(written().empty());
 }
 
@@ -44,7 +44,7 @@ TEST_F(RegisterTracking, RestorePopsWhatCameAfter) {
   EXPECT_EQ(live_set(), 0u);
   restore_register(REG_AX);
   EXPECT_EQ(live_set(), AX | DI);
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(written(), code({"push    AX", "push    DI", "pop     DI", "pop     AX"}));
 }
 
@@ -53,10 +53,10 @@ TEST_F(RegisterTracking, NewerLiveValueStacksTheOlder) {
   save_register(REG_AX);
   set_live(REG_AX);  // a newer value arrives in AX
   restore_register(REG_AX);
-  EXPECT_EQ(registers.save_count, 1);
+  EXPECT_EQ(registers().save_count, 1);
   clear_live(REG_AX);  // the newer value is consumed
   restore_register(REG_AX);
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(written(), code({"push    AX", "pop     AX"}));
 }
 
@@ -65,7 +65,7 @@ TEST_F(RegisterTracking, SameRegisterSavedSeveralTimes) {
     set_live(REG_DX);
     save_register(REG_DX);
   }
-  ASSERT_EQ(registers.save_count, 3);
+  ASSERT_EQ(registers().save_count, 3);
   for (int i = 0; i < 3; ++i) {
     restore_register(REG_DX);
     clear_live(REG_DX);
@@ -76,8 +76,8 @@ TEST_F(RegisterTracking, SameRegisterSavedSeveralTimes) {
 TEST_F(RegisterTracking, ResetForgetsTheStackWithoutPops) {
   make_live(AX | ES);
   save_register(REG_ES);
-  reset_registers();
-  EXPECT_EQ(registers.save_count, 0);
+  start_register_tracking();
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(live_set(), 0u);
   EXPECT_EQ(written(), code({"push    ES"}));
 }
@@ -87,7 +87,7 @@ TEST_F(RegisterTracking, The129thSaveWritesItsPushThenFails) {
     set_live(REG_SI);
     save_register(REG_SI);
   }
-  EXPECT_EQ(registers.save_count, SAVE_STACK_MAX);
+  EXPECT_EQ(registers().save_count, SAVE_STACK_MAX);
   set_live(REG_DI);
   EXPECT_EQ(fatal_message([] { save_register(REG_DI); }), console_text(OUT_OF_MEMORY_TEXT));
   Lines lines = written();

@@ -32,7 +32,7 @@ class SecondaryLoad : public CodegenTest {
       load_secondary(c.op);
       EXPECT_EQ(written(), c.lines) << c.name;
       EXPECT_EQ(live_set(), c.live_after) << c.name;
-      EXPECT_EQ(registers.save_count, 0) << c.name;
+      EXPECT_EQ(registers().save_count, 0) << c.name;
     }
   }
 
@@ -109,7 +109,7 @@ TEST_F(FieldOfHeldValue, APushedValueIsPoppedWhole) {
   mark_pushed(REG_AX);
   load_secondary(held(WORD_TYPE, 4, 2));
   EXPECT_EQ(written(), code({"pop     AX", "pop     DX", "mov     BX,DX"}));
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(live_set(), 0u);
 }
 
@@ -125,7 +125,7 @@ TEST_F(FieldOfHeldValue, LeavesNoPushBehindALaterOperator) {
   emit_binary_op(WORD_TYPE, OP_MOD);
   EXPECT_EQ(written(), code({"mov     BX,AX", "mov     AX,DS:[0]", "add     AX,BX", "push    AX", "mov     BX,3",
                              "pop     AX", "xor     DX,DX", "div     BX", "mov     AX,DX"}));
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
   EXPECT_EQ(live_set(), AX);
 }
 

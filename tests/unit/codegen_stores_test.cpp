@@ -24,7 +24,7 @@ TEST_F(Store, PushedAddressRegistersComeBackFirst) {
   mark_pushed(REG_ES);  // pushed above DI, so it comes back too
   store_operand(indexed(global(WORD_TYPE, 4)));
   EXPECT_EQ(written(), code({"pop     ES", "pop     DI", "mov     DS:[DI+4],AX"}));
-  EXPECT_EQ(registers.save_count, 0);
+  EXPECT_EQ(registers().save_count, 0);
 }
 
 TEST_F(Store, RefusedTargets) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compile.h"
@@ -231,6 +233,53 @@ TEST_F(CompileEntryTest, SuccessiveCompilationsShareNothing) {
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.console, alone.console);
   EXPECT_EQ(read_bytes(again.output_path), expected_output);
+}
+
+// Compilations on several threads at once each give what they give alone.
+TEST_F(CompileEntryTest, ThreadsShareNothing) {
+  std::vector<std::string> names, alone;
+  for (int i = 0; i < 4; ++i) {
+    std::string source = "word g" + std::to_string(i) + "[" + std::to_string(2 + i) + "];\n";
+    for (int f = 0; f <= i; ++f) source += "void f" + std::to_string(f) + "(byte b) g" + std::to_string(i) + "[1] = b; end\n";
+    source += "begin\n";
+    for (int line = 0; line < 2000; ++line) source += "  f0(" + std::to_string(line % 200) + ");\n";
+    source += i == 3 ? "  x = 1;\nend\n" : "end\n";
+    names.push_back("thread" + std::to_string(i));
+    CompileResult result = compile_source(names.back(), source);
+    alone.push_back(std::to_string(result.status) + result.console + read_bytes(result.output_path));
+  }
+  std::vector<std::string> together(names.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < names.size(); ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) {
+        CompileInput input;
+        input.name = (directory_ / names[i]).string();
+        CompileResult result = compile(input);
+        std::string outcome = std::to_string(result.status) + result.console + read_bytes(result.output_path);
+        if (round == 0 || outcome != together[i]) together[i] += outcome;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(together, alone);
+}
+
+// One compilation at a time on a thread: an observer that starts another
+// gets an exception, and the first compilation ends with it.
+TEST_F(CompileEntryTest, NestedCompileIsRefused) {
+  struct Nesting : CompileObserver {
+    std::string name;
+    void global_declared(const ObservedVariable&) override {
+      CompileInput input;
+      input.name = name;
+      compile(input);
+    }
+  } nesting;
+  nesting.name = (directory_ / "inner").string();
+  std::ofstream(directory_ / "INNER.VLD") << "begin end\n";
+  EXPECT_THROW(compile_source("outer", "word g;\nbegin end\n", &nesting), std::logic_error);
+  EXPECT_EQ(compile_source("outer", "word g;\nbegin end\n").status, 0);
 }
 
 TEST_F(CompileEntryTest, ConsoleSinkTakesTheBytes) {

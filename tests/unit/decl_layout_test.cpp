@@ -1,19 +1,56 @@
-// Sizes and offsets that declarations give, read from the tables after an
-// in-process compilation (the compiler starts from a clean state every run).
+// Sizes and offsets that declarations give, as an in-process compilation
+// tells its observer (the compiler starts from a clean state every run).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
-#include "decl/tables.h"
-#include "front/console.h"
-#include "driver.h"
+#include "compile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+struct FieldLayout {
+  uint16_t offset = 0;
+  std::vector<uint16_t> dimensions;
+};
+
+struct StructureLayout {
+  uint16_t size = 0;
+  std::map<std::string, FieldLayout> fields;
+};
+
+struct VariableLayout {
+  int32_t offset = 0;
+  uint16_t size = 0;
+};
+
+// What the observer is told, kept beyond the calls.
+struct LayoutRecorder : CompileObserver {
+  std::map<std::string, StructureLayout> structures;
+  std::vector<std::pair<std::string, VariableLayout>> globals;  // in declaration order
+  std::map<std::string, std::vector<int32_t>> parameter_offsets;
+
+  void structure_declared(const ObservedStructure& s) override {
+    StructureLayout& layout = structures[std::string(s.name)];
+    layout.size = s.size;
+    for (const ObservedField& f : s.fields) {
+      layout.fields[std::string(f.name)] = {f.offset, {f.type.dimensions.begin(), f.type.dimensions.end()}};
+    }
+  }
+  void global_declared(const ObservedVariable& v) override {
+    globals.emplace_back(std::string(v.name), VariableLayout{v.offset, v.type.size});
+  }
+  void body_begun(const ObservedBody& b) override {
+    std::vector<int32_t>& offsets = parameter_offsets[std::string(b.name)];
+    for (const ObservedVariable& p : b.parameters) offsets.push_back(p.offset);
+  }
+};
 
 class DeclarationLayout : public ::testing::Test {
  protected:
@@ -26,26 +63,20 @@ class DeclarationLayout : public ::testing::Test {
   // Compiles `declarations` followed by an empty main program.
   int compile(const std::string& declarations) {
     std::ofstream(directory_ / "layout.vld") << declarations << "\nbegin end";
-    std::string console;
-    console_set_sink([&](std::string_view bytes) { console.append(bytes); });
-    std::string argument = (directory_ / "layout").string();
-    const char* argv[] = {"veldrin", argument.c_str()};
-    int status = run_compiler(2, argv);
-    console_set_sink({});
-    return status;
+    layout_ = LayoutRecorder{};
+    CompileInput input;
+    input.name = (directory_ / "layout").string();
+    input.observer = &layout_;
+    return ::compile(input).status;
   }
 
-  static const TypeEntry& type(const char* name) { return TypeTable[find_type(name)]; }
-  static const FieldEntry& field(const char* type_name, const char* field_name) {
-    const TypeEntry& entry = type(type_name);
-    for (uint16_t i = entry.first_field; i < entry.end_field; ++i) {
-      if (FieldTable[i].name.is(field_name)) return FieldTable[i];
-    }
-    ADD_FAILURE() << "no field " << field_name;
-    return FieldTable[0];
+  const StructureLayout& type(const char* name) { return layout_.structures[name]; }
+  const FieldLayout& field(const char* type_name, const char* field_name) {
+    return layout_.structures[type_name].fields[field_name];
   }
 
   fs::path directory_;
+  LayoutRecorder layout_;
 };
 
 TEST_F(DeclarationLayout, StructuresOverlayTheirSections) {
@@ -62,34 +93,32 @@ TEST_F(DeclarationLayout, StructuresOverlayTheirSections) {
   EXPECT_EQ(type("grid").size, 8);
   EXPECT_EQ(field("grid", "w").offset, 6);
   EXPECT_EQ(field("grid", "n").offset, 0);
-  const FieldEntry& b = field("grid", "b");
-  ASSERT_EQ(b.end_dim - b.first_dim, 2);
-  EXPECT_EQ(DimTable[b.first_dim], 2);
-  EXPECT_EQ(DimTable[b.first_dim + 1], 3);
+  EXPECT_EQ(field("grid", "b").dimensions, (std::vector<uint16_t>{2, 3}));
 }
 
 TEST_F(DeclarationLayout, GlobalsFollowUnaligned) {
   ASSERT_EQ(compile("char a, b; word w; void v; byte @r; struct S byte x[3]; end S s[2]; word last;"), 0);
   const char* names[] = {"a", "b", "w", "v", "r", "s", "last"};
-  const uint16_t offsets[] = {0, 1, 2, 4, 4, 8, 14};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(GlobalTable[find_global(names[i])].offset, offsets[i]) << names[i];
-  EXPECT_EQ(data_segment.data_size, 16);
+  const int32_t offsets[] = {0, 1, 2, 4, 4, 8, 14};
+  ASSERT_EQ(layout_.globals.size(), 7u);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(layout_.globals[i].first, names[i]);
+    EXPECT_EQ(layout_.globals[i].second.offset, offsets[i]) << names[i];
+  }
+  EXPECT_EQ(layout_.globals[6].second.size, 2);
 }
 
 TEST_F(DeclarationLayout, ParametersLieAboveTheReturnAddress) {
   ASSERT_EQ(compile("word f(word a; byte b; char @c; word d) end"), 0);
-  const FunctionEntry& f = FunctionTable[find_function("f")];
-  const uint16_t offsets[] = {12, 10, 6, 4};
-  for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(ParamTable[f.first_param + i].offset, offsets[i]) << i;
+  EXPECT_EQ(layout_.parameter_offsets["f"], (std::vector<int32_t>{12, 10, 6, 4}));
 }
 
 TEST_F(DeclarationLayout, EveryRunStartsFromTheInitialState) {
   ASSERT_EQ(compile("word x; define C 1 struct S byte b; end"), 0);
-  ASSERT_EQ(compile("byte y;"), 0);
-  EXPECT_EQ(GlobalTable.count, 1);
-  EXPECT_EQ(ConstantTable.count, 0);
-  EXPECT_EQ(TypeTable.count, PREDEFINED_TYPES);
-  EXPECT_EQ(data_segment.data_size, 1);
+  ASSERT_EQ(compile("byte y; struct S word w; end"), 0);
+  ASSERT_EQ(layout_.globals.size(), 1u);
+  EXPECT_EQ(layout_.globals[0].second.offset, 0);
+  EXPECT_EQ(type("S").size, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "front/console.h"
 #include "front/diagnostics.h"
 #include "front/writer.h"
+#include "test_compilation.h"
 #include "text/messages.h"
 
 namespace {
@@ -32,6 +33,7 @@ TEST(Arithmetic, ParseDecimalValues) {
 
 // The console text a failing parse_decimal leaves, CP866-encoded.
 std::string failure_of(const char* text) {
+  TestCompilation compilation;
   std::string console;
   console_set_sink([&](std::string_view bytes) { console.append(bytes); });
   try {

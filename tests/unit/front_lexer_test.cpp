@@ -12,6 +12,7 @@
 #include "front/console.h"
 #include "front/diagnostics.h"
 #include "front/reader.h"
+#include "test_compilation.h"
 #include "text/messages.h"
 
 namespace {
@@ -29,7 +30,8 @@ class Lexer : public ::testing::Test {
     std::ofstream(path_, std::ios::binary) << bytes;
     DosFile file;
     ASSERT_TRUE(file.open_read(path_.string(), FileMode::TEXT));
-    reset_reader(std::move(file), "T.VLD");
+    compilation_.restart();
+    start_reading(reader(), std::move(file), "T.VLD");
     console_set_sink([&](std::string_view bytes) { console_.append(bytes); });
     console_.clear();
   }
@@ -46,6 +48,7 @@ class Lexer : public ::testing::Test {
     return tokens;
   }
 
+  TestCompilation compilation_;
   fs::path path_ = fs::temp_directory_path() / ("veldrin-lexer-" + std::to_string(getpid()) + ".vld");
   std::string console_;
 };
@@ -93,10 +96,10 @@ TEST_F(Lexer, PushBackRedeliversWithoutReading) {
   EXPECT_STREQ(next_token(token).text, "first");
   push_back_token();
   EXPECT_STREQ(next_token(token).text, "first");
-  EXPECT_EQ(reader.line_number, 1);
+  EXPECT_EQ(reader().line_number, 1);
   EXPECT_EQ(console_, "");
   EXPECT_STREQ(next_token(token).text, "second");
-  EXPECT_EQ(reader.line_number, 2);
+  EXPECT_EQ(reader().line_number, 2);
 }
 
 TEST_F(Lexer, ProgressShowsEveryLineEndInPlace) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "front/writer.h"
+#include "test_compilation.h"
 
 namespace {
 
@@ -48,9 +49,10 @@ size_t first_difference(const std::string& a, const std::string& b) {
 class WriterTail : public ::testing::Test {
  protected:
   void SetUp() override {
+    compilation_.restart();
     DosFile file;
     ASSERT_TRUE(file.create(path_.string(), FileMode::TEXT));
-    reset_writer(std::move(file));
+    start_writing(writer(), std::move(file));
   }
   void TearDown() override { fs::remove(path_); }
 
@@ -62,6 +64,7 @@ class WriterTail : public ::testing::Test {
     return content.str();
   }
 
+  TestCompilation compilation_;
   fs::path path_ = fs::temp_directory_path() / ("veldrin-writer-tail-" + std::to_string(getpid()) + ".asm");
 };
 

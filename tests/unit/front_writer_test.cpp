@@ -1,4 +1,4 @@
-// Line layout, jumps and the patch protocol of the assembly writer.
+// Line layout, jumps and the patch protocol of the assembly writer().
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "front/writer.h"
+#include "test_compilation.h"
 
 namespace {
 
@@ -16,9 +17,10 @@ namespace fs = std::filesystem;
 class Writer : public ::testing::Test {
  protected:
   void SetUp() override {
+    compilation_.restart();
     DosFile file;
     ASSERT_TRUE(file.create(path_.string(), FileMode::TEXT));
-    reset_writer(std::move(file));
+    start_writing(writer(), std::move(file));
   }
   void TearDown() override { fs::remove(path_); }
 
@@ -30,6 +32,7 @@ class Writer : public ::testing::Test {
     return content.str();
   }
 
+  TestCompilation compilation_;
   fs::path path_ = fs::temp_directory_path() / ("veldrin-writer-" + std::to_string(getpid()) + ".asm");
 };
 

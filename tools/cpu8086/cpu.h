@@ -42,6 +42,11 @@ inline uint32_t linear(uint16_t segment, uint16_t offset) {
   return ((static_cast<uint32_t>(segment) << 4) + offset) & ADDRESS_MASK;
 }
 
+// Whether the core takes `byte` as a prefix of the instruction after it
+// (the segment overrides, LOCK and F1h, which the 8086 takes as LOCK too,
+// REPNE and REP), as its opcode table says.
+bool is_prefix(uint8_t byte);
+
 // The programmer's view of the registers; `flags` as the 8086 pushes it
 // (bits 12-15 set, bit 1 set, bits 3 and 5 clear).
 struct Registers {

@@ -110,6 +110,8 @@ void set_entry(Op& op, uint8_t code, unsigned index) {
 
 }  // namespace
 
+bool is_prefix(uint8_t byte) { return is_prefix(OPCODES[byte].operands); }
+
 Leaves decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
   Reader in(s, cs, ip);
   uint8_t segment = 0xFF;

@@ -1,5 +1,6 @@
 #include "dialect/program.h"
 
+#include <climits>
 #include <set>
 #include <vector>
 
@@ -163,21 +164,41 @@ std::vector<std::string> source_lines(std::string_view source) {
   return lines;
 }
 
+NextLine lines_of(std::string_view source) {
+  return [source, start = size_t{0}](std::string& line) mutable {
+    if (start >= source.size()) return false;
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    line.assign(source.substr(start, end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start = end + 1;
+    return true;
+  };
+}
+
 std::optional<RefusedLine> read_program(std::string_view source,
                                         const std::function<void(int, const ProgramLine&)>& accept) {
+  return read_program_lines(lines_of(source), accept);
+}
+
+std::optional<RefusedLine> read_program_lines(const NextLine& next_line,
+                                              const std::function<void(int, const ProgramLine&)>& accept) {
   ProgramChecker checker;
-  std::vector<std::string> lines = source_lines(source);
-  for (size_t i = 0; i < lines.size(); ++i) {
+  std::string line;
+  int number = 0;
+  while (next_line(line)) {
+    if (number == INT_MAX) return RefusedLine{number, line, "more lines than any program has"};
+    ++number;
     try {
-      accept(static_cast<int>(i + 1), checker.check(lines[i]));
+      accept(number, checker.check(line));
     } catch (const Refusal& refusal) {
-      return RefusedLine{static_cast<int>(i + 1), lines[i], refusal.what()};
+      return RefusedLine{number, line, refusal.what()};
     }
   }
   try {
     checker.finish();
   } catch (const Refusal& refusal) {
-    return RefusedLine{static_cast<int>(lines.size()), lines.empty() ? "" : lines.back(), refusal.what()};
+    return RefusedLine{number, line, refusal.what()};
   }
   return std::nullopt;
 }

@@ -38,12 +38,23 @@ struct ProgramLine {
 // The lines of `source`, without their line ends (LF or CR LF).
 std::vector<std::string> source_lines(std::string_view source);
 
+// Gives the next line of a source, without its line end, in `line`; false
+// at the end of the source.
+using NextLine = std::function<bool(std::string& line)>;
+
 // Checks the lines of `source` in order and hands each to `accept` with its
 // 1-based number; then checks the program as a whole. Stops at the first
 // refusal, from a check or thrown by `accept`, and returns it (a refusal of
 // the whole program names the last line).
 std::optional<RefusedLine> read_program(std::string_view source,
                                         const std::function<void(int, const ProgramLine&)>& accept);
+// The same with the lines taken one at a time from `next_line`, so that a
+// reader that stops early (at a refusal) never holds the rest of a source.
+std::optional<RefusedLine> read_program_lines(const NextLine& next_line,
+                                              const std::function<void(int, const ProgramLine&)>& accept);
+// The lines of `source` one at a time, as source_lines splits them; the
+// view must outlive the function.
+NextLine lines_of(std::string_view source);
 
 // One line checked alone (instruction, data or nothing, with an optional
 // label and comment); throws Refusal. Lines that need the program's state

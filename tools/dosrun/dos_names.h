@@ -10,7 +10,8 @@
 //  - refused: control characters, blanks, any of  " * + , : ; < = > ? [ ] |
 //    (wildcards included), a second dot, an empty name or component;
 //  - CON, NUL, AUX, PRN, COM1-COM4, LPT1-LPT3 as the last component, with
-//    any extension and in any directory, are devices, never files.
+//    any extension and in any directory (that exists), are devices, never
+//    files.
 // A name DOS refuses gives DOS's answer for it, path not found (error 3).
 #pragma once
 

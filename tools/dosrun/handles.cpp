@@ -53,12 +53,14 @@ HandleResult HandleTable::install(Kind kind, AccessMode mode, int fd) {
   return {dos_error::NONE, static_cast<uint32_t>(handle)};
 }
 
-// A device opens as itself (creating one makes no file); a file beneath the
-// root.
+// A device opens as itself, in any directory there is (creating one makes
+// no file); a file beneath the root.
 HandleResult HandleTable::open_named(const std::string& dos_name, OpenIntent intent, AccessMode mode) {
   if (free_handle() < 0) return {dos_error::TOO_MANY_OPEN_FILES, 0};
   DosPath path = parse_dos_path(dos_name);
   if (path.error) return {path.error, 0};
+  if (path.device != DosDevice::NONE && root_.find_directory(path) != dos_error::NONE)
+    return {dos_error::PATH_NOT_FOUND, 0};
   switch (path.device) {
     case DosDevice::CONSOLE: return install(Kind::CONSOLE, mode, -1);
     case DosDevice::NUL: return install(Kind::NUL, mode, -1);

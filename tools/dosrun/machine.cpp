@@ -9,6 +9,7 @@
 #include "dosrun/dos_services.h"
 #include "dosrun/guest_cpu.h"
 #include "dosrun/handles.h"
+#include "dosrun/instruction_names.h"
 #include "dosrun/memory_map.h"
 #include "dosrun/sandbox_root.h"
 #include "dosrun/watchdog.h"
@@ -42,30 +43,6 @@ std::string seconds_text(uint64_t microseconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(microseconds) / 1e6);
   return text;
-}
-
-bool is_prefix(uint8_t byte) {
-  switch (byte) {
-    case 0x26: case 0x2E: case 0x36: case 0x3E: case 0xF0: case 0xF2: case 0xF3: return true;
-    default: return false;
-  }
-}
-
-// The IN or OUT instruction whose first byte is `opcode`, with its port
-// byte `port` where the instruction holds one.
-std::string port_instruction(uint8_t opcode, uint8_t port) {
-  std::string fixed = hex(port, 2) + "h";
-  switch (opcode) {
-    case 0xE4: return "in al, " + fixed;
-    case 0xE5: return "in ax, " + fixed;
-    case 0xE6: return "out " + fixed + ", al";
-    case 0xE7: return "out " + fixed + ", ax";
-    case 0xEC: return "in al, dx";
-    case 0xED: return "in ax, dx";
-    case 0xEE: return "out dx, al";
-    case 0xEF: return "out dx, ax";
-    default: return "port I/O";
-  }
 }
 
 class Machine {
@@ -153,16 +130,12 @@ class Machine {
   // The 8086 would wrap SP around its segment; a program that gets there
   // has run away (endless recursion, say) and overwrites its own stack.
   void stack_wrapped(const cpu8086::StopInfo& stop) {
-    finish_stopped("the stack wrapped around its segment (SS = " + hex(cpu_.registers().ss, 4) + "h) at " +
-                   address_text(stop.at_cs, stop.at_ip));
+    finish_stopped("the stack wrapped around its segment (SS = " + hex(cpu_.registers().ss, 4) + "h): " +
+                   pushing_instruction(cpu_, stop.at_cs, stop.at_ip) + " at " + address_text(stop.at_cs, stop.at_ip));
   }
 
   void port_io(const cpu8086::StopInfo& stop) {
-    uint16_t ip = stop.at_ip;
-    while (is_prefix(cpu_.peek(cpu8086::linear(stop.at_cs, ip)))) ++ip;
-    uint8_t opcode = cpu_.peek(cpu8086::linear(stop.at_cs, ip));
-    uint8_t port = cpu_.peek(cpu8086::linear(stop.at_cs, static_cast<uint16_t>(ip + 1)));
-    finish_stopped("port I/O is not supported: " + port_instruction(opcode, port) + " at " +
+    finish_stopped("port I/O is not supported: " + port_instruction(cpu_, stop.at_cs, stop.at_ip) + " at " +
                    address_text(stop.at_cs, stop.at_ip));
   }
 
@@ -211,8 +184,7 @@ RunResult run_com_program(const std::vector<uint8_t>& image, const std::string& 
                           const MachineSettings& settings) {
   if (image.size() > MAX_COM_SIZE) {
     RunResult result;
-    result.message = "the program is larger than a .COM program can be (at most " + std::to_string(MAX_COM_SIZE) +
-                     " bytes)";
+    result.message = com_size_refusal();
     return result;
   }
   auto machine = std::make_unique<Machine>(settings);

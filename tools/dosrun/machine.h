@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "common/com_limits.h"
+
 struct RunResult {
   enum class Kind {
     EXITED,         // int 20h or int 21h function 4Ch; exit_code holds AL
@@ -55,8 +57,6 @@ constexpr int STATUS_STOPPED = 3;
 constexpr int STATUS_LIMIT = 124;
 constexpr int STATUS_NOT_STARTED = 125;
 int run_status(const RunResult& result);
-
-constexpr size_t MAX_COM_SIZE = 0x10000 - 0x100 - 2;  // leaves the stack word
 
 // Runs `image` (the bytes of the .COM file) with the command tail `tail`.
 // An image larger than MAX_COM_SIZE does not run: the result is STOPPED.

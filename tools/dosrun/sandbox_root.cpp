@@ -11,7 +11,10 @@
 
 #include "dosrun/dos_errors.h"
 
-#if defined(__linux__) && defined(SYS_openat2)
+// SANDBOX_WALK_ONLY builds the walk alone, for the tests of the way taken
+// where the kernel has no openat2.
+#if defined(__linux__) && defined(SYS_openat2) && !defined(SANDBOX_WALK_ONLY)
+#define SANDBOX_HAS_OPENAT2 1
 #include <linux/openat2.h>
 #endif
 
@@ -104,7 +107,7 @@ class DirectoryWalk {
 int open_beneath(int root, const DirectoryWalk& walk, const std::string& leaf, int flags) {
   flags |= O_NOFOLLOW | O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NOCTTY);  // openat2 refuses O_PATH with others
   mode_t mode = (flags & O_CREAT) ? NEW_FILE_MODE : 0;
-#if defined(__linux__) && defined(SYS_openat2)
+#ifdef SANDBOX_HAS_OPENAT2
   open_how how{};
   how.flags = static_cast<uint64_t>(flags);
   how.mode = mode;
@@ -153,6 +156,13 @@ bool SandboxRoot::hold(const std::string& folder) {
   if (root_ >= 0) ::close(root_);
   root_ = fd;
   return true;
+}
+
+uint16_t SandboxRoot::find_directory(const DosPath& path) const {
+  DirectoryWalk walk(root_);
+  for (const std::string& step : path.steps)
+    if (!walk.enter(step)) return dos_error::PATH_NOT_FOUND;
+  return dos_error::NONE;
 }
 
 OpenedFile SandboxRoot::open(const DosPath& path, OpenIntent intent, const TimeUp& time_up) const {

@@ -46,6 +46,10 @@ class SandboxRoot {
   // the time is up, with error 5.
   OpenedFile open(const DosPath& path, OpenIntent intent, const TimeUp& time_up) const;
 
+  // 0 when the directories of `path` lead to a directory beneath the root
+  // (as a device in a directory needs), else error 3.
+  uint16_t find_directory(const DosPath& path) const;
+
  private:
   int root_ = -1;
 };

@@ -1,5 +1,7 @@
 #include "pipeline/child_process.h"
 
+#include "pipeline/tool_signals.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,36 +13,6 @@
 extern char** environ;
 
 namespace {
-
-volatile sig_atomic_t running_child = 0;
-
-void pass_on_termination(int) {
-  if (running_child > 0) ::kill(static_cast<pid_t>(running_child), SIGTERM);
-}
-
-// The tool's signal handling while a child runs; restored on destruction.
-class SignalsWhileWaiting {
- public:
-  SignalsWhileWaiting() {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction forward = {};
-    forward.sa_handler = pass_on_termination;
-    ::sigaction(SIGINT, &ignore, &old_interrupt_);
-    ::sigaction(SIGQUIT, &ignore, &old_quit_);
-    ::sigaction(SIGTERM, &forward, &old_terminate_);
-  }
-  ~SignalsWhileWaiting() {
-    ::sigaction(SIGINT, &old_interrupt_, nullptr);
-    ::sigaction(SIGQUIT, &old_quit_, nullptr);
-    ::sigaction(SIGTERM, &old_terminate_, nullptr);
-  }
-  SignalsWhileWaiting(const SignalsWhileWaiting&) = delete;
-  SignalsWhileWaiting& operator=(const SignalsWhileWaiting&) = delete;
-
- private:
-  struct sigaction old_interrupt_ = {}, old_quit_ = {}, old_terminate_ = {};
-};
 
 int status_of(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
@@ -66,11 +38,12 @@ int wait_for(pid_t pid) {
   return status_of(wait_status);
 }
 
-// How a child starts: its directory, its streams, and the default action for
-// the signals the tool ignores while it waits.
+// How a child starts: its directory, its streams, the default action for
+// the signals that end a program, and the tool's signal mask from before it
+// held them back.
 class SpawnSettings {
  public:
-  SpawnSettings(const std::string& directory, int output_fd, bool with_errors) {
+  SpawnSettings(const std::string& directory, int output_fd, bool with_errors, const sigset_t& mask) {
     posix_spawn_file_actions_init(&actions_);
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str());
     if (output_fd >= 0) {
@@ -82,7 +55,8 @@ class SpawnSettings {
     sigemptyset(&defaults);
     for (int signal : {SIGINT, SIGQUIT, SIGTERM}) sigaddset(&defaults, signal);
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&attributes_, &mask);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
   ~SpawnSettings() {
     posix_spawn_file_actions_destroy(&actions_);
@@ -115,18 +89,18 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& dire
   int pipe_ends[2] = {-1, -1};
   bool captured = output != ChildOutput::INHERITED;
   if (captured && ::pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
-  SpawnSettings settings(directory, pipe_ends[1], output == ChildOutput::CAPTURED_WITH_ERRORS);
+  ChildSignals signals;
+  SpawnSettings settings(directory, pipe_ends[1], output == ChildOutput::CAPTURED_WITH_ERRORS,
+                         signals.mask_for_child());
 
   ChildRun run;
-  SignalsWhileWaiting signals;
   pid_t pid = settings.spawn(argv);
   if (captured) ::close(pipe_ends[1]);
   if (pid > 0) {
-    running_child = pid;
+    signals.started(pid);
     if (captured) read_until_closed(pipe_ends[0], on_output);
     run.status = wait_for(pid);
     run.started = true;
-    running_child = 0;
   }
   if (captured) ::close(pipe_ends[0]);
   return run;

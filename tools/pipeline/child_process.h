@@ -1,8 +1,8 @@
 // Running the steps of a build as child processes. A child starts in a given
-// directory with the signals' default actions; while it runs, the tool
-// ignores Ctrl-C and Ctrl-\ (the terminal sends them to the child too) and
-// passes a SIGTERM on to it. A child killed by signal N ends with 128 + N, as
-// a shell reports it.
+// directory with the signals' default actions; while it runs, a hang-up,
+// Ctrl-C, Ctrl-\ or a termination request that reaches the tool is noted
+// and passed on to the child, which is waited for (pipeline/tool_signals.h).
+// A child killed by signal N ends with 128 + N, as a shell reports it.
 #pragma once
 
 #include <functional>

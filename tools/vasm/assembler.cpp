@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "common/com_limits.h"
 #include "dialect/refusal.h"
 #include "vasm/machine_code.h"
 
@@ -19,6 +20,7 @@ std::string dialect_label(const std::string& nasm_label) {
 // A line that defines bytes or a label, with its place in the image.
 struct PlacedLine {
   int number = 0;          // 1-based source line
+  std::string text;        // the line as written, for a refusal found later
   ProgramLine line;
   Reach reach = Reach::SHORT;
   int length = 0;          // in bytes, at this reach
@@ -53,14 +55,24 @@ auto guarded(size_t index, Work work) {
 class ProgramAssembler {
  public:
   // Keeps a checked line; throws Refusal for an instruction nasm refuses.
-  void add(int number, const ProgramLine& line) {
+  // Refuses the line where the shortest layout passes a .COM's size.
+  void add(int number, std::string_view text, const ProgramLine& line) {
     if (line.instruction) check_encodable(*line.instruction);
     if (!line.label.empty()) {
+      if (label_lines_.size() + redefinitions_.size() >= MAX_LABELS)
+        throw Refusal("more labels than vasm takes (" + std::to_string(MAX_LABELS) + ")");
       if (label_lines_.count(line.label)) redefinitions_.push_back(lines_.size());
       else label_lines_[line.label] = lines_.size();
     }
-    if (line.instruction || line.data || !line.label.empty())
-      lines_.push_back({number, line, Reach::SHORT, length_of(line, Reach::SHORT)});
+    if (!line.instruction && !line.data && line.label.empty()) return;
+    int length = length_of(line, Reach::SHORT);
+    shortest_size_ += static_cast<size_t>(length);
+    if (shortest_size_ > MAX_COM_SIZE) throw Refusal(com_size_refusal());
+    kept_text_ += text.size();
+    if (kept_text_ > MAX_KEPT_TEXT)
+      throw Refusal("more text in lines of code and labels than any .COM program has (" +
+                    std::to_string(MAX_KEPT_TEXT) + " bytes)");
+    lines_.push_back({number, std::string(text), line, Reach::SHORT, length});
   }
 
   // Settles the reach of every jump with two lengths, places every line and
@@ -77,6 +89,7 @@ class ProgramAssembler {
   }
 
   int line_number(size_t index) const { return lines_[index].number; }
+  const std::string& line_text(size_t index) const { return lines_[index].text; }
 
   // Every label's address in the dialect's spelling, once assemble() is done.
   std::map<std::string, uint32_t> label_addresses() const {
@@ -140,24 +153,29 @@ class ProgramAssembler {
   }
 
   std::vector<PlacedLine> lines_;
+  size_t shortest_size_ = 0;                   // the image's size with every jump short
+  size_t kept_text_ = 0;                       // the bytes of the lines in lines_
   std::map<std::string, size_t> label_lines_;  // label -> index in lines_ of its first definition
   std::vector<size_t> redefinitions_;          // indices of the later definitions
 };
 
 }  // namespace
 
-Assembly assemble_program(std::string_view source) {
+Assembly assemble_program(std::string_view source) { return assemble_program_lines(lines_of(source)); }
+
+Assembly assemble_program_lines(const NextLine& next_line) {
   Assembly result;
   ProgramAssembler assembler;
-  result.refused =
-      read_program(source, [&](int number, const ProgramLine& line) { assembler.add(number, line); });
+  std::string text;
+  NextLine keeping_text = [&](std::string& line) { return next_line(line) && (text = line, true); };
+  result.refused = read_program_lines(
+      keeping_text, [&](int number, const ProgramLine& line) { assembler.add(number, text, line); });
   if (result.refused) return result;
   try {
     result.image = assembler.assemble();
     result.labels = assembler.label_addresses();
   } catch (const LaterRefusal& later) {
-    int number = assembler.line_number(later.index);
-    result.refused = RefusedLine{number, source_lines(source)[static_cast<size_t>(number - 1)], later.reason};
+    result.refused = RefusedLine{assembler.line_number(later.index), assembler.line_text(later.index), later.reason};
   }
   return result;
 }

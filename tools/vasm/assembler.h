@@ -6,7 +6,8 @@
 // Beyond the checks of the dialect a program is refused where nasm would
 // stop: a label defined again at another place, a label used and never
 // defined, a short jump whose target is out of reach, a near jump or call
-// over more than 64 KB (in an image that large). Unqualified jmp and
+// over more than 64 KB, a program larger than a .COM can be, more labels
+// or more text than any .COM program has (below). Unqualified jmp and
 // conditional jumps are short where the target is in reach once all lengths
 // are settled, and near otherwise.
 #pragma once
@@ -28,6 +29,15 @@ struct Assembly {
 };
 
 Assembly assemble_program(std::string_view source);
+// The same with the lines taken one at a time. The reading stops at the
+// line where the code passes what a .COM can hold (common/com_limits.h),
+// where more labels stand than MAX_LABELS, or where the lines kept (those
+// with code, data or a label) pass MAX_KEPT_TEXT bytes, which no .COM
+// program needs: the memory stays bounded whatever the input.
+Assembly assemble_program_lines(const NextLine& next_line);
+
+constexpr size_t MAX_LABELS = 65536;
+constexpr size_t MAX_KEPT_TEXT = 4 << 20;
 
 // "NAME:LINE: cannot assemble "TEXT": REASON", `source_name` being the name
 // of the assembly text.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/command_conventions.h"
+#include "common/file_lines.h"
 #include "common/whole_files.h"
 #include "dos/dos_file.h"
 #include "vasm/assembler.h"
@@ -38,12 +39,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vasm: cannot write %s: it is the input\n", output_name.c_str());
     return 1;
   }
-  std::string source;
-  if (!read_whole_file(input_name, source)) {
+  // The text is read a line at a time, and no further than the line where
+  // the program passes a .COM's size: any input is assembled or refused in
+  // bounded memory.
+  FileLines input;
+  if (!input.open(input_name)) {
     std::fprintf(stderr, "vasm: %s\n", file_failure("read", input_name).c_str());
     return 1;
   }
-  Assembly assembly = assemble_program(source);
+  Assembly assembly = assemble_program_lines([&](std::string& text) { return input.next(text); });
+  if (input.failed()) {
+    std::fprintf(stderr, "vasm: %s\n", file_failure("read", input_name).c_str());
+    return 1;
+  }
   if (assembly.refused) {
     std::fprintf(stderr, "vasm: %s\n", describe_assembly_refusal(*assembly.refused, input_name).c_str());
     return 2;

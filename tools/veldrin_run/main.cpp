@@ -4,6 +4,10 @@
 // messages, the compiler's console among them, go to standard error. The
 // exit status is the program's, or that of the step that stopped the run.
 //
+// A hang-up, Ctrl-C or termination request is passed on to the step that
+// runs (dosrun among them), which is waited for; the tool then removes its
+// temporary directory and ends by that signal.
+//
 // Nothing is left beside the source, except when the assembly text is
 // refused: then the .ASM is kept beside the source, where veldrin writes it
 // (or where pipeline/assembly_placement.h says), so that the line the
@@ -20,6 +24,7 @@
 #include "pipeline/refusal_report.h"
 #include "pipeline/tool_command_line.h"
 #include "pipeline/tool_locations.h"
+#include "pipeline/tool_signals.h"
 #include "pipeline/tool_status.h"
 #include "pipeline/work_directory.h"
 
@@ -27,7 +32,8 @@ namespace {
 
 const ToolSyntax SYNTAX = {
     "veldrin-run",
-    "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] PROG[.VLD] [ARGS...]\n"
+    "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] [--root DIR]\n"
+    "                   [--disk-limit N] PROG[.VLD] [ARGS...]\n"
     "\n"
     "Compiles PROG.VLD with veldrin, assembles it and runs it in the DOS\n"
     "emulator dosrun, in the current directory, with ARGS as its command tail:\n"
@@ -45,6 +51,10 @@ const ToolSyntax SYNTAX = {
     "  --limit N        stop the program after N instructions (dosrun)\n"
     "  --time-limit S   stop the program after S seconds; default 60, 0 for\n"
     "                   none (dosrun)\n"
+    "  --root DIR       the folder that is the program's drive, beneath which\n"
+    "                   it sees files; default the current one (dosrun)\n"
+    "  --disk-limit N   bytes the program may write to files (K, M, G for\n"
+    "                   1024s); default 32M, 0 for none (dosrun)\n"
     "  --raw            pass the compiler's CP866 console through untouched, its\n"
     "                   progress included (without it, a terminal shows it as\n"
     "                   UTF-8 with the English meaning of a message and the\n"
@@ -60,7 +70,11 @@ const ToolSyntax SYNTAX = {
     "I/O, a jump into memory that holds no code; a limit reached); 5 a file\n"
     "that cannot be chosen, read or written (named, with the reason); 125 a\n"
     "usage error or a tool that cannot run.\n",
-    {{"--count", OptionValue::NONE}, {"--limit", OptionValue::NUMBER}, {"--time-limit", OptionValue::NUMBER}},
+    {{"--count", OptionValue::NONE},
+     {"--limit", OptionValue::NUMBER},
+     {"--time-limit", OptionValue::NUMBER},
+     {"--root", OptionValue::NAME},
+     {"--disk-limit", OptionValue::NAME}},
     true,
 };
 
@@ -99,7 +113,7 @@ int compile_and_run(const CommandLine& line) {
   if (int status = refusal_before_compiling(line.source, files, work); status >= 0) return status;
   ConsoleDisplay display(stderr, line.raw);
   int status = compile_in_work_directory(work.path(), files, display);
-  if (status != 0) return status;
+  if (status != 0 || noted_signal()) return status;
 
   std::string assembly;
   if (!read_whole_file(work.path() + "/" + files.asm_base_name, assembly)) {
@@ -109,6 +123,7 @@ int compile_and_run(const CommandLine& line) {
   std::string com_path = work.path() + "/program.com";
   AssemblyOutcome outcome = assemble_to_com(assembly, files.asm_path, com_path);
   if (outcome.status != 0) return report_kept_refusal(outcome, assembly, files, display);
+  if (noted_signal()) return 0;
   std::fflush(stderr);
   return run_program(line, com_path);
 }
@@ -118,5 +133,10 @@ int compile_and_run(const CommandLine& line) {
 int main(int argc, char** argv) {
   CommandLine line = parse_command_line(SYNTAX, std::vector<std::string>(argv + 1, argv + argc));
   if (int status = answer_help_or_error(SYNTAX, line); status >= 0) return status;
-  return compile_and_run(line);
+  // A signal that would end the tool is passed on to the step running and
+  // ends the tool once the work directory is gone.
+  note_ending_signals();
+  int status = compile_and_run(line);
+  end_by_noted_signal();
+  return status;
 }

@@ -1,0 +1,16 @@
+// The state of the statement and expression compilers (parse/statements.h):
+// the open loops, the jumps waiting for a label, the nesting depths. One
+// lives in each Compilation.
+#pragma once
+
+#include <cstdint>
+
+struct LoopState;
+
+// State of the statement and expression compilers, set at every start.
+struct StatementState {
+  LoopState* loop = nullptr;      // the innermost open loop; none outside every loop
+  uint16_t waiting_jumps = 0;     // see count_waiting_jumps
+  uint16_t depth = 0;             // statements being compiled, the innermost included
+  uint16_t expression_depth = 0;  // expressions being compiled, likewise
+};

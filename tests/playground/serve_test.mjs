@@ -1,0 +1,130 @@
+// The playground's static server (playground/serve.mjs) against hostile
+// requests: each of a table of malformed paths, escapes from its folder,
+// unreadable and special files, bad HTTP and dropped connections gets its
+// error status, and then a normal request is still served. The server runs
+// as its own process (as scripts/playground.sh starts it), as an unprivileged
+// user when the test runs as root, so that a file without read permission is
+// unreadable to it.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+const SERVER = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'playground', 'serve.mjs');
+const NOBODY = 65534;
+const asRoot = process.getuid() === 0;
+
+let site;
+let server;
+let port;
+
+// The served folder: a page, a large file, a file nobody may read, a FIFO,
+// a folder without a page, and links out of the folder and within it.
+function makeSite() {
+  const top = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrin-serve-'));
+  fs.chmodSync(top, 0o755);
+  const dir = path.join(top, 'site');
+  fs.mkdirSync(path.join(dir, 'sub'), { recursive: true });
+  fs.writeFileSync(path.join(dir, 'index.html'), '<p>page</p>\n');
+  fs.writeFileSync(path.join(dir, 'big.bin'), Buffer.alloc(8 << 20, 7));
+  fs.writeFileSync(path.join(dir, 'secret.txt'), 'secret\n');
+  fs.chmodSync(path.join(dir, 'secret.txt'), 0o000);
+  fs.writeFileSync(path.join(top, 'outside.txt'), 'outside\n');
+  fs.symlinkSync(path.join(top, 'outside.txt'), path.join(dir, 'out.txt'));
+  fs.symlinkSync(top, path.join(dir, 'up'));
+  fs.symlinkSync('index.html', path.join(dir, 'same.html'));
+  execFileSync('mkfifo', [path.join(dir, 'pipe')]);
+  for (const entry of [dir, path.join(dir, 'sub')]) fs.chmodSync(entry, 0o755);
+  return { top, dir };
+}
+
+// Sends raw bytes and gives the status of the answer (0 when the connection
+// ended without one).
+function rawStatus(bytes) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(port, '127.0.0.1');
+    let answer = '';
+    socket.setTimeout(5000, () => reject(new Error(`no answer to ${JSON.stringify(bytes.slice(0, 60))}`)));
+    socket.on('data', (data) => {
+      answer += data.toString('latin1');
+      const match = /^HTTP\/1\.1 (\d{3})/.exec(answer);
+      if (match) {
+        resolve(Number(match[1]));
+        socket.destroy();
+      }
+    });
+    socket.on('error', () => resolve(0));
+    socket.on('close', () => resolve(0));
+    socket.write(bytes);
+  });
+}
+
+const get = (target, method = 'GET') => rawStatus(`${method} ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
+
+// Asks for the large file, reads a little of it and drops the connection.
+function dropMidway() {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.on('data', () => socket.destroy());
+    socket.on('close', resolve);
+    socket.on('error', resolve);
+    socket.write('GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n');
+  });
+}
+
+before(async () => {
+  site = makeSite();
+  server = spawn(process.execPath, [SERVER, site.dir, '0'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+    ...(asRoot ? { uid: NOBODY, gid: NOBODY } : {}),
+  });
+  const url = await new Promise((resolve, reject) => {
+    server.stdout.once('data', (data) => resolve(data.toString().trim()));
+    server.once('exit', (code) => reject(new Error(`the server ended with ${code}`)));
+  });
+  port = Number(new URL(url).port);
+});
+
+after(() => {
+  server.kill();
+  fs.rmSync(site.top, { recursive: true, force: true });
+});
+
+const HOSTILE = [
+  ['a NUL in the path', '/%00', 400],
+  ['a NUL before an extension', '/index.html%00.js', 400],
+  ['an escape cut short', '/%E0%A4%A', 400],
+  ['an escape of no hex digits', '/%ZZ', 400],
+  ['a path of 10,000 characters', `/${'a'.repeat(10000)}`, 414],
+  ['dot segments', '/../../etc/passwd', 404],
+  ['escaped dot segments', '/%2e%2e/%2e%2e/etc/passwd', 404],
+  ['an escaped backslash climb', '/..%5c..%5cetc%5cpasswd', 404],
+  ['a symbolic link to a file outside', '/out.txt', 403],
+  ['a path through a linked folder outside', '/up/outside.txt', 403],
+  ['a file without read permission', '/secret.txt', 403],
+  ['a FIFO', '/pipe', 404],
+  ['a folder without a page', '/sub/', 404],
+  ['a folder itself', '/sub', 404],
+  ['a missing file', '/missing.js', 404],
+  ['an absolute-form target', 'http://elsewhere/../index.html%00', 400],
+];
+
+test('each hostile request gets its error status, and the server goes on', async (t) => {
+  for (const [name, target, status] of HOSTILE) {
+    await t.test(name, async () => assert.equal(await get(target), status));
+  }
+  await t.test('a method other than GET and HEAD', async () => assert.equal(await get('/index.html', 'POST'), 405));
+  await t.test('a request that is no HTTP', async () => assert.equal(await rawStatus('BLAH\r\n\r\n'), 400));
+  await t.test('connections dropped during a large answer', async () => {
+    for (let k = 0; k < 20; ++k) await dropMidway();
+  });
+  await t.test('a link within the folder is served', async () => assert.equal(await get('/same.html'), 200));
+  const page = await fetch(`http://127.0.0.1:${port}/`);
+  assert.equal(page.status, 200);
+  assert.equal(await page.text(), '<p>page</p>\n');
+  assert.equal(server.exitCode, null, 'the server ended');
+});
