@@ -19,6 +19,7 @@
 #include "parse/expressions.h"
 #include "parse/nesting.h"
 #include "parse/statement_forms.h"
+#include "parse/warnings.h"
 
 void count_waiting_jumps(uint16_t count) {
   if (statement_state().waiting_jumps + count > MAX_WAITING_JUMPS) fatal_error(Msg::OUT_OF_MEMORY);
@@ -65,6 +66,7 @@ void load_return_value(const FunctionEntry& function, Operand& value) {
   bool loaded = false;
   if (function.ref_level == 0) {
     if (value.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
+    if (observer() != nullptr) check_fitted_value(function.type, value);
     if (function.type == BYTE_TYPE && value.type == WORD_TYPE) value.type = BYTE_TYPE;
     if (function.type == WORD_TYPE && value.type == BYTE_TYPE) {
       load_widened(value);
