@@ -25,7 +25,9 @@
 //    scope, only the first `locals_in_scope` stay in scope from the next line
 //    written on.
 //  - body_ended: the body's last line is written; its frame size is known.
-// Warnings, when the compiler gives them, join these events.
+//  - warning: a construct that compiles but is one of the language's traps
+//    (parse/warnings.h lists them), with the line and the column where its
+//    expression starts and an English sentence saying what it does.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +91,12 @@ struct ObservedBodyEnd {
   uint64_t source_line = 0;  // the line of its "end"
 };
 
+struct ObservedWarning {
+  uint64_t source_line = 0;
+  uint32_t column = 0;  // 1-based, in bytes of the line
+  std::string_view text;
+};
+
 struct CompileObserver {
   virtual ~CompileObserver() = default;
   virtual void line_written([[maybe_unused]] uint32_t asm_line, [[maybe_unused]] uint64_t source_line) {}
@@ -98,4 +106,5 @@ struct CompileObserver {
   virtual void local_declared([[maybe_unused]] const ObservedVariable& local) {}
   virtual void scope_closed([[maybe_unused]] uint16_t locals_in_scope) {}
   virtual void body_ended([[maybe_unused]] const ObservedBodyEnd& end) {}
+  virtual void warning([[maybe_unused]] const ObservedWarning& warning) {}
 };

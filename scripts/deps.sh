@@ -7,7 +7,7 @@ usage="usage: scripts/deps.sh [--build]
 
 Installs the Debian packages the build and the tests need, when one is
 missing (apt-get, through sudo unless run as root), and the npm packages
-of the editor test and of the playground.
+of the editor test, of the debug adapter test and of the playground.
 
   --build      only the Debian packages that configuring and building the
                tree need (no test tools, browser, emscripten or npm packages)
@@ -42,13 +42,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The npm packages of the editor grammar test and of the playground (its
+# The npm packages of the editor grammar test, of the debug adapter test
+# (the protocol's test client) and of the playground (its
 # editor, bundler and browser driver), as locked, into node_modules beside
 # each lock (ignored by git); again only when the lock changed. The browser
 # driver uses Debian's chromium: no package may download a browser of its own.
 [ $build_only = no ] || exit 0
 top=$(cd "$(dirname "$0")/.." && pwd)
-for folder in "$top/tests/editors" "$top/playground"; do
+for folder in "$top/tests/editors" "$top/tests/dap" "$top/playground"; do
   installed=$folder/node_modules/.package-lock.json
   if [ ! -f "$installed" ] || [ "$folder/package-lock.json" -nt "$installed" ]; then
     echo "installing the npm packages of ${folder#"$top"/}" >&2

@@ -17,7 +17,7 @@ refuse_other_options "$@"
 [ "${1:-}" != -- ] || shift
 [ $# -le 1 ] || usage_error "more than one program named"
 "$top/scripts/deps.sh" --build
-# veldrin-run brings the compiler and dosrun, which it runs, with it.
+# veldrin-run compiles in process and brings dosrun, which it runs, with it.
 BUILD_TARGETS="veldrin veldrin-run" "$top/scripts/build.sh"
 build_dir=${BUILD_DIR:-$top/build}
 example=${1:-$top/examples/hello.vld}

@@ -4,9 +4,11 @@
 // byte, a byte given for a word is widened. References must agree in type
 // and level, except that "void" on either side (NULL included) fits.
 #include "codegen/unary_ops.h"
+#include "compilation.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
 #include "parse/expressions.h"
+#include "parse/warnings.h"
 
 namespace {
 
@@ -36,5 +38,6 @@ bool coerce_to_reference(uint16_t type, uint16_t ref_level, Operand& op) {
 }  // namespace
 
 bool coerce_operand(uint16_t type, uint16_t ref_level, Operand& op) {
+  if (observer() != nullptr && ref_level == 0) check_fitted_value(type, op);
   return ref_level == 0 ? coerce_to_value(type, op) : coerce_to_reference(type, ref_level, op);
 }

@@ -88,11 +88,12 @@ class Kills(unittest.TestCase):
 
     def kill_rounds(self, versions, command, outputs):
         """Runs `command` over the old outputs (version 0) building version 1,
-        its process group signalled at delays spread over one run's time;
+        its process group signalled at delays spread over twice the longest of
+        three runs;
         checks every output is one version whole."""
         work = pathlib.Path(tempfile.mkdtemp(dir=SCRATCH.name))
         save(work / "PROG.VLD", versions.sources[1])
-        duration = timed(command, work)
+        duration = max(timed(command, work) for _ in range(3))
         seen = set()
         for k in range(self.ROUNDS):
             number = SIGNALS[k % len(SIGNALS)]
@@ -101,7 +102,7 @@ class Kills(unittest.TestCase):
                     (work / name).write_bytes(contents[0])
                 child = start_stopped(command, work)
                 os.killpg(child.pid, signal.SIGCONT)
-                time.sleep(duration * 1.2 * k / self.ROUNDS)
+                time.sleep(duration * 2 * k / self.ROUNDS)
                 try:
                     os.killpg(child.pid, number)
                 except ProcessLookupError:

@@ -109,7 +109,7 @@ TEST_P(EveryCommand, UsageError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EveryCommand, ::testing::ValuesIn(commands()),
+INSTANTIATE_TEST_SUITE_P(, EveryCommand, ::testing::ValuesIn(commands()),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            for (char& c : name) {

@@ -205,8 +205,8 @@ TEST(ToolHelp, PrintsTheUsageOfEveryOption) {
        {"--count", "--limit N", "--time-limit S", "default 60", "--root DIR", "--disk-limit N", "--raw",
         "-h, --help", "4 a line", "125"}},
       {BUILD + " prog --help",
-       "usage: veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]\n",
-       {"-o FILE", "--raw", "-h, --help", "4 a line", "125"}},
+       "usage: veldrin-build [--raw] [-W] [-g] PROG[.VLD] [-o PROG.COM]\n",
+       {"-o FILE", "-W", "-g ", "PROG.DBG", "--raw", "-h, --help", "4 a line", "5 a file", "125"}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -210,6 +210,24 @@ TEST(VasmLabels, OffsetsInConstantsAndData) {
   EXPECT_EQ(hex_of(image), "EB 08 00 01 FF FF 49 74 27 73 B8 0D 01 05 00 00 81 FB 0B 01");
 }
 
+TEST(VasmLines, EveryLineHasItsAddressAndLength) {
+  // A blank line, the origin and a label alone stand where the next byte
+  // goes; a jump made near counts its settled length.
+  Assembly assembly = assemble_program(program_of("\r\n"
+                                                  "@00001: jz      @00002\r\n" +
+                                                  padding(128) +
+                                                  "@00002:\r\n"
+                                                  "        db      1,2,3\r\n"));
+  ASSERT_FALSE(assembly.refused);
+  using Place = std::pair<uint32_t, uint32_t>;
+  std::vector<Place> places;
+  for (const Assembly::LinePlace& line : assembly.lines) places.emplace_back(line.address, line.length);
+  const std::vector<Place> expected = {{0x100, 0}, {0x100, 0},   {0x100, 5}, {0x105, 128},
+                                       {0x185, 0}, {0x185, 3}, {0x188, 0}};
+  EXPECT_EQ(places, expected);
+  EXPECT_EQ(0x100 + assembly.image.size(), 0x188u);
+}
+
 // A .COM holds 65,278 bytes: a program of that size assembles, one byte
 // more is refused at the line that passes it, and the lines after it are
 // never read.

@@ -107,7 +107,7 @@ HandleResult HandleTable::read(uint16_t handle, void* buffer, uint16_t count) {
     case Kind::STANDARD_INPUT:
     case Kind::CONSOLE:
       flush_output();
-      got = read_input(STDIN_FILENO, buffer, count);
+      got = streams_ ? streams_->read_input(buffer, count) : read_input(STDIN_FILENO, buffer, count);
       break;
     case Kind::NUL:
     case Kind::UNATTACHED: got = 0; break;
@@ -122,6 +122,7 @@ HandleResult HandleTable::read(uint16_t handle, void* buffer, uint16_t count) {
 // elsewhere stdio's buffer gathers them, flushed before standard input is
 // read, before standard error is written, and at the end of the run.
 HandleResult HandleTable::write_output(const void* buffer, uint16_t count) {
+  if (streams_) return streams_->write_output(1, buffer, count) ? HandleResult{dos_error::NONE, count} : HandleResult{dos_error::ACCESS_DENIED, 0};
   if (std::fwrite(buffer, 1, count, stdout) != count || (output_to_terminal_ && std::fflush(stdout) != 0))
     return {dos_error::ACCESS_DENIED, 0};
   return {dos_error::NONE, count};
@@ -162,6 +163,7 @@ HandleResult HandleTable::write(uint16_t handle, const void* buffer, uint16_t co
     case Kind::CONSOLE: return write_output(buffer, count);
     case Kind::STANDARD_ERROR:
       flush_output();
+      if (streams_) return streams_->write_output(2, buffer, count) ? HandleResult{dos_error::NONE, count} : HandleResult{dos_error::ACCESS_DENIED, 0};
       if (std::fwrite(buffer, 1, count, stderr) != count) return {dos_error::ACCESS_DENIED, 0};
       return {dos_error::NONE, count};
     case Kind::NUL: return {dos_error::NONE, count};
@@ -189,4 +191,7 @@ HandleResult HandleTable::seek(uint16_t handle, uint8_t origin, int32_t offset, 
   return {dos_error::NONE, static_cast<uint32_t>(target)};
 }
 
-void HandleTable::flush_output() { std::fflush(stdout); }
+void HandleTable::flush_output() {
+  if (streams_) streams_->flush();
+  else std::fflush(stdout);
+}

@@ -8,7 +8,8 @@
 // in the quota or on the host's disk, writes what fits and answers with
 // that short count; one that writes nothing answers "disk full". Every
 // operation gives a DOS error code (0 for success) in the way int 21h
-// reports it; a call that waits (a FIFO, a terminal, a pipe) gives up when
+// reports it. The standard streams are the host's unless the host hands
+// others (set_streams). A call that waits (a FIFO, a terminal, a pipe) gives up when
 // the run's time is up.
 #pragma once
 
@@ -21,6 +22,7 @@
 #include "dosrun/dos_errors.h"
 #include "dosrun/dos_names.h"
 #include "dosrun/sandbox_root.h"
+#include "dosrun/standard_streams.h"
 
 enum class AccessMode { READ = 0, WRITE = 1, READ_WRITE = 2 };
 
@@ -59,6 +61,10 @@ class HandleTable {
   // what is pending.
   void flush_output();
 
+  // Handles 0, 1 and 2 (and the console) lead to `streams` from now on
+  // (nullptr: the host's).
+  void set_streams(StandardStreams* streams) { streams_ = streams; }
+
  private:
   enum class Kind { CLOSED, STANDARD_INPUT, STANDARD_OUTPUT, STANDARD_ERROR, CONSOLE, NUL, UNATTACHED, FILE };
   struct Entry {
@@ -81,4 +87,5 @@ class HandleTable {
   std::array<Entry, HANDLE_COUNT> entries_;
   bool output_to_terminal_;
   bool disk_full_ = false;
+  StandardStreams* streams_ = nullptr;
 };

@@ -50,23 +50,51 @@ class Machine {
   explicit Machine(const MachineSettings& settings)
       : settings_(settings), quota_(settings.disk_limit), handles_(root_, quota_, time_up_), services_(handles_) {}
 
-  RunResult run(const std::vector<uint8_t>& image, const std::string& tail) {
+  // Lays the program out, unless its root folder does not open.
+  bool load(const std::vector<uint8_t>& image, const std::string& tail) {
     if (!root_.hold(settings_.root)) {
       finish(RunResult::Kind::NOT_STARTED, "cannot open the folder " + settings_.root + " as the drive's root");
-      return result_;
+      return false;
     }
     lay_out_memory(cpu_, image, tail);
     for (unsigned vector = 0; vector < 256; ++vector) cpu_.intercept(static_cast<uint8_t>(vector));
     cpu_.stop_on_stack_wrap();
+    return true;
+  }
+
+  RunResult run(const std::vector<uint8_t>& image, const std::string& tail) {
+    if (!load(image, tail)) return result_;
     {
       Watchdog watchdog(cpu_, settings_.time_limit_us, time_up_);
       while (!finished_) run_to_next_stop();
     }
+    return outcome();
+  }
+
+  // One run of the core and the service of what it stopped at; the stops
+  // the caller asked for (the budget, request_stop()) are left to it.
+  cpu8086::StopInfo advance(uint64_t budget) {
+    cpu8086::StopInfo stop = cpu_.run(budget);
+    serve(stop);
+    return stop;
+  }
+
+  RunResult outcome() {
     handles_.flush_output();
     result_.instructions = cpu_.instructions();
     result_.disk_full = handles_.disk_full();
     return result_;
   }
+
+  void finish(RunResult::Kind kind, const std::string& message) {
+    finished_ = true;
+    result_.kind = kind;
+    result_.message = message;
+  }
+
+  bool finished() const { return finished_; }
+  cpu8086::Cpu& cpu() { return cpu_; }
+  HandleTable& handles() { return handles_; }
 
  private:
   void run_to_next_stop() {
@@ -77,13 +105,17 @@ class Machine {
       budget = settings_.instruction_limit - done;
     }
     cpu8086::StopInfo stop = cpu_.run(budget);
+    if (stop.reason == cpu8086::Stop::REQUESTED) return finish_at_time_limit();
+    serve(stop);
+  }
+
+  void serve(const cpu8086::StopInfo& stop) {
     switch (stop.reason) {
-      case cpu8086::Stop::BUDGET: return;  // the limit is looked at above
-      case cpu8086::Stop::REQUESTED: return finish_at_time_limit();
       case cpu8086::Stop::HALT: return halted(stop);
       case cpu8086::Stop::PORT_IO: return port_io(stop);
       case cpu8086::Stop::INTERRUPT: return interrupt(stop);
       case cpu8086::Stop::STACK_WRAP: return stack_wrapped(stop);
+      default: return;  // the budget (the limit is looked at above), a stop asked for
     }
   }
 
@@ -160,12 +192,6 @@ class Machine {
 
   void finish_stopped(const std::string& message) { finish(RunResult::Kind::STOPPED, message); }
 
-  void finish(RunResult::Kind kind, const std::string& message) {
-    finished_ = true;
-    result_.kind = kind;
-    result_.message = message;
-  }
-
   MachineSettings settings_;
   cpu8086::Cpu cpu_;
   TimeUp time_up_;
@@ -178,6 +204,30 @@ class Machine {
 };
 
 }  // namespace
+
+struct DosMachine::Parts {
+  explicit Parts(const MachineSettings& settings) : machine(settings) {}
+  Machine machine;
+};
+
+DosMachine::DosMachine(const MachineSettings& settings) : parts_(std::make_unique<Parts>(settings)) {}
+DosMachine::~DosMachine() = default;
+
+bool DosMachine::load(const std::vector<uint8_t>& image, const std::string& tail) {
+  if (image.size() > MAX_COM_SIZE) {
+    parts_->machine.finish(RunResult::Kind::STOPPED, "the program is larger than a .COM program can be (at most " +
+                                                         std::to_string(MAX_COM_SIZE) + " bytes)");
+    return false;
+  }
+  return parts_->machine.load(image, tail);
+}
+
+void DosMachine::set_streams(StandardStreams* streams) { parts_->machine.handles().set_streams(streams); }
+cpu8086::StopInfo DosMachine::advance(uint64_t budget) { return parts_->machine.advance(budget); }
+bool DosMachine::finished() const { return parts_->machine.finished(); }
+RunResult DosMachine::result() { return parts_->machine.outcome(); }
+cpu8086::Cpu& DosMachine::cpu() { return parts_->machine.cpu(); }
+void DosMachine::flush_output() { parts_->machine.handles().flush_output(); }
 
 RunResult run_com_program(const std::vector<uint8_t>& image, const std::string& tail,
                           const MachineSettings& settings) {

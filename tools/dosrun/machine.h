@@ -17,13 +17,20 @@
 // The program's files live beneath one host folder, the root of its only
 // drive (sandbox_root.h), and what it may write to them in a run is bounded
 // by a quota (disk_quota.h).
+//
+// run_com_program() runs a program to its end. A host that runs it in steps
+// (the debug adapter) takes a DosMachine: load(), then advance() as often as
+// it likes, looking at the core between the steps.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/com_limits.h"
+#include "cpu8086/cpu.h"
+#include "dosrun/standard_streams.h"
 
 struct RunResult {
   enum class Kind {
@@ -57,6 +64,45 @@ constexpr int STATUS_STOPPED = 3;
 constexpr int STATUS_LIMIT = 124;
 constexpr int STATUS_NOT_STARTED = 125;
 int run_status(const RunResult& result);
+
+// One program in the machine, run in steps. After load(), advance() runs
+// the core and serves whatever it stopped at (DOS calls, the program's own
+// interrupt handlers); a stop that ends the program (its exit, something
+// dosrun does not serve) makes finished() true and result() tells it, with
+// the core left as it was at that stop. The stops the caller asked for
+// (the budget, request_stop()) come back to it unserved, and no limit of
+// `settings` is enforced but the disk quota. Not thread-safe, except the
+// core's request_stop().
+class DosMachine {
+ public:
+  explicit DosMachine(const MachineSettings& settings = {});
+  ~DosMachine();
+  DosMachine(const DosMachine&) = delete;
+  DosMachine& operator=(const DosMachine&) = delete;
+
+  // Lays the program out in memory with the command tail `tail`; false when
+  // it cannot run (too large for a .COM, the root folder not found): then
+  // finished(), with the reason.
+  bool load(const std::vector<uint8_t>& image, const std::string& tail);
+  // Standard streams other than the host's.
+  void set_streams(StandardStreams* streams);
+  // Runs at most `budget` instructions and serves the stop; gives the
+  // core's stop as it came.
+  cpu8086::StopInfo advance(uint64_t budget);
+
+  bool finished() const;
+  // The outcome once finished(), with the instructions run so far; writes
+  // out buffered standard output.
+  RunResult result();
+
+  cpu8086::Cpu& cpu();
+  // Writes out what is buffered of standard output.
+  void flush_output();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 // Runs `image` (the bytes of the .COM file) with the command tail `tail`.
 // An image larger than MAX_COM_SIZE does not run: the result is STOPPED.

@@ -112,6 +112,13 @@ std::string option_value(const CommandLine& line, const std::string& name) {
   return value;
 }
 
+bool has_option(const CommandLine& line, const std::string& name) {
+  for (const ToolOption& option : line.options) {
+    if (option.name == name) return true;
+  }
+  return false;
+}
+
 int answer_help_or_error(const ToolSyntax& syntax, const CommandLine& line) {
   if (!line.error.empty()) return usage_error(syntax.tool.c_str(), line.error);
   if (line.help) return show_usage(syntax.usage.c_str());

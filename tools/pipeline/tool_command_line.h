@@ -47,6 +47,8 @@ CommandLine parse_command_line(const ToolSyntax& syntax, const std::vector<std::
 
 // The last value given for option `name`, or "".
 std::string option_value(const CommandLine& line, const std::string& name);
+// Whether option `name` was given.
+bool has_option(const CommandLine& line, const std::string& name);
 
 // Handles --help, --version and usage errors: prints what they call for and
 // gives the status to end with; -1 when the tool should go on. Notes a

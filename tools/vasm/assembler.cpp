@@ -91,6 +91,25 @@ class ProgramAssembler {
   int line_number(size_t index) const { return lines_[index].number; }
   const std::string& line_text(size_t index) const { return lines_[index].text; }
 
+  // The place of every one of `line_count` text lines, once assemble() is
+  // done; lines that were not kept take the address of the next byte.
+  std::vector<Assembly::LinePlace> line_places(size_t line_count) const {
+    std::vector<Assembly::LinePlace> places(line_count);
+    uint32_t next = lines_.empty() ? COM_ORIGIN : lines_.back().address + static_cast<uint32_t>(lines_.back().length);
+    size_t kept = lines_.size();
+    for (size_t line = line_count; line-- > 0;) {
+      while (kept > 0 && static_cast<size_t>(lines_[kept - 1].number) > line + 1) --kept;
+      if (kept > 0 && static_cast<size_t>(lines_[kept - 1].number) == line + 1) {
+        const PlacedLine& placed = lines_[kept - 1];
+        places[line] = {placed.address, static_cast<uint32_t>(placed.length)};
+        next = placed.address;
+      } else {
+        places[line] = {next, 0};
+      }
+    }
+    return places;
+  }
+
   // Every label's address in the dialect's spelling, once assemble() is done.
   std::map<std::string, uint32_t> label_addresses() const {
     std::map<std::string, uint32_t> labels;
@@ -167,13 +186,15 @@ Assembly assemble_program_lines(const NextLine& next_line) {
   Assembly result;
   ProgramAssembler assembler;
   std::string text;
-  NextLine keeping_text = [&](std::string& line) { return next_line(line) && (text = line, true); };
+  size_t line_count = 0;
+  NextLine keeping_text = [&](std::string& line) { return next_line(line) && (text = line, ++line_count, true); };
   result.refused = read_program_lines(
       keeping_text, [&](int number, const ProgramLine& line) { assembler.add(number, text, line); });
   if (result.refused) return result;
   try {
     result.image = assembler.assemble();
     result.labels = assembler.label_addresses();
+    result.lines = assembler.line_places(line_count);
   } catch (const LaterRefusal& later) {
     result.refused = RefusedLine{assembler.line_number(later.index), assembler.line_text(later.index), later.reason};
   }

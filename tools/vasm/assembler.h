@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialect/program.h"
 
@@ -26,6 +27,15 @@ struct Assembly {
   // Where each label stands in the image (from 100H on), in the dialect's
   // spelling ("@65535", "NAME"); only when nothing was refused.
   std::map<std::string, uint32_t> labels;
+  // Where each line of the text stands, line N at index N - 1: the address
+  // of its first byte and how many bytes it gave. A line that gives none
+  // (blank, a comment, a label alone, a directive) stands where the next
+  // byte goes. Only when nothing was refused.
+  struct LinePlace {
+    uint32_t address = 0;
+    uint32_t length = 0;
+  };
+  std::vector<LinePlace> lines;
 };
 
 Assembly assemble_program(std::string_view source);

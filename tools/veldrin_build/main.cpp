@@ -1,4 +1,4 @@
-// veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]: compiles PROG.VLD into
+// veldrin-build [--raw] [-W] PROG[.VLD] [-o PROG.COM]: compiles PROG.VLD into
 // PROG.ASM with veldrin, assembles that with vasm into PROG.COM beside
 // it, and prints the sizes of the code and of the string constants, alone
 // on standard output. The compiler's console and the tool's own messages go
@@ -14,16 +14,19 @@
 #include "pipeline/assembly_placement.h"
 #include "pipeline/assembly_steps.h"
 #include "pipeline/compile_step.h"
+#include "pipeline/debug_build.h"
+#include "pipeline/observer_pair.h"
 #include "pipeline/refusal_report.h"
 #include "pipeline/tool_command_line.h"
 #include "pipeline/tool_status.h"
+#include "pipeline/warning_report.h"
 #include "pipeline/work_directory.h"
 
 namespace {
 
 const ToolSyntax SYNTAX = {
     "veldrin-build",
-    "usage: veldrin-build [--raw] PROG[.VLD] [-o PROG.COM]\n"
+    "usage: veldrin-build [--raw] [-W] [-g] PROG[.VLD] [-o PROG.COM]\n"
     "\n"
     "Compiles PROG.VLD with veldrin into PROG.ASM, assembles it with vasm into\n"
     "PROG.COM, both beside the source, and prints the size of the code and of\n"
@@ -39,6 +42,12 @@ const ToolSyntax SYNTAX = {
     "folder; a line on standard error says where.\n"
     "\n"
     "  -o FILE     write the program to FILE instead\n"
+    "  -g          write the debug information PROG.DBG beside PROG.COM\n"
+    "  -W          warn of the language's traps, as PROG.VLD:LINE:COLUMN:\n"
+    "              warning: TEXT on standard error (off by default): a byte\n"
+    "              constant expression that wraps given to a word (\"word x =\n"
+    "              200 + 100;\" stores 44), a comparison that the types decide,\n"
+    "              a byte compared with a constant above 255\n"
     "  --raw       pass the compiler's CP866 console through untouched, its\n"
     "              progress included (without it, a terminal shows it as\n"
     "              UTF-8 with the English meaning of a message and the source\n"
@@ -50,7 +59,7 @@ const ToolSyntax SYNTAX = {
     "error); 4 a line of the assembly text refused (the asm line of the source\n"
     "it came from is named); 5 a file that cannot be chosen, read or written\n"
     "(named, with the reason); 125 a usage error or a tool that cannot run.\n",
-    {{"-o", OptionValue::NAME}},
+    {{"-o", OptionValue::NAME}, {"-W", OptionValue::NONE}, {"-g", OptionValue::NONE}},
     false,
 };
 
@@ -80,6 +89,17 @@ int assemble(const std::string& assembly, const std::string& asm_path, const Sou
   return 0;
 }
 
+// PROG.DBG beside the program, from what the compilation told `recorder`.
+int write_debug_information(const DebugInfoRecorder& recorder, const std::string& assembly, const SourceFiles& files,
+                            const std::string& com_path) {
+  std::string error;
+  debug_info::DebugInfo info =
+      debug_info_for(recorder, assemble_program(assembly), {base_name(files.source_path), files.asm_base_name, base_name(com_path)});
+  if (write_debug_info(info, com_path, error)) return 0;
+  std::fprintf(stderr, "veldrin-build: %s\n", error.c_str());
+  return STATUS_FILE_FAILURE;
+}
+
 int build(const CommandLine& line) {
   SourceFiles files = source_files_for(line.source);
   std::string com_path = option_value(line, "-o");
@@ -88,7 +108,13 @@ int build(const CommandLine& line) {
   if (int status = refusal_before_compiling(line.source, files, work); status >= 0) return status;
 
   ConsoleDisplay display(stderr, line.raw);
-  int status = compile_in_work_directory(work.path(), files, display);
+  WarningReport warnings;
+  bool warn = has_option(line, "-W");
+  DebugInfoRecorder recorder;
+  bool debug = has_option(line, "-g");
+  ObserverPair observers(warn ? &warnings : nullptr, debug ? &recorder : nullptr);
+  int status = compile_in_work_directory(work.path(), files, display, observers.combined());
+  warnings.print(stderr, files.source_path);
   // The .ASM is kept whatever the outcome: a failed compilation leaves its
   // partial text, as veldrin does.
   std::string assembly;
@@ -100,7 +126,9 @@ int build(const CommandLine& line) {
   std::string asm_path = keep_assembly(assembly, files, com_path);
   if (status != 0) return status;
   if (asm_path.empty()) return STATUS_FILE_FAILURE;
-  return assemble(assembly, asm_path, files, com_path, line);
+  status = assemble(assembly, asm_path, files, com_path, line);
+  if (status != 0 || !debug) return status;
+  return write_debug_information(recorder, assembly, files, com_path);
 }
 
 }  // namespace

@@ -122,8 +122,10 @@ int compile_and_run(const CommandLine& line) {
   }
   std::string com_path = work.path() + "/program.com";
   AssemblyOutcome outcome = assemble_to_com(assembly, files.asm_path, com_path);
-  if (outcome.status != 0) return report_kept_refusal(outcome, assembly, files, display);
+  // A signal during the assembly may have removed the .COM being written:
+  // the tool ends by it without a word on that.
   if (noted_signal()) return 0;
+  if (outcome.status != 0) return report_kept_refusal(outcome, assembly, files, display);
   std::fflush(stderr);
   return run_program(line, com_path);
 }

@@ -1,0 +1,165 @@
+#include "profile/profile_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr uint32_t ORIGIN = 0x100;
+constexpr uint8_t CALL_NEAR = 0xE8;
+
+struct CallSite {
+  size_t caller;
+  size_t callee;
+  uint64_t count;
+};
+
+// The near calls among the instructions that ran: each one's caller, its
+// target function and how often it ran.
+std::vector<CallSite> call_sites(const std::map<uint32_t, uint64_t>& counts, const debug_info::DebugInfo& info,
+                                 const debug_info::Index& index, const std::string& image) {
+  auto function_number = [&](uint32_t address) -> long {
+    const debug_info::Function* f = index.function_at(address);
+    return f ? f - info.functions.data() : -1;
+  };
+  std::vector<CallSite> sites;
+  for (const auto& [address, count] : counts) {
+    if (address < ORIGIN || address + 3 > ORIGIN + image.size()) continue;
+    size_t at = address - ORIGIN;
+    if (static_cast<uint8_t>(image[at]) != CALL_NEAR) continue;
+    uint32_t asm_line = index.asm_line_at(address);
+    if (asm_line == 0 || info.asm_lines[asm_line - 1].address != address) continue;
+    uint16_t displacement = static_cast<uint16_t>(static_cast<uint8_t>(image[at + 1]) | static_cast<uint8_t>(image[at + 2]) << 8);
+    uint32_t target = (address + 3 + displacement) & 0xFFFF;
+    long caller = function_number(address), callee = function_number(target);
+    if (caller >= 0 && callee >= 0) sites.push_back({static_cast<size_t>(caller), static_cast<size_t>(callee), count});
+  }
+  return sites;
+}
+
+class InclusiveSums {
+ public:
+  InclusiveSums(const std::vector<uint64_t>& self, const std::vector<CallSite>& sites) : self_(self), sites_(sites) {
+    calls_.assign(self.size(), 0);
+    for (const CallSite& site : sites) calls_[site.callee] += site.count;
+    sums_.assign(self.size(), 0);
+    state_.assign(self.size(), NEW);
+  }
+
+  uint64_t of(size_t f) {
+    if (state_[f] == DONE) return sums_[f];
+    if (state_[f] == SUMMING) return 0;
+    state_[f] = SUMMING;
+    long double sum = static_cast<long double>(self_[f]);
+    for (const CallSite& site : sites_) {
+      if (site.caller != f || site.callee == f || calls_[site.callee] == 0) continue;
+      uint64_t callee = of(site.callee);
+      sum += static_cast<long double>(callee) * site.count / calls_[site.callee];
+    }
+    state_[f] = DONE;
+    sums_[f] = static_cast<uint64_t>(sum + 0.5L);
+    return sums_[f];
+  }
+
+ private:
+  enum State { NEW, SUMMING, DONE };
+  const std::vector<uint64_t>& self_;
+  const std::vector<CallSite>& sites_;
+  std::vector<uint64_t> calls_, sums_;
+  std::vector<State> state_;
+};
+
+std::string share(uint64_t part, uint64_t total) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%5.1f%%", total ? 100.0 * static_cast<double>(part) / static_cast<double>(total) : 0.0);
+  return text;
+}
+
+std::vector<std::string> lines_of(const std::string& source) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos) end = source.size();
+    std::string line = source.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t");
+  return begin == std::string::npos ? "" : text.substr(begin);
+}
+
+}  // namespace
+
+Profile profile_of(const std::map<uint32_t, uint64_t>& counts, const debug_info::DebugInfo& info,
+                   const std::string& image) {
+  debug_info::Index index(info);
+  Profile profile;
+  std::map<uint32_t, uint64_t> by_line;
+  std::vector<uint64_t> self(info.functions.size(), 0);
+  for (const auto& [address, count] : counts) {
+    profile.total += count;
+    by_line[index.source_line_at(address)] += count;
+    if (const debug_info::Function* f = index.function_at(address)) self[f - info.functions.data()] += count;
+  }
+  for (const auto& [line, count] : by_line) profile.lines.push_back({line, count});
+  std::stable_sort(profile.lines.begin(), profile.lines.end(),
+                   [](const LineProfile& a, const LineProfile& b) { return a.instructions > b.instructions; });
+  std::vector<CallSite> sites = call_sites(counts, info, index, image);
+  InclusiveSums inclusive(self, sites);
+  for (size_t f = 0; f < info.functions.size(); ++f) {
+    const debug_info::Function& function = info.functions[f];
+    profile.functions.push_back({function.main ? "main program" : function.name, function.line, self[f],
+                                 std::min(inclusive.of(f), profile.total)});
+  }
+  std::stable_sort(profile.functions.begin(), profile.functions.end(),
+                   [](const FunctionProfile& a, const FunctionProfile& b) { return a.self > b.self; });
+  return profile;
+}
+
+std::string profile_text(const Profile& profile, const std::string& source, size_t hot_lines) {
+  std::vector<std::string> text_lines = lines_of(source);
+  char row[512];
+  std::string out = "profile: " + std::to_string(profile.total) + " instructions\n\nhottest lines:\n";
+  std::snprintf(row, sizeof row, "%15s %7s %7s  %s\n", "instructions", "share", "line", "text");
+  out += row;
+  for (size_t i = 0; i < profile.lines.size() && i < hot_lines; ++i) {
+    const LineProfile& line = profile.lines[i];
+    std::string text = line.line == 0 ? "(outside the source)"
+                       : line.line <= text_lines.size() ? trimmed(text_lines[line.line - 1]) : "";
+    std::snprintf(row, sizeof row, "%15llu %7s %7u  %s\n", static_cast<unsigned long long>(line.instructions),
+                  share(line.instructions, profile.total).c_str(), line.line, text.c_str());
+    out += row;
+  }
+  out += "\nfunctions:\n";
+  std::snprintf(row, sizeof row, "%15s %7s %15s %7s  %s\n", "self", "share", "with callees", "share", "function");
+  out += row;
+  for (const FunctionProfile& f : profile.functions) {
+    std::snprintf(row, sizeof row, "%15llu %7s %15llu %7s  %s (line %u)\n", static_cast<unsigned long long>(f.self),
+                  share(f.self, profile.total).c_str(), static_cast<unsigned long long>(f.with_callees),
+                  share(f.with_callees, profile.total).c_str(), f.name.c_str(), f.line);
+    out += row;
+  }
+  return out;
+}
+
+std::string profile_json(const Profile& profile) {
+  using Json = nlohmann::ordered_json;
+  auto fraction = [&](uint64_t part) { return profile.total ? static_cast<double>(part) / static_cast<double>(profile.total) : 0.0; };
+  Json lines = Json::array(), functions = Json::array();
+  for (const LineProfile& line : profile.lines)
+    lines.push_back({{"line", line.line}, {"instructions", line.instructions}, {"share", fraction(line.instructions)}});
+  for (const FunctionProfile& f : profile.functions)
+    functions.push_back({{"name", f.name}, {"line", f.line}, {"self", f.self}, {"self_share", fraction(f.self)},
+                         {"with_callees", f.with_callees}, {"with_callees_share", fraction(f.with_callees)}});
+  Json j = {{"instructions", profile.total}, {"lines", lines}, {"functions", functions}};
+  return j.dump(1) + "\n";
+}
