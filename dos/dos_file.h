@@ -1,6 +1,6 @@
 // The DOS file services on this machine: open for reading, create or
-// truncate, create a replacement (written under a temporary name and renamed
-// over the old file when closed), read, write, seek to an absolute 32-bit
+// truncate, create a replacement (written under a temporary name and put in
+// place of the old file when closed), read, write, seek to an absolute 32-bit
 // position or to the end, close. Nothing else in the toolchain touches the
 // host's file API.
 //
