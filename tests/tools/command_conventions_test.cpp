@@ -46,6 +46,9 @@ std::vector<Command> commands() {
        {{{"--bogus", "a", "b"}, "vasm2nasm: unknown option --bogus" + try_help("vasm2nasm")}}},
       {"lzunpack", LZUNPACK_PATH, "usage: lzunpack IN OUT\n",
        {{{}, "lzunpack: no IN named" + try_help("lzunpack")}}},
+      {"veldrin-debug", VELDRIN_DEBUG_PATH, "usage: veldrin-debug\n",
+       {{{"prog.vld"}, "veldrin-debug: unexpected argument prog.vld" + try_help("veldrin-debug")},
+        {{"--port", "9"}, "veldrin-debug: unknown option --port" + try_help("veldrin-debug")}}},
   };
   const std::string cmake_words = " is not a cmake setting (-DNAME=VALUE, -UNAME or -GGENERATOR)";
   for (std::string script : {"build", "test"}) {
