@@ -12,6 +12,7 @@
 #include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
+#include "parse/coercion.h"
 #include "parse/expressions.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "codegen/indexing.h"
 #include "codegen/loads.h"
+#include "codegen/pointer_load.h"
 #include "compilation.h"
 #include "decl/frame.h"
 #include "decl/sizes.h"

@@ -22,7 +22,3 @@ void compile_expression(Operand& op);
 // As compile_expression, in a context other than VALUE.
 void compile_expression_in(ExpressionContext context, Operand& op);
 
-// Fits op to a target of type `type` and reference level `ref_level`. Gives
-// true when it has loaded op into the accumulator itself, false when the
-// caller still has to call load_accumulator(op).
-bool coerce_operand(uint16_t type, uint16_t ref_level, Operand& op);

@@ -16,6 +16,7 @@
 #include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
+#include "parse/coercion.h"
 #include "parse/expressions.h"
 #include "parse/nesting.h"
 #include "parse/statement_forms.h"
