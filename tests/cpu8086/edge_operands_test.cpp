@@ -44,9 +44,9 @@ const EdgeCase EDGES[] = {
     {"idiv_bx_ffff_error", {0xF7, 0xFB}, 0x8000, 0xFFFF, 0xFFFF, true, 0x8000, 0xFFFF},  // -32768 / -1
 };
 
-class EdgeOperand : public testing::TestWithParam<EdgeCase> {};
+class Edge : public testing::TestWithParam<EdgeCase> {};
 
-TEST_P(EdgeOperand, GivesTheResultOrTheDivideError) {
+TEST_P(Edge, Runs) {
   const EdgeCase& c = GetParam();
   cpu8086::Cpu cpu;
   std::vector<uint8_t> code = c.code;
@@ -67,7 +67,7 @@ TEST_P(EdgeOperand, GivesTheResultOrTheDivideError) {
   EXPECT_EQ(cpu.registers().dx, c.dx_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(, EdgeOperand, testing::ValuesIn(EDGES),
+INSTANTIATE_TEST_SUITE_P(, Edge, testing::ValuesIn(EDGES),
                          [](const testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
 
 // AAM 0 from all flags clear and from all set: ZF and PF set, SF, OF, AF and

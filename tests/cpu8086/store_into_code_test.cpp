@@ -69,7 +69,7 @@ const StoreCase STORES[] = {
 
 class StoreIntoCode : public testing::TestWithParam<StoreCase> {};
 
-TEST_P(StoreIntoCode, RunsTheNewBytes) {
+TEST_P(StoreIntoCode, Runs) {
   const StoreCase& c = GetParam();
   std::vector<uint8_t> code = c.store;
   uint16_t patched = static_cast<uint16_t>(START + code.size());
