@@ -1,7 +1,7 @@
 // All the state of one compilation in one object: the reader, the writer,
 // the console, the tables, the frame of the body being compiled, the
-// statement compilers' state, register tracking and the calls waiting for
-// their callee's body, and the observer. A new Compilation is in the initial
+// statement compilers' state, register tracking, the code generator's labels
+// and the calls waiting for their callee's body, and the observer. A new Compilation is in the initial
 // state, so compilations run one after another, or side by side on
 // different threads, with nothing reset by hand.
 //
@@ -13,7 +13,7 @@
 
 #include <new>
 
-#include "codegen/call_site_state.h"
+#include "codegen/codegen_state.h"
 #include "codegen/register_state.h"
 #include "compile_observer.h"
 #include "decl/frame.h"
@@ -31,7 +31,7 @@ struct Compilation {
   FrameState frame;
   StatementState statements;
   RegisterState registers;
-  CallPatchTable call_patches;
+  CodegenState codegen;
   CompileObserver* observer = nullptr;  // none: nothing is gathered for one
 };
 
@@ -69,5 +69,6 @@ inline Tables& tables() { return the_compilation().tables; }
 inline FrameState& frame() { return the_compilation().frame; }
 inline StatementState& statement_state() { return the_compilation().statements; }
 inline RegisterState& registers() { return the_compilation().registers; }
-inline CallPatchTable& call_patches() { return the_compilation().call_patches; }
+inline CodegenState& codegen() { return the_compilation().codegen; }
+inline CallPatchTable& call_patches() { return the_compilation().codegen.call_patches; }
 inline CompileObserver* observer() { return the_compilation().observer; }

@@ -1,8 +1,10 @@
 // The DOS file services on this machine: open for reading, create or
-// truncate, create a replacement (written under a temporary name and renamed
-// over the old file when closed), read, write, seek to an absolute 32-bit
-// position or to the end, close. Nothing else in the toolchain touches the
-// host's file API.
+// truncate, create a replacement (written under a temporary name and put in
+// place of the old file when closed), read, write, seek to an absolute 32-bit
+// position or to the end, close. The compiler reaches its files only
+// through it, and most tools open the files they are given with it; their
+// own files (work directories, tool locations, the playground engine's
+// scratch files, dosrun's sandbox) use the host's file API directly.
 //
 // Names are DOS names: "\" and "/" both separate components, and each
 // component is matched case-insensitively against the directory on disk (an

@@ -1,11 +1,12 @@
 # Sourced by the scripts: their command-line conventions, the same as the
-# tools'. The script sets `usage` (its usage text) first. -h and --help print
+# tools'. The script sets `usage` (its usage text) first, and `top` (the
+# source tree) when it does not stand in scripts/. -h and --help print
 # the usage on standard output, --version the script's name and the
 # project's version (from the top CMakeLists.txt, where it is defined once),
 # each with status 0; a usage error is one line on standard error, naming
 # the problem and pointing at --help, with status 125.
 me=${0##*/}
-command_line_top=$(cd "$(dirname "$0")/.." && pwd)
+command_line_top=${top:-$(cd "$(dirname "$0")/.." && pwd)}
 
 project_version() {
   sed -n 's/^project(veldrin VERSION \([0-9.]*\).*/\1/p' "$command_line_top/CMakeLists.txt"

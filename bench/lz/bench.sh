@@ -16,6 +16,15 @@
 # Usage: bench/lz/bench.sh [SIZE]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+# The usage is the opening comment; the command line as every command's.
+usage="usage: bench/lz/bench.sh [SIZE]
+
+$(sed -n '2,/^# Usage/{/^# Usage/d;s/^# \{0,1\}//p;}' "$0")
+
+  -h, --help   show this text
+  --version    show the version"
+. "$top/scripts/command_line.sh"
+refuse_other_options "$@"
 build=${BUILD_DIR:-$top/build-bench}
 runs=${RUNS:-3}
 size=${1:-307200}

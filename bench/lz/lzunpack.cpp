@@ -144,6 +144,10 @@ int main(int argc, char** argv) {
   if (line.status >= 0) return line.status;
   const char* in = line.values[0].c_str();
   const char* out = line.values[1].c_str();
+  if (names_same_file(in, out)) {
+    std::fprintf(stderr, "lzunpack: cannot create %s: it is the input\n", out);
+    return 1;
+  }
   std::vector<std::uint8_t> stream;
   if (!read_file(in, stream)) {
     std::fprintf(stderr, "lzunpack: cannot read %s: %s\n", in, std::strerror(errno));

@@ -12,6 +12,15 @@
 # Usage: bench/nim/bench.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+# The usage is the opening comment; the command line as every command's.
+usage="usage: bench/nim/bench.sh
+
+$(sed -n '2,/^# Usage/{/^# Usage/d;s/^# \{0,1\}//p;}' "$0")
+
+  -h, --help   show this text
+  --version    show the version"
+. "$top/scripts/command_line.sh"
+refuse_other_options "$@"
 build=${BUILD_DIR:-$top/build-bench}
 runs=${RUNS:-7}
 veldrin=${VELDRIN:-1}

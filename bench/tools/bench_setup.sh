@@ -1,5 +1,6 @@
-# Sourced by the speed scripts beside it, after `set -eu`: where the tree and
-# its build are, and the steps the scripts share.
+# Sourced by the speed scripts beside it, after `set -eu`: their command
+# line's conventions (scripts/command_line.sh), where the tree and its build
+# are, and the steps the scripts share.
 #   here, top, build      this folder, the source tree, the build measured
 #                         ($VELDRIN_BUILD, else ./build beside the tree, where
 #                         tools/veldrin-run finds the tools too)
@@ -14,6 +15,14 @@
 #   calc FORMAT EXPR      EXPR worked out by awk, printed with FORMAT
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
+# A script's usage is its opening comment; -h, --help, --version and an
+# unknown option are answered as every command of the tree answers them.
+usage="usage: $(sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0")
+
+  -h, --help   show this text
+  --version    show the version"
+. "$top/scripts/command_line.sh"
+refuse_other_options "$@"
 build=${VELDRIN_BUILD:-$top/build}
 gnu_time=/usr/bin/time
 

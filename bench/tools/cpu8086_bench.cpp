@@ -1,14 +1,19 @@
-// cpu8086-bench PROGRAM.COM
+// cpu8086-bench [--break LINEAR] [--profile] PROGRAM.COM
 //
 // Runs a .COM program on the 8086 core alone, in the smallest DOS a
 // benchmark needs: the program at 0800:0100 behind a program segment prefix
 // whose first word is int 20h, SP = FFFEh over a 0 word, and int 21h
 // functions 02h, 09h and 4Ch (int 20h ends too). The program's output goes to
 // standard output; the figures to standard error: instructions, seconds,
-// millions of instructions per second. Exit status: the program's, or 3 when
-// it stops at anything else.
+// millions of instructions per second. --break sets a breakpoint at a
+// linear address (hexadecimal; a run that reaches it stops there, status 3),
+// to measure what breakpoints cost elsewhere; --profile runs with the
+// execution profile on and writes the sum of its counts too. Exit status:
+// the program's, or 3 when it stops at anything else; 2 for a bad command line.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,15 +67,27 @@ bool serve_dos(cpu8086::Cpu& cpu, std::string& out, int& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: cpu8086-bench PROGRAM.COM\n");
-    return 2;
-  }
   cpu8086::Cpu cpu;
-  if (!load_program(cpu, argv[1])) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+  bool profile = false;
+  int arg = 1;
+  for (; arg < argc - 1; ++arg) {
+    if (std::strcmp(argv[arg], "--profile") == 0) {
+      profile = true;
+    } else if (std::strcmp(argv[arg], "--break") == 0 && arg + 1 < argc - 1) {
+      cpu.set_breakpoint(static_cast<uint32_t>(std::strtoul(argv[++arg], nullptr, 16)));
+    } else {
+      break;
+    }
+  }
+  if (arg != argc - 1) {
+    std::fprintf(stderr, "usage: cpu8086-bench [--break LINEAR] [--profile] PROGRAM.COM\n");
     return 2;
   }
+  if (!load_program(cpu, argv[arg])) {
+    std::fprintf(stderr, "cannot read %s\n", argv[arg]);
+    return 2;
+  }
+  cpu.set_profiling(profile);
   cpu.intercept(0x20);
   cpu.intercept(0x21);
   std::string out;
@@ -89,5 +106,10 @@ int main(int argc, char** argv) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fprintf(stderr, "instructions %llu\nseconds %.2f\nM instructions/s %.0f\n",
                static_cast<unsigned long long>(cpu.instructions()), seconds, cpu.instructions() / seconds / 1e6);
+  if (profile) {
+    unsigned long long counted = 0;
+    for (const cpu8086::ProfileCount& p : cpu.profile()) counted += p.count;
+    std::fprintf(stderr, "profiled %llu\n", counted);
+  }
   return status;
 }

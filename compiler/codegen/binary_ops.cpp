@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "codegen/instruction_text.h"
+#include "codegen/labels.h"
 #include "codegen/registers.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"

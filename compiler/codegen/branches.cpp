@@ -1,8 +1,7 @@
 #include "codegen/branches.h"
 
 #include "codegen/instruction_text.h"
-
-void emit_label(Label label) { place_label(label, "nop"); }
+#include "front/writer.h"
 
 void emit_jump_if_true(Label label) {
   emit_line(0, "or      AL,AL");

@@ -1,17 +1,10 @@
 #include "codegen/call_sites.h"
 
-#include <string>
-
-#include "codegen/instruction_text.h"
+#include "codegen/labels.h"
 #include "codegen/registers.h"
 #include "compilation.h"
 #include "front/diagnostics.h"
-
-namespace {
-
-void emit_call_line(Label label) { emit_label_code("call    near ptr @", label); }
-
-}  // namespace
+#include "front/writer.h"
 
 void emit_push_argument(uint16_t slot) {
   if (slot == 2) {
@@ -29,14 +22,12 @@ void emit_push_argument(uint16_t slot) {
 
 void emit_call(uint16_t function) {
   Label label = tables().functions[function].label;
-  if (label == 0) {
-    if (call_patches().full()) fatal_error(Msg::OUT_OF_MEMORY);
-    CallPatch& patch = call_patches().next();
-    patch.position = seek_output_end();
-    patch.function = function;
-    ++call_patches().count;
-  }
-  emit_call_line(label);
+  if (label != 0) return emit_numbered_line(FixupKind::CALL, label);
+  if (call_patches().full()) fatal_error(Msg::OUT_OF_MEMORY);
+  CallPatch& patch = call_patches().next();
+  patch.call = emit_fixup(FixupKind::CALL);
+  patch.function = function;
+  ++call_patches().count;
 }
 
 void resolve_placeholder_calls() {
@@ -46,8 +37,7 @@ void resolve_placeholder_calls() {
     if (callee.label == 0) {
       fatal_error_about(callee.name.text, Msg::FUNCTION_UNDEFINED);
     }
-    seek_output(patch.position);
-    emit_call_line(callee.label);
+    rewrite_fixup(patch.call, callee.label);
   }
   seek_output_end();
 }

@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
+#include "codegen/labels.h"
 #include "compilation.h"
-#include "front/writer.h"
-
 
 // An argument in AL/AX (slot 2) or DX:AX (slot 4) pushed; the registers are
 // then free. Any other slot ends with "Не pеализовано".

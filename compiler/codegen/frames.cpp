@@ -4,8 +4,10 @@
 
 #include "codegen/call_sites.h"
 #include "codegen/instruction_text.h"
+#include "codegen/labels.h"
 #include "compilation.h"
 #include "decl/tables.h"
+#include "front/writer.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ void emit_string_pool() {
 
 }  // namespace
 
-Jump emit_program_head() {
+Fixup emit_program_head() {
   emit_line(0, "code    segment");
   emit_line(0, "assume  CS:code");
   emit_line(0, "org     100H");
@@ -32,7 +34,7 @@ Jump emit_program_head() {
   emit_line(0, "mov     DS,DX");
   emit_line(0, "add     DX,4096");
   emit_line(0, "mov     SS,DX");
-  return emit_forward_jump();
+  return emit_fixup(FixupKind::JUMP);
 }
 
 void emit_program_tail() {
@@ -42,20 +44,12 @@ void emit_program_tail() {
   emit_line(0, "end     @00001");
 }
 
-OutputPosition emit_frame_entry(Label label) {
+Fixup emit_frame_entry(Label label) {
   emit_line(0, "");
   emit_line(label, "push    BP");
   emit_line(0, "mov     BP,SP");
   check_label_room(label);
-  OutputPosition frame_line = seek_output_end();
-  emit_line(0, "sub     SP,00000");
-  return frame_line;
-}
-
-void emit_frame_size(OutputPosition frame_line, uint16_t frame_size) {
-  seek_output(frame_line);
-  emit_label_code("sub     SP,", frame_size);
-  seek_output_end();
+  return emit_fixup(FixupKind::FRAME_SIZE);
 }
 
 void emit_frame_exit() {

@@ -5,22 +5,21 @@
 
 #include <cstdint>
 
-#include "front/writer.h"
+#include "codegen/labels.h"
 
 // The segment directives, the segment registers from CS, and under label 1
 // the first instruction; then the placeholder jump to the main program,
 // which the caller resolves once its label is known.
-Jump emit_program_head();
+Fixup emit_program_head();
 
 // The placeholder calls rewritten, one "db" line per string of the pool
 // (label 65535 on the first), and the end of the segment.
 void emit_program_tail();
 
 // A body's entry under `label`: a blank line, "push    BP", "mov     BP,SP"
-// and "sub     SP,00000", whose number emit_frame_size rewrites once the
-// body's frame size is known. Gives the position of that line.
-OutputPosition emit_frame_entry(Label label);
-void emit_frame_size(OutputPosition frame_line, uint16_t frame_size);
+// and "sub     SP,00000", the fixup that gives the frame its size once the
+// body's frame size is known (resolve_fixup).
+Fixup emit_frame_entry(Label label);
 
 // "mov     SP,BP", "pop     BP".
 void emit_frame_exit();

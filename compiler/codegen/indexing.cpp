@@ -2,6 +2,7 @@
 
 #include "codegen/instruction_text.h"
 #include "codegen/loads.h"
+#include "codegen/pointer_load.h"
 #include "codegen/registers.h"
 #include "codegen/unary_ops.h"
 #include "decl/tables.h"

@@ -1,4 +1,7 @@
-// Loads of operands into registers.
+// Loads of operands into registers. The DI and ES that take part in an
+// indexed or pointed-to operand's address are brought back from the save
+// stack first and are no longer live once the load has used them; a pointer
+// is loaded into ES:DI by codegen/pointer_load.h.
 #pragma once
 
 #include "codegen/operand.h"
@@ -11,12 +14,10 @@
 void load_accumulator(const Operand& op);
 
 // After: the operand's value is in BL, BX or BX:CX (low word in BX); BX and
-// CX are not tracked, so the caller uses them at once. An OperandKind::REG operand
-// is taken from the bytes of DX:AX its offset names, as load_accumulator
-// takes it; afterwards neither AX nor DX is live. The Operand is not
-// changed.
+// CX are not tracked, so the caller uses them at once. A constant pushes a
+// live AX first (AX is then not live); a location in memory leaves AX and DX
+// as they were. An OperandKind::REG operand is taken from the bytes of AX or
+// DX:AX its offset names, as load_accumulator takes it; afterwards AX is not
+// live, nor DX when the value was held in DX:AX, while a DX that was live
+// beside a value held in AX alone stays live. The Operand is not changed.
 void load_secondary(const Operand& op);
-
-// After: the far pointer that op holds is in ES:DI (both live), and op
-// describes the object it points to: OperandKind::POINTED, offset 0, indexed.
-void load_pointer(Operand& op);

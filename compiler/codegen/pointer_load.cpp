@@ -1,5 +1,5 @@
-// load_pointer: the far pointer an operand holds into ES:DI; the operand
-// then describes the object it points to.
+#include "codegen/pointer_load.h"
+
 #include "codegen/instruction_text.h"
 #include "codegen/loads.h"
 #include "codegen/registers.h"

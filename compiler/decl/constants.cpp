@@ -8,7 +8,8 @@
 namespace {
 
 // '"' TEXT '"' after "@": a reference to the text in the string pool.
-void set_string(const Token& token, ConstantEntry& entry) {
+void set_string(ConstantEntry& entry) {
+  const Token& token = current_token();
   if (!token.is("\"")) fatal_error(Msg::NO_DOUBLE_QUOTE);
   entry.type = CHAR_TYPE;
   entry.ref_level = 1;
@@ -22,35 +23,36 @@ void set_character(ConstantEntry& entry) {
 }
 
 // "#" NUMBER: a character given by its code.
-void set_character_code(Token& token, ConstantEntry& entry) {
+void set_character_code(ConstantEntry& entry) {
   entry.type = CHAR_TYPE;
-  entry.value = read_character_code(token);
+  entry.value = read_character_code();
 }
 
 // NUMBER: a byte up to 255, a word up to 65535.
-void set_number(const Token& token, ConstantEntry& entry) {
-  entry.value = read_number_value(token);
+void set_number(ConstantEntry& entry) {
+  entry.value = read_number_value();
   entry.type = entry.value > 255 ? WORD_TYPE : BYTE_TYPE;
 }
 
 }  // namespace
 
-void compile_constant_declaration(Token& token) {
-  bool is_string = next_token(token).is("@");
-  if (is_string) next_token(token);
+void compile_constant_declaration() {
+  Token& token = current_token();
+  bool is_string = next_token().is("@");
+  if (is_string) next_token();
   check_declared_name(token.text, find_constant(token.text) < tables().constants.count, tables().constants.full());
   ConstantEntry& entry = tables().constants.next();
   entry = ConstantEntry{};
   entry.name.set(token.text);
-  next_token(token);
+  next_token();
   if (is_string) {
-    set_string(token, entry);
+    set_string(entry);
   } else if (token.is("'")) {
     set_character(entry);
   } else if (token.is("#")) {
-    set_character_code(token, entry);
+    set_character_code(entry);
   } else {
-    set_number(token, entry);
+    set_number(entry);
   }
   tables().constants.append();
 }

@@ -12,7 +12,8 @@ Msg size_message(DeclarationKind kind) {
 }
 
 // Element count of one dimension: a byte or word constant, or a number.
-uint16_t read_dimension_count(const Token& token) {
+uint16_t read_dimension_count() {
+  const Token& token = current_token();
   uint32_t count;
   if (uint16_t index = find_constant(token.text); index < tables().constants.count) {
     const ConstantEntry& constant = tables().constants[index];
@@ -28,15 +29,17 @@ uint16_t read_dimension_count(const Token& token) {
 
 // { "[" COUNT "]" }: multiplies out.size by each count and appends it to
 // tables().dims. On entry and on return `token` is the token behind the last part read.
-void read_dimensions(DeclarationKind kind, Token& token, Declarator& out) {
+void read_dimensions(DeclarationKind kind, Declarator& out) {
+  Token& token = current_token();
   while (token.is("[")) {
-    uint16_t count = read_dimension_count(next_token(token));
+    next_token();
+    uint16_t count = read_dimension_count();
     out.size = mul_saturating(out.size, count);
     if (out.size > SIZE_LIMIT) fatal_error(size_message(kind));
-    if (!next_token(token).is("]")) fatal_error(Msg::NO_BRACKET);
+    if (!next_token().is("]")) fatal_error(Msg::NO_BRACKET);
     if (tables().dims.full()) fatal_error(Msg::OUT_OF_MEMORY);
     tables().dims[tables().dims.count++] = count;
-    next_token(token);
+    next_token();
   }
 }
 
@@ -49,10 +52,11 @@ void check_declared_name(const char* name, bool is_duplicate, bool table_full) {
   if (table_full) fatal_error(Msg::OUT_OF_MEMORY);
 }
 
-void read_declarator(DeclarationKind kind, uint16_t type, Token& token, Declarator& out,
+void read_declarator(DeclarationKind kind, uint16_t type, Declarator& out,
                      const std::function<bool(const char*)>& is_duplicate, bool table_full) {
+  const Token& token = current_token();
   out = Declarator{};
-  while (next_token(token).is("@")) ++out.ref_level;
+  while (next_token().is("@")) ++out.ref_level;
   check_declared_name(token.text, is_duplicate(token.text), table_full);
   out.name.set(token.text);
   out.source_line = reader().line_number;
@@ -61,7 +65,7 @@ void read_declarator(DeclarationKind kind, uint16_t type, Token& token, Declarat
   out.size = kind == DeclarationKind::PARAMETER ? object_size(type, out.ref_level)
                                                 : complete_object_size(type, out.ref_level);
   out.first_dim = tables().dims.count;
-  next_token(token);
-  if (kind != DeclarationKind::PARAMETER) read_dimensions(kind, token, out);
+  next_token();
+  if (kind != DeclarationKind::PARAMETER) read_dimensions(kind, out);
   out.end_dim = tables().dims.count;
 }

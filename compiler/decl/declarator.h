@@ -31,5 +31,5 @@ void check_declared_name(const char* name, bool is_duplicate, bool table_full);
 // a number or a byte/word constant of at least 2; a product above 65520 ends
 // with the kind's size message. On return `token` holds the token behind the
 // declarator.
-void read_declarator(DeclarationKind kind, uint16_t type, Token& token, Declarator& out,
+void read_declarator(DeclarationKind kind, uint16_t type, Declarator& out,
                      const std::function<bool(const char*)>& is_duplicate, bool table_full);

@@ -17,16 +17,17 @@ bool is_parameter_since(uint16_t first, const char* name) {
 }
 
 // The parameter list of a new function, "(" already read; ends at ")".
-void enter_parameter_list(FunctionEntry& function, Token& token) {
+void enter_parameter_list(FunctionEntry& function) {
+  Token& token = current_token();
   uint16_t first = tables().params.count;
-  next_token(token);
+  next_token();
   for (;;) {
     uint16_t type = find_type(token.text);
     if (type < tables().types.count) {
       do {
         Declarator declarator;
         read_declarator(
-            DeclarationKind::PARAMETER, type, token, declarator,
+            DeclarationKind::PARAMETER, type, declarator,
             [first](const char* name) { return is_parameter_since(first, name); }, tables().params.full());
         ParamEntry& param = tables().params.next();
         param = ParamEntry{};
@@ -40,16 +41,17 @@ void enter_parameter_list(FunctionEntry& function, Token& token) {
     }
     if (token.is(")")) break;
     if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
-    next_token(token);
+    next_token();
   }
   function.first_param = first;
   function.end_param = tables().params.count;
 }
 
 // One "{ "@" } NAME" of a repeated list, compared with the stored parameter.
-void match_parameter(uint16_t type, const ParamEntry& stored, Token& token) {
+void match_parameter(uint16_t type, const ParamEntry& stored) {
+  Token& token = current_token();
   uint16_t ref_level = 0;
-  while (next_token(token).is("@")) ++ref_level;
+  while (next_token().is("@")) ++ref_level;
   if (!stored.name.is(token.text) || stored.type != type || stored.ref_level != ref_level) {
     fatal_error(Msg::FORWARD_MISMATCH);
   }
@@ -57,13 +59,14 @@ void match_parameter(uint16_t type, const ParamEntry& stored, Token& token) {
 
 // The list of a repeated declaration, "(" already read; ends at ")". It may
 // stop before the stored list does; it may not go on past it.
-void match_parameter_list(const FunctionEntry& function, Token& token) {
+void match_parameter_list(const FunctionEntry& function) {
+  Token& token = current_token();
   uint16_t next = function.first_param;
   for (;;) {
-    uint16_t type = find_type(next_token(token).text);
+    uint16_t type = find_type(next_token().text);
     while (type < tables().types.count && next < function.end_param) {
-      match_parameter(type, tables().params[next++], token);
-      next_token(token);
+      match_parameter(type, tables().params[next++]);
+      next_token();
       if (token.is(")") || token.is(";")) break;
       if (!token.is(",")) fatal_error(Msg::NO_COMMA);
     }
@@ -74,7 +77,7 @@ void match_parameter_list(const FunctionEntry& function, Token& token) {
 
 }  // namespace
 
-uint16_t compile_function(uint16_t type, const Declarator& declarator, bool function_allowed, Token& token) {
+uint16_t compile_function(uint16_t type, const Declarator& declarator, bool function_allowed) {
   if (!function_allowed) fatal_error(Msg::FUNCTION_NOT_ALLOWED);
   uint64_t source_line = reader().line_number;
   uint16_t index = find_function(declarator.name.text);
@@ -86,16 +89,16 @@ uint16_t compile_function(uint16_t type, const Declarator& declarator, bool func
     function.name = declarator.name;
     function.type = type;
     function.ref_level = declarator.ref_level;
-    enter_parameter_list(function, token);
+    enter_parameter_list(function);
     tables().functions.append();
   } else {
     const FunctionEntry& function = tables().functions[index];
     if (function.type != type || function.ref_level != declarator.ref_level) {
       fatal_error(Msg::FORWARD_MISMATCH);
     }
-    match_parameter_list(function, token);
+    match_parameter_list(function);
   }
-  if (next_token(token).is(";")) {
+  if (next_token().is(";")) {
     if (known) fatal_error(Msg::DUPLICATE);
     return NO_BODY;
   }

@@ -30,14 +30,15 @@ void enter_global(uint16_t type, const Declarator& declarator) {
 
 }  // namespace
 
-uint16_t compile_global_declaration(uint16_t type, Token& token) {
+uint16_t compile_global_declaration(uint16_t type) {
+  Token& token = current_token();
   bool function_allowed = true;
   for (;;) {
     Declarator declarator;
-    read_declarator(DeclarationKind::GLOBAL, type, token, declarator, is_global, tables().globals.full());
+    read_declarator(DeclarationKind::GLOBAL, type, declarator, is_global, tables().globals.full());
     if (declarator.end_dim > declarator.first_dim) function_allowed = false;
     if (token.is("(")) {
-      return compile_function(type, declarator, function_allowed, token);
+      return compile_function(type, declarator, function_allowed);
     }
     enter_global(type, declarator);
     if (token.is(";")) return NO_BODY;

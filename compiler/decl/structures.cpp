@@ -28,11 +28,12 @@ bool is_field_of_structure(const StructureLayout& layout, const char* name) {
 }
 
 // The fields of one list, the type name already read; ends after its ";".
-void compile_field_list(uint16_t type, Token& token, StructureLayout& layout) {
+void compile_field_list(uint16_t type, StructureLayout& layout) {
+  Token& token = current_token();
   for (;;) {
     Declarator declarator;
     read_declarator(
-        DeclarationKind::FIELD, type, token, declarator,
+        DeclarationKind::FIELD, type, declarator,
         [&](const char* name) { return is_field_of_structure(layout, name); }, tables().fields.full());
     FieldEntry& field = tables().fields.next();
     field = FieldEntry{};
@@ -54,7 +55,8 @@ void compile_field_list(uint16_t type, Token& token, StructureLayout& layout) {
 
 // The structure's own entry: existing (forward-declared) or entered now,
 // incomplete, so that its fields may refer to it through "@".
-uint16_t enter_structure_name(const Token& token, bool& existed) {
+uint16_t enter_structure_name(bool& existed) {
+  const Token& token = current_token();
   check_declared_name(token.text, false, false);
   uint16_t index = find_type(token.text);
   existed = index < tables().types.count;
@@ -69,11 +71,12 @@ uint16_t enter_structure_name(const Token& token, bool& existed) {
   return index;
 }
 
-void compile_structure_body(uint16_t index, Token& token) {
+void compile_structure_body(uint16_t index) {
+  Token& token = current_token();
   StructureLayout layout;
   layout.first_field = tables().fields.count;
   for (;;) {
-    next_token(token);
+    next_token();
     if (token.is("end") || token.is("section")) {
       if (layout.section_offset == 0) fatal_error(Msg::EMPTY_SECTION);
       if (token.is("section")) {
@@ -91,19 +94,20 @@ void compile_structure_body(uint16_t index, Token& token) {
     }
     uint16_t type = find_type(token.text);
     if (type >= tables().types.count) fatal_error(Msg::UNDEFINED_NAME);
-    compile_field_list(type, token, layout);
+    compile_field_list(type, layout);
   }
 }
 
 }  // namespace
 
-void compile_structure_declaration(Token& token) {
+void compile_structure_declaration() {
   bool existed = false;
-  uint16_t index = enter_structure_name(next_token(token), existed);
-  if (next_token(token).is(";")) {
+  next_token();
+  uint16_t index = enter_structure_name(existed);
+  if (next_token().is(";")) {
     if (existed) fatal_error(Msg::DUPLICATE);
     return;
   }
   push_back_token();
-  compile_structure_body(index, token);
+  compile_structure_body(index);
 }

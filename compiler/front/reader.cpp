@@ -100,7 +100,8 @@ void skip_characters_outside(uint8_t stops) {
 // The rest of a run that reached the end of the block: `length` bytes of
 // it are in token already.
 template <bool (*accept)(unsigned char)>
-[[gnu::noinline]] void read_rest_of_run(Token& token, int length) {
+[[gnu::noinline]] void read_rest_of_run(int length) {
+  Token& token = current_token();
   for (unsigned char c = peek_char(); accept(c); c = peek_char()) {
     if (length == TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
     token.text[length++] = static_cast<char>(c);
@@ -112,7 +113,8 @@ template <bool (*accept)(unsigned char)>
 // A number or a name from `start`, the run of characters in `mask`. The
 // scan stops at the END_OF_DATA after the block at the latest.
 // Inlined into next_token once per mask, so that each scan loop tests a constant.
-[[gnu::always_inline]] inline void read_run(Token& token, const unsigned char* start, uint8_t mask) {
+[[gnu::always_inline]] inline void read_run(const unsigned char* start, uint8_t mask) {
+  Token& token = current_token();
   const unsigned char* end = start + 1;
   while ((CLASSES[*end] & mask) != 0) ++end;
   size_t length = static_cast<size_t>(end - start);
@@ -126,14 +128,15 @@ template <bool (*accept)(unsigned char)>
   reader().read_pos = static_cast<int>(end - reader().read_buffer);
   if (reader().read_pos < reader().read_count) return;
   if (mask == DIGIT) {
-    read_rest_of_run<is_digit>(token, static_cast<int>(length));
+    read_rest_of_run<is_digit>(static_cast<int>(length));
   } else {
-    read_rest_of_run<is_name_char>(token, static_cast<int>(length));
+    read_rest_of_run<is_name_char>(static_cast<int>(length));
   }
 }
 
 // A token of one character, or "!=", "<=", ">=".
-void read_operator(Token& token, unsigned char ch) {
+void read_operator(unsigned char ch) {
+  Token& token = current_token();
   advance_char();
   token.text[0] = static_cast<char>(ch);
   token.text[1] = '\0';
@@ -192,7 +195,8 @@ unsigned char refill_and_peek() {
   return reader().read_buffer[0];
 }
 
-Token& next_token(Token& token) {
+Token& next_token() {
+  Token& token = current_token();
   if (reader().pushed_back) {
     reader().pushed_back = false;
     return token;
@@ -209,11 +213,11 @@ Token& next_token(Token& token) {
   if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
   uint8_t cls = CLASSES[ch];
   if ((cls & DIGIT) != 0) {
-    read_run(token, start, DIGIT);
+    read_run(start, DIGIT);
   } else if ((cls & LETTER) != 0) {
-    read_run(token, start, DIGIT | LETTER);
+    read_run(start, DIGIT | LETTER);
   } else {
-    read_operator(token, ch);
+    read_operator(ch);
   }
   return token;
 }
@@ -234,13 +238,14 @@ unsigned char read_character_literal() {
   return code;
 }
 
-uint16_t read_character_code(Token& token) {
-  uint32_t value = parse_decimal(next_token(token).text);
+uint16_t read_character_code() {
+  uint32_t value = parse_decimal(next_token().text);
   if (value > 255) fatal_error(Msg::CONSTANT_TOO_LARGE);
   return static_cast<uint16_t>(value);
 }
 
-uint16_t read_number_value(const Token& token) {
+uint16_t read_number_value() {
+  const Token& token = current_token();
   uint32_t value = parse_decimal(token.text);
   if (value > 0xFFFF) fatal_error(Msg::CONSTANT_TOO_LARGE);
   return static_cast<uint16_t>(value);

@@ -32,9 +32,13 @@ inline unsigned char peek_char() {
 
 inline void advance_char() { ++reader().read_pos; }
 
-// Reads the next token into `token` (the parser's is reader.token) and
-// gives it; after push_back_token, gives `token` once more as it is.
-Token& next_token(Token& token);
+// The one token of the compilation: the last one read, which every
+// compile_* looks at (where each leaves it: parse/program.h).
+inline Token& current_token() { return reader().token; }
+
+// Reads the next token into the current token and gives it; after
+// push_back_token, gives it once more as it is.
+Token& next_token();
 void push_back_token();
 
 // The 1-based column in the current line where an error is found: of the
@@ -51,10 +55,10 @@ uint32_t error_column();
 unsigned char read_character_literal();
 // "#" NUMBER with "#" in hand: reads NUMBER into token and gives the code,
 // 0 to 255 ("Константа слишком велика" above).
-uint16_t read_character_code(Token& token);
+uint16_t read_character_code();
 // The value of the NUMBER in token, 0 to 65535 ("Ошибка в константе" for
 // a token of other characters, "Константа слишком велика" above).
-uint16_t read_number_value(const Token& token);
+uint16_t read_number_value();
 // '"' TEXT '"' with the opening quote in hand: stores the bytes of TEXT at
 // `out` and gives their count. Ends the compilation with `when_full` when
 // more than `room` bytes are needed (the closing quote counts), with

@@ -130,24 +130,6 @@ void emit_line(uint16_t label, std::string_view text) {
   close_line(put_text(open_line(label), text));
 }
 
-void emit_jump(Label label) {
-  char* out = open_line(0);
-  std::memcpy(out, "jmp     @", 9);
-  close_line(put_label_digits(out + 9, label));
-  seek_output_end();
-}
-
-Jump emit_forward_jump() {
-  Jump jump{seek_output_end()};
-  emit_jump(0);
-  return jump;
-}
-
-void resolve_jump(Jump jump, Label label) {
-  seek_output(jump.position);
-  emit_jump(label);
-}
-
 OutputPosition seek_output_end() {
   int64_t end = tail_end();
   // Coming back from a patch checks the size of the file, as a seek would.
@@ -163,29 +145,6 @@ void seek_output(OutputPosition position) {
     writer().tail_start = position;
   }
   writer().cursor = position;
-}
-
-const char* decimal_text(uint16_t value, int width) {
-  // At most five zeros, five digits and the NUL.
-  static char text[16];
-  char digits[5];
-  int count = static_cast<int>(put_decimal(digits, value) - digits);
-  int zeros = std::min(std::max(width - count, 0), 5);
-  std::memset(text, '0', static_cast<size_t>(zeros));
-  std::memcpy(text + zeros, digits, static_cast<size_t>(count));
-  text[zeros + count] = '\0';
-  return text;
-}
-
-Label new_label() { return writer().label_counter++; }
-
-void place_label(Label label, std::string_view text) {
-  emit_line(label, text);
-  check_label_room(label);
-}
-
-void check_label_room(Label placed) {
-  if (placed >= STRING_POOL_LABEL - 1) fatal_error(Msg::TOO_MANY_LABELS);
 }
 
 void flush_output() { hand_over(writer().tail_used); }

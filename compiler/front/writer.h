@@ -4,11 +4,11 @@
 // composed in place (open_line, close_line), or, when it may be of any length,
 // written in pieces as it is read (begin_long_line and what follows).
 //
-// A line whose number is known only later is written with the placeholder
-// "00000" and rewritten in place later: a forward jump is a Jump, resolved
-// once its label is placed; other placeholders keep their OutputPosition and
-// are rewritten after seek_output. Output positions count the bytes of the
-// file as stored, CR LF included. The writer keeps the tail of the output in memory,
+// A line may be written again over earlier output: seek_output to where it
+// began, the new line, seek_output_end (the code generator rewrites its
+// placeholders so). The writer knows no instruction: it writes and rewrites
+// text. Output positions count the bytes of the file as stored, CR LF
+// included. The writer keeps the tail of the output in memory,
 // as stored, and hands it to the file in large blocks; a line rewritten in
 // that tail costs no file access, one rewritten further back one positioned
 // write. Every position it gives and every byte on disk are as if each line
@@ -85,36 +85,10 @@ void begin_long_line(uint16_t label);
 void add_to_long_line(std::string_view piece);
 void end_long_line();
 
-// Labels: new_label takes the next free number; place_label writes the line
-// that carries it, once the jumps to it are resolved. A label must never be
-// 65535, the label of the string constants, so placing label 65534 ends the
-// compilation with "Слишком много меток"; check_label_room is that test, for
-// code that writes more lines after the labelled one before the label counts
-// as placed.
-Label new_label();
-void place_label(Label label, std::string_view text);
-void check_label_room(Label placed);
-
-// "jmp     @" and the label in five digits at the cursor; then moves to the
-// end of the output.
-void emit_jump(Label label);
-
-// A "jmp     @00000" written at the end, to be resolved once.
-struct Jump {
-  OutputPosition position = 0;
-};
-Jump emit_forward_jump();
-// Rewrites the jump to `label`, then returns to the end of the output.
-void resolve_jump(Jump jump, Label label);
-
 // Moves to the end of the output and gives that position.
 OutputPosition seek_output_end();
 // Moves to `position`, counted from the start, to write over earlier output.
 void seek_output(OutputPosition position);
-
-// The digits of value with zeros in front up to `width` digits. The text is
-// valid until the next call.
-const char* decimal_text(uint16_t value, int width);
 
 // Hands every buffered line to the file; a failure ends the compilation.
 void flush_output();

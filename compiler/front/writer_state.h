@@ -1,6 +1,6 @@
 // The state of the assembly writer (front/writer.h): the output file, the
-// tail of the output kept in memory, the cursor and the label counter. One
-// lives in each Compilation.
+// tail of the output kept in memory and the cursor. One lives in each
+// Compilation.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +8,8 @@
 
 #include "dos/dos_file.h"
 
-// A label number; 0 is no label.
-using Label = uint16_t;
 // A byte position in the output file, counted from its start.
 using OutputPosition = int64_t;
-
-constexpr Label ENTRY_LABEL = 1;
-constexpr uint16_t STRING_POOL_LABEL = 65535;
 
 // Bytes of the output's tail kept in memory. When it is full, all but its
 // last WRITER_KEPT_BYTES go to the file, so at least those can still be
@@ -29,7 +24,6 @@ constexpr size_t LINE_BYTES = LINE_PREFIX + LINE_ROOM + 2;
 
 struct WriterState {
   DosFile output;
-  uint16_t label_counter = 1;  // the next free label
   char tail[WRITER_BUFFER_SIZE];
   size_t tail_used = 0;        // bytes of `tail` in use; they end the file
   int64_t tail_start = 0;      // file position of tail[0]; the file holds all before it

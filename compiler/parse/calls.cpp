@@ -12,6 +12,7 @@
 #include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
+#include "parse/coercion.h"
 #include "parse/expressions.h"
 
 namespace {
@@ -24,15 +25,16 @@ uint16_t result_size(const FunctionEntry& function) {
 }
 
 // arguments -> [ expression { "," expression } ]   (one per parameter)
-void compile_arguments(const FunctionEntry& function, Token& token) {
+void compile_arguments(const FunctionEntry& function) {
+  Token& token = current_token();
   for (uint16_t p = function.first_param; p < function.end_param; ++p) {
     if (p != function.first_param) {
       if (!token.is(",")) fatal_error(Msg::NO_COMMA);
-      next_token(token);
+      next_token();
     }
     const ParamEntry& param = tables().params[p];
     Operand argument;
-    compile_expression(token, argument);
+    compile_expression(argument);
     if (!coerce_operand(param.type, param.ref_level, argument)) load_accumulator(argument);
     emit_push_argument(slot_size(param.type, param.ref_level));
   }
@@ -40,13 +42,14 @@ void compile_arguments(const FunctionEntry& function, Token& token) {
 
 }  // namespace
 
-void compile_call(uint16_t function, uint16_t prefixes, Token& token, Operand& op) {
+void compile_call(uint16_t function, uint16_t prefixes, Operand& op) {
+  Token& token = current_token();
   for (uint16_t r : {REG_ES, REG_DI, REG_SI, REG_DX, REG_AX}) save_register(r);
   const FunctionEntry& entry = tables().functions[function];
   uint16_t size = result_size(entry);
-  if (!next_token(token).is("(")) fatal_error(Msg::NO_BRACKET);
-  next_token(token);
-  compile_arguments(entry, token);
+  if (!next_token().is("(")) fatal_error(Msg::NO_BRACKET);
+  next_token();
+  compile_arguments(entry);
   if (!token.is(")")) fatal_error(Msg::NO_BRACKET);
   emit_call(function);
   if (size != 0) set_live(REG_AX);
@@ -57,5 +60,5 @@ void compile_call(uint16_t function, uint16_t prefixes, Token& token, Operand& o
   op.offset = 0;
   op.held_size = static_cast<int16_t>(size);
   op.ref_level = prefixes;
-  next_token(token);
+  next_token();
 }

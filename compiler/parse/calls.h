@@ -11,4 +11,4 @@
 // (a placeholder recorded among the call patches while the body is still to
 // come). After: op is the result held in AL, AX or DX:AX with reference
 // level `prefixes`, and `token` holds the first token after the ")".
-void compile_call(uint16_t function, uint16_t prefixes, Token& token, Operand& op);
+void compile_call(uint16_t function, uint16_t prefixes, Operand& op);

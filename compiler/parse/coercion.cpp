@@ -1,8 +1,5 @@
-// coerce_operand: fits a value to a declared type and reference level (an
-// argument, the right-hand side of an assignment, an initialiser). Plain
-// values mix only byte with word: a word given for a byte keeps its low
-// byte, a byte given for a word is widened. References must agree in type
-// and level, except that "void" on either side (NULL included) fits.
+#include "parse/coercion.h"
+
 #include "codegen/unary_ops.h"
 #include "compilation.h"
 #include "decl/tables.h"

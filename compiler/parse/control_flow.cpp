@@ -34,7 +34,7 @@ struct BlockState {
 struct LoopState {
   BlockState block;
   Label head = 0;
-  Jump exits[MAX_WAITING_JUMPS];
+  Fixup exits[MAX_WAITING_JUMPS];
   uint16_t exit_count = 0;
   LoopState* outer = nullptr;
 };
@@ -55,33 +55,20 @@ void restore_block_state(const BlockState& block) {
   tables().dims.count = block.dim_count;
 }
 
-// A new label placed on a "nop" line.
-Label place_new_label() {
-  Label label = new_label();
-  emit_label(label);
-  return label;
-}
-
-// A new label placed, and `jump` resolved to it first.
-void place_label_for(Jump jump) {
-  Label label = new_label();
-  resolve_jump(jump, label);
-  emit_label(label);
-}
-
 // The head of a loop: the loop becomes the innermost one, and its label,
 // which "loop" and the jump back go to, is placed.
 void enter_loop(LoopState& loop) {
   loop.block = save_block_state();
   loop.outer = statement_state().loop;
   statement_state().loop = &loop;
-  loop.head = place_new_label();
+  loop.head = new_label();
+  place_label(loop.head);
 }
 
 // A jump to the end of the innermost loop, resolved when the loop is left.
 void emit_loop_exit(LoopState& loop) {
   count_waiting_jumps(1);
-  loop.exits[loop.exit_count++] = emit_forward_jump();
+  loop.exits[loop.exit_count++] = emit_fixup(FixupKind::JUMP);
 }
 
 // The end of a loop: the jump back to the head, the exits resolved to
@@ -90,18 +77,19 @@ void emit_loop_exit(LoopState& loop) {
 void leave_loop(LoopState& loop, Label exit_label) {
   emit_jump(loop.head);
   release_waiting_jumps(loop.exit_count);
-  while (loop.exit_count > 0) resolve_jump(loop.exits[--loop.exit_count], exit_label);
-  emit_label(exit_label);
+  while (loop.exit_count > 0) resolve_fixup(loop.exits[--loop.exit_count], exit_label);
+  place_label(exit_label);
   statement_state().loop = loop.outer;
   restore_block_state(loop.block);
 }
 
 }  // namespace
 
-Label compile_condition(Token& token, const char* follower, Msg missing) {
+Label compile_condition(const char* follower, Msg missing) {
+  Token& token = current_token();
   start_register_tracking();
   Operand condition;
-  compile_expression(token, condition);
+  compile_expression(condition);
   if (!token.is(follower)) fatal_error(missing);
   if (condition.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (condition.type != BOOLEAN_TYPE) fatal_error(Msg::CONDITION_REQUIRED);
@@ -112,91 +100,109 @@ Label compile_condition(Token& token, const char* follower, Msg missing) {
 }
 
 // if -> "if" condition "then" statements [ "else" statements ] "end"
-void compile_if(Token& token) {
-  Label then_label = compile_condition(next_token(token), "then", Msg::NO_THEN);
-  Jump skip = emit_forward_jump();
-  emit_label(then_label);
+void compile_if() {
+  Token& token = current_token();
+  next_token();
+  Label then_label = compile_condition("then", Msg::NO_THEN);
+  Fixup skip = emit_fixup(FixupKind::JUMP);
+  place_label(then_label);
   BlockState block = save_block_state();
-  compile_statements_until(next_token(token), {"else", "end"});
+  next_token();
+  compile_statements_until({"else", "end"});
   if (token.is("else")) {
-    Jump over_else = emit_forward_jump();
-    place_label_for(skip);
+    Fixup over_else = emit_fixup(FixupKind::JUMP);
+    Label else_label = new_label();
+    resolve_fixup(skip, else_label);
+    place_label(else_label);
     restore_block_state(block);
     skip = over_else;
-    compile_statements_until(next_token(token), {"end"});
+    next_token();
+    compile_statements_until({"end"});
   }
   restore_block_state(block);
-  place_label_for(skip);
+  Label end_label = new_label();
+  resolve_fixup(skip, end_label);
+  place_label(end_label);
 }
 
 // select -> "select" { "case" condition ":" statements }
 //           [ "default" ":" statements ] "end"
-void compile_select(Token& token) {
+void compile_select() {
+  Token& token = current_token();
   BlockState block = save_block_state();
-  std::array<Jump, MAX_SELECT_JUMPS> to_end;
+  std::array<Fixup, MAX_SELECT_JUMPS> to_end;
   uint16_t end_jumps = 0;
   bool pending = false;  // a case whose false jump is still open at `false_jump`
-  Jump false_jump;
-  next_token(token);
+  Fixup false_jump;
+  next_token();
   while (!token.is("end")) {
     if (pending) {
       if (end_jumps >= MAX_SELECT_JUMPS) fatal_error(Msg::OUT_OF_MEMORY);
-      to_end[end_jumps++] = emit_forward_jump();
-      place_label_for(false_jump);
+      to_end[end_jumps++] = emit_fixup(FixupKind::JUMP);
+      Label next_case = new_label();
+      resolve_fixup(false_jump, next_case);
+      place_label(next_case);
     }
     restore_block_state(block);
     if (token.is("default")) {
-      if (!next_token(token).is(":")) fatal_error(Msg::NO_COLON);
-      compile_statements_until(next_token(token), {"end"});
+      if (!next_token().is(":")) fatal_error(Msg::NO_COLON);
+      next_token();
+      compile_statements_until({"end"});
       pending = false;
     } else if (token.is("case")) {
-      Label case_label = compile_condition(next_token(token), ":", Msg::NO_COLON);
-      false_jump = emit_forward_jump();
-      emit_label(case_label);
-      compile_statements_until(next_token(token), {"case", "default", "end"});
+      next_token();
+      Label case_label = compile_condition(":", Msg::NO_COLON);
+      false_jump = emit_fixup(FixupKind::JUMP);
+      place_label(case_label);
+      next_token();
+      compile_statements_until({"case", "default", "end"});
       pending = true;
     } else {
       fatal_error(Msg::NO_CASE);
     }
   }
   Label end_label = new_label();
-  while (end_jumps > 0) resolve_jump(to_end[--end_jumps], end_label);
-  if (pending) resolve_jump(false_jump, end_label);
-  emit_label(end_label);
+  while (end_jumps > 0) resolve_fixup(to_end[--end_jumps], end_label);
+  if (pending) resolve_fixup(false_jump, end_label);
+  place_label(end_label);
   restore_block_state(block);
 }
 
 // repeat -> "repeat" statements "until" condition ";"
-void compile_repeat(Token& token) {
+void compile_repeat() {
   LoopState loop;
   enter_loop(loop);
-  compile_statements_until(next_token(token), {"until"});
+  next_token();
+  compile_statements_until({"until"});
   // Tested before the body's locals vanish: the condition may use them. Its
   // TRUE case jumps to the exit label.
-  Label exit_label = compile_condition(next_token(token), ";", Msg::NO_SEMICOLON);
+  next_token();
+  Label exit_label = compile_condition(";", Msg::NO_SEMICOLON);
   leave_loop(loop, exit_label);
 }
 
 // while -> "while" condition "do" statements "end"   (the FALSE case is an
 // exit of the loop)
-void compile_while(Token& token) {
+void compile_while() {
   LoopState loop;
   enter_loop(loop);
-  Label body_label = compile_condition(next_token(token), "do", Msg::NO_DO);
+  next_token();
+  Label body_label = compile_condition("do", Msg::NO_DO);
   emit_loop_exit(loop);
-  emit_label(body_label);
-  compile_statements_until(next_token(token), {"end"});
+  place_label(body_label);
+  next_token();
+  compile_statements_until({"end"});
   leave_loop(loop, new_label());
 }
 
 // loop -> "loop"   (back to the head of the innermost loop)
-void compile_loop(Token&) {
+void compile_loop() {
   if (statement_state().loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
   emit_jump(statement_state().loop->head);
 }
 
 // exit -> "exit"   (to the end of the innermost loop)
-void compile_exit(Token&) {
+void compile_exit() {
   if (statement_state().loop == nullptr) fatal_error(Msg::LOOP_EXIT_OUTSIDE);
   emit_loop_exit(*statement_state().loop);
 }

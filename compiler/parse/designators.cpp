@@ -9,6 +9,7 @@
 
 #include "codegen/indexing.h"
 #include "codegen/loads.h"
+#include "codegen/pointer_load.h"
 #include "compilation.h"
 #include "decl/frame.h"
 #include "decl/sizes.h"
@@ -96,15 +97,16 @@ bool look_up_object(const NameKey& name, Operand& op, Designator& d) {
 }
 
 // NAME: an object, or else a function called.
-void look_up_name(Token& token, Operand& op, Designator& d) {
+void look_up_name(Operand& op, Designator& d) {
+  Token& token = current_token();
   NameKey name = NameKey::of(token.text);
   if (look_up_object(name, op, d)) {
-    next_token(token);
+    next_token();
     return;
   }
   uint16_t f = find_function(name);
   if (f >= tables().functions.count) fatal_error(Msg::NO_IDENTIFIER);
-  compile_call(f, d.prefixes, token, op);
+  compile_call(f, d.prefixes, op);
   d.levels_left = tables().functions[f].ref_level;
   d.callable = d.prefixes == 0;
 }
@@ -112,9 +114,11 @@ void look_up_name(Token& token, Operand& op, Designator& d) {
 // index -> "[" expression "]"   (the "[" is in hand). After: the index, a
 // byte or word, is in BX, and `token` holds the "]": the code that uses the
 // index is written before the next token is read.
-void compile_index_value(Token& token) {
+void compile_index_value() {
+  Token& token = current_token();
   Operand index;
-  compile_expression(next_token(token), index);
+  next_token();
+  compile_expression(index);
   if (!token.is("]")) fatal_error(Msg::NO_BRACKET);
   load_index(index);
   if (index.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
@@ -124,17 +128,18 @@ void compile_index_value(Token& token) {
 // indices -> { "[" expression "]" }   (all dimensions of the component or
 // none). Gives false for an array used without indices: only its address
 // may be taken, and nothing may follow it.
-bool compile_array_indices(Token& token, Operand& op, Designator& d) {
+bool compile_array_indices(Operand& op, Designator& d) {
+  Token& token = current_token();
   if (d.dim == d.dim_end) return true;
   uint16_t first = d.dim;
   for (; d.dim < d.dim_end; ++d.dim) {
-    if (d.dim > first) next_token(token);
+    if (d.dim > first) next_token();
     if (!token.is("[")) {
       if (d.dim > first) fatal_error(Msg::NO_BRACKET);
       if (d.prefixes < d.levels_left + 1) fatal_error(Msg::NO_ADDRESS);
       return false;
     }
-    compile_index_value(token);
+    compile_index_value();
     if (d.dim == first) {
       start_element_number();
     } else {
@@ -142,27 +147,29 @@ bool compile_array_indices(Token& token, Operand& op, Designator& d) {
     }
   }
   index_by_element_number(op, object_size(op.type, d.levels_left));
-  next_token(token);
+  next_token();
   return true;
 }
 
 // pointer-indices -> { "[" expression "]" }   (one per reference level)
-void compile_pointer_indices(Token& token, Operand& op, Designator& d) {
+void compile_pointer_indices(Operand& op, Designator& d) {
+  Token& token = current_token();
   while (token.is("[") && d.levels_left >= 1) {
     uint16_t size = object_size(op.type, d.levels_left - 1);
-    compile_index_value(token);
+    compile_index_value();
     index_pointer(op, size);
     d.callable = false;
     --d.levels_left;
-    next_token(token);
+    next_token();
   }
 }
 
 // field -> "." NAME   (the "." is in hand; the field is taken from the
 // object itself, so every reference that leads to it is followed first)
-void compile_field(Token& token, Operand& op, Designator& d) {
+void compile_field(Operand& op, Designator& d) {
+  Token& token = current_token();
   for (; d.levels_left > 0; --d.levels_left) load_pointer(op);
-  next_token(token);
+  next_token();
   const TypeEntry& type = tables().types[op.type];
   uint16_t f = type.first_field;
   while (f < type.end_field && !tables().fields[f].name.is(token.text)) ++f;
@@ -174,16 +181,17 @@ void compile_field(Token& token, Operand& op, Designator& d) {
   d.dim_end = field.end_dim;
   d.levels_left = field.ref_level;
   d.callable = false;
-  next_token(token);
+  next_token();
 }
 
 // selectors -> { indices pointer-indices [ field ] }
-void compile_selectors(Token& token, Operand& op, Designator& d) {
+void compile_selectors(Operand& op, Designator& d) {
+  Token& token = current_token();
   for (;;) {
-    if (!compile_array_indices(token, op, d)) return;
-    compile_pointer_indices(token, op, d);
+    if (!compile_array_indices(op, d)) return;
+    compile_pointer_indices(op, d);
     if (!token.is(".")) return;
-    compile_field(token, op, d);
+    compile_field(op, d);
   }
 }
 
@@ -202,14 +210,15 @@ void apply_reference_rule(Operand& op, const Designator& d) {
 }  // namespace
 
 // designator -> { "@" } NAME selectors
-bool compile_designator(ExpressionContext context, Token& token, Operand& op) {
+bool compile_designator(ExpressionContext context, Operand& op) {
+  Token& token = current_token();
   Designator d;
   while (token.is("@")) {
     ++d.prefixes;
-    next_token(token);
+    next_token();
   }
-  look_up_name(token, op, d);
-  compile_selectors(token, op, d);
+  look_up_name(op, d);
+  compile_selectors(op, d);
   if (context == ExpressionContext::STATEMENT && token.is(";")) {
     if (d.callable) return true;
     fatal_error(Msg::NO_EQUALS);

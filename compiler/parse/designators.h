@@ -12,4 +12,4 @@
 // at the start of a statement for a bare call followed by ";" (the statement is
 // complete, token holds the ";"); otherwise false, with the reference rule
 // applied and `token` holding the first token after the designator.
-bool compile_designator(ExpressionContext context, Token& token, Operand& op);
+bool compile_designator(ExpressionContext context, Operand& op);

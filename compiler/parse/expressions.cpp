@@ -28,7 +28,7 @@ namespace {
 constexpr uint16_t TIGHTEST_PRIORITY = 4;
 
 // `facts` is given only while an observer is (parse/warnings.h).
-void compile_operand(ExpressionContext context, uint16_t above, Token& token, Operand& op, OperandFacts* facts);
+void compile_operand(ExpressionContext context, uint16_t above, Operand& op, OperandFacts* facts);
 
 struct BinaryOperator {
   const char* token;
@@ -64,7 +64,8 @@ constexpr OperatorIndex make_operator_index() {
 constexpr OperatorIndex OPERATOR_INDEX = make_operator_index();
 
 // The operator that `token` names; priority 0 for any other token.
-BinaryOperator find_operator(const Token& token) {
+BinaryOperator find_operator() {
+  const Token& token = current_token();
   auto first = static_cast<unsigned char>(token.text[0]);
   uint8_t row = 0;
   if (token.text[1] == '\0') {
@@ -84,37 +85,41 @@ void hold_in_registers(Operand& op, uint16_t type) {
 }
 
 // primary -> "(" expression ")"
-void compile_parenthesised(ExpressionContext context, Token& token, Operand& op, OperandFacts* facts) {
+void compile_parenthesised(ExpressionContext context, Operand& op, OperandFacts* facts) {
+  Token& token = current_token();
   if (context != ExpressionContext::VALUE) fatal_error(Msg::PAREN_NOT_ALLOWED);
   OperandFacts inner;
-  compile_operand(ExpressionContext::VALUE, 0, next_token(token), op, facts ? &inner : nullptr);
+  next_token();
+  compile_operand(ExpressionContext::VALUE, 0, op, facts ? &inner : nullptr);
   if (facts) {
     facts->constant = inner.constant;
     facts->exact = inner.exact;
     facts->computed = inner.computed;
   }
   if (!token.is(")")) fatal_error(Msg::NO_BRACKET);
-  next_token(token);
+  next_token();
 }
 
 // primary -> "!" operand   (boolean: xor 1; byte and word: bitwise not)
 // "!" stands only where every operator may follow: not as the operand of a
 // binary operator, nor as a target.
-void compile_not(ExpressionContext context, uint16_t above, Token& token, Operand& op) {
+void compile_not(ExpressionContext context, uint16_t above, Operand& op) {
   if (context != ExpressionContext::VALUE || above != 0) fatal_error(Msg::TWO_OPERATORS);
-  compile_operand(ExpressionContext::VALUE, TIGHTEST_PRIORITY, next_token(token), op, nullptr);
+  next_token();
+  compile_operand(ExpressionContext::VALUE, TIGHTEST_PRIORITY, op, nullptr);
   if (op.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   emit_not(op);
   hold_in_registers(op, op.type);
 }
 
 // Gives true when the primary was a whole call statement.
-bool compile_primary(ExpressionContext context, uint16_t above, Token& token, Operand& op, OperandFacts* facts) {
+bool compile_primary(ExpressionContext context, uint16_t above, Operand& op, OperandFacts* facts) {
+  Token& token = current_token();
   if (token.is("(")) {
-    compile_parenthesised(context, token, op, facts);
+    compile_parenthesised(context, op, facts);
   } else if (token.is("!")) {
-    compile_not(context, above, token, op);
-  } else if (compile_literal(token, op) || !compile_designator(context, token, op)) {
+    compile_not(context, above, op);
+  } else if (compile_literal(op) || !compile_designator(context, op)) {
     // A number, or a name defined as one, is known.
     if (facts) note_primary(op, *facts);
   } else {
@@ -157,13 +162,14 @@ void load_operand_pair(Operand& op, const Operand& right) {
 
 // operators -> { OPERATOR operand }   (left-associative; stops at an
 // operator whose priority is not above `above`)
-void compile_binary_operators(uint16_t above, Token& token, Operand& op, OperandFacts* facts) {
+void compile_binary_operators(uint16_t above, Operand& op, OperandFacts* facts) {
   for (;;) {
-    BinaryOperator binary = find_operator(token);
+    BinaryOperator binary = find_operator();
     if (above >= binary.priority) return;
     Operand right;
     OperandFacts right_facts;
-    compile_operand(ExpressionContext::VALUE, binary.priority, next_token(token), right,
+    next_token();
+    compile_operand(ExpressionContext::VALUE, binary.priority, right,
                     facts ? &right_facts : nullptr);
     if (op.ref_level != 0 || right.ref_level != 0) {
       compile_null_comparison(op, right, binary.code);
@@ -181,22 +187,22 @@ void compile_binary_operators(uint16_t above, Token& token, Operand& op, Operand
 // The operand of a binary operator of priority `above` (1 | ^ &, 2 the
 // comparisons, 3 + -, 4 * / %) takes only the operators that bind tighter;
 // with `above` 0 it takes every operator. Outside VALUE it takes none.
-void compile_operand(ExpressionContext context, uint16_t above, Token& token, Operand& op, OperandFacts* facts) {
+void compile_operand(ExpressionContext context, uint16_t above, Operand& op, OperandFacts* facts) {
   NestingGuard nesting(statement_state().expression_depth, Msg::EXPRESSION_TOO_DEEP);
   if (facts) *facts = facts_at_token();
-  if (compile_primary(context, above, token, op, facts)) return;
-  if (context == ExpressionContext::VALUE) compile_binary_operators(above, token, op, facts);
+  if (compile_primary(context, above, op, facts)) return;
+  if (context == ExpressionContext::VALUE) compile_binary_operators(above, op, facts);
 }
 
 }  // namespace
 
-void compile_expression(Token& token, Operand& op) {
-  if (observer() == nullptr) return compile_operand(ExpressionContext::VALUE, 0, token, op, nullptr);
+void compile_expression(Operand& op) {
+  if (observer() == nullptr) return compile_operand(ExpressionContext::VALUE, 0, op, nullptr);
   OperandFacts facts;
-  compile_operand(ExpressionContext::VALUE, 0, token, op, &facts);
+  compile_operand(ExpressionContext::VALUE, 0, op, &facts);
   note_expression(facts);
 }
 
-void compile_expression_in(ExpressionContext context, Token& token, Operand& op) {
-  compile_operand(context, 0, token, op, nullptr);
+void compile_expression_in(ExpressionContext context, Operand& op) {
+  compile_operand(context, 0, op, nullptr);
 }

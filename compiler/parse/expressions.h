@@ -18,11 +18,7 @@ enum class ExpressionContext : uint8_t {
 
 // On entry `token` holds the first token of the expression; on return `op`
 // describes the value and `token` holds the first token after it.
-void compile_expression(Token& token, Operand& op);
+void compile_expression(Operand& op);
 // As compile_expression, in a context other than VALUE.
-void compile_expression_in(ExpressionContext context, Token& token, Operand& op);
+void compile_expression_in(ExpressionContext context, Operand& op);
 
-// Fits op to a target of type `type` and reference level `ref_level`. Gives
-// true when it has loaded op into the accumulator itself, false when the
-// caller still has to call load_accumulator(op).
-bool coerce_operand(uint16_t type, uint16_t ref_level, Operand& op);

@@ -20,7 +20,8 @@ void make_constant(Operand& op, uint16_t type, uint16_t value) {
 }
 
 // literal -> "FALSE" | "TRUE" | "NULL"
-bool compile_named_literal(Token& token, Operand& op) {
+bool compile_named_literal(Operand& op) {
+  Token& token = current_token();
   if (token.is("FALSE")) {
     make_constant(op, BOOLEAN_TYPE, 0);
   } else if (token.is("TRUE")) {
@@ -32,24 +33,24 @@ bool compile_named_literal(Token& token, Operand& op) {
   } else {
     return false;
   }
-  next_token(token);
+  next_token();
   return true;
 }
 
 // literal -> "'" any-character "'"   (the apostrophe token is in hand)
-void compile_character(Token& token, Operand& op) {
+void compile_character(Operand& op) {
   make_constant(op, CHAR_TYPE, read_character_literal());
-  next_token(token);
+  next_token();
 }
 
 // literal -> "#" NUMBER   (a character given by its code, 0 to 255)
-void compile_character_code(Token& token, Operand& op) {
-  make_constant(op, CHAR_TYPE, read_character_code(token));
-  next_token(token);
+void compile_character_code(Operand& op) {
+  make_constant(op, CHAR_TYPE, read_character_code());
+  next_token();
 }
 
 // literal -> '"' { character } '"'   (no escapes; may be empty)
-void compile_string(Token& token, Operand& op) {
+void compile_string(Operand& op) {
   uint16_t start = read_string_into_pool(Msg::OUT_OF_MEMORY);
   op = Operand{};
   op.type = CHAR_TYPE;
@@ -57,31 +58,32 @@ void compile_string(Token& token, Operand& op) {
   op.offset = start;
   op.ref_level = 1;
   op.is_value = false;
-  next_token(token);
+  next_token();
 }
 
 // literal -> NUMBER   (a byte up to 255, a word up to 65535)
-void compile_number(Token& token, Operand& op) {
-  uint16_t value = read_number_value(token);
+void compile_number(Operand& op) {
+  uint16_t value = read_number_value();
   make_constant(op, value > 255 ? WORD_TYPE : BYTE_TYPE, value);
-  next_token(token);
+  next_token();
 }
 
 }  // namespace
 
-bool compile_literal(Token& token, Operand& op) {
+bool compile_literal(Operand& op) {
+  Token& token = current_token();
   // A number is the most frequent literal; no other one starts with a digit.
   if (is_digit(static_cast<unsigned char>(token.first()))) {
-    compile_number(token, op);
+    compile_number(op);
     return true;
   }
-  if (compile_named_literal(token, op)) return true;
+  if (compile_named_literal(op)) return true;
   if (token.is("'")) {
-    compile_character(token, op);
+    compile_character(op);
   } else if (token.is("#")) {
-    compile_character_code(token, op);
+    compile_character_code(op);
   } else if (token.is("\"")) {
-    compile_string(token, op);
+    compile_string(op);
   } else {
     return false;
   }

@@ -9,4 +9,4 @@
 
 // Gives false, reading nothing, when `token` begins no literal. Otherwise
 // fills op, and `token` holds the first token after the literal.
-bool compile_literal(Token& token, Operand& op);
+bool compile_literal(Operand& op);

@@ -12,13 +12,14 @@
 #include "decl/frame.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
+#include "parse/coercion.h"
 #include "parse/expressions.h"
 #include "parse/statement_forms.h"
 
 namespace {
 
 // initialiser -> "=" expression   (the "=" is in hand; not for arrays)
-void compile_initialiser(const VariableEntry& local, Token& token) {
+void compile_initialiser(const VariableEntry& local) {
   if (local.first_dim < local.end_dim) fatal_error(Msg::ARRAY_INIT);
   Operand target;
   target.type = local.type;
@@ -29,16 +30,18 @@ void compile_initialiser(const VariableEntry& local, Token& token) {
   target.is_value = true;
   start_register_tracking();
   Operand value;
-  compile_expression(next_token(token), value);
+  next_token();
+  compile_expression(value);
   if (!coerce_operand(target.type, target.ref_level, value)) load_accumulator(value);
   store_operand(target);
 }
 
 // local -> { "@" } NAME { "[" COUNT "]" } [ "=" expression ]
-void compile_local_declarator(uint16_t type, Token& token) {
+void compile_local_declarator(uint16_t type) {
+  Token& token = current_token();
   Declarator declarator;
   read_declarator(
-      DeclarationKind::LOCAL, type, token, declarator,
+      DeclarationKind::LOCAL, type, declarator,
       [](const char* name) { return find_local(name) < tables().locals.count; }, tables().locals.full());
   VariableEntry local;
   local.name = declarator.name;
@@ -47,7 +50,7 @@ void compile_local_declarator(uint16_t type, Token& token) {
   local.end_dim = declarator.end_dim;
   local.ref_level = declarator.ref_level;
   local.offset = allocate_local(declarator.size);
-  if (token.is("=")) compile_initialiser(local, token);
+  if (token.is("=")) compile_initialiser(local);
   tables().locals.next() = local;
   tables().locals.append();
   observe_local(static_cast<uint16_t>(tables().locals.count - 1), declarator.source_line);
@@ -56,9 +59,10 @@ void compile_local_declarator(uint16_t type, Token& token) {
 }  // namespace
 
 // declaration -> TYPE local { "," local } ";"
-void compile_local_declaration(uint16_t type, Token& token) {
+void compile_local_declaration(uint16_t type) {
+  Token& token = current_token();
   for (;;) {
-    compile_local_declarator(type, token);
+    compile_local_declarator(type);
     if (token.is(";")) return;
     if (!token.is(",")) fatal_error(Msg::NO_COMMA);
   }

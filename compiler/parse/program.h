@@ -1,8 +1,10 @@
 // The program compiler, the top of the grammar: the head of the output, the
 // top-level declarations, each function's body, the main program and the
-// tail. The caller has reset every state and opened both files.
+// tail. The caller has made a new Compilation and opened both files.
 //
-// Where every compile_* (here and in decl/) leaves the token. Each is
+// Where every compile_* (here and in decl/) leaves the token. There is one,
+// the compilation's current token (current_token(), `token` in the
+// contracts and in the functions that look at it). Each compile_* is
 // entered with the first token of its construct in `token` (a keyword, a
 // name, the first token of an expression), and returns with `token` holding
 //  - for an expression and every part of one (primary, literal, designator

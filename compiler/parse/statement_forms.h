@@ -7,20 +7,20 @@
 #include <cstdint>
 
 #include "front/reader.h"
-#include "front/writer.h"
+#include "codegen/labels.h"
 #include "text/messages.h"
 
 // A boolean condition, from `token` on, followed by `follower` (else
 // `missing`), tested so that "jnz" jumps to a new label, which it gives; the
 // line written after it is taken when the condition is false. After:
 // `token` holds the follower.
-Label compile_condition(Token& token, const char* follower, Msg missing);
+Label compile_condition(const char* follower, Msg missing);
 
-void compile_if(Token& token);
-void compile_select(Token& token);
-void compile_repeat(Token& token);
-void compile_while(Token& token);
-void compile_loop(Token& token);
-void compile_exit(Token& token);
+void compile_if();
+void compile_select();
+void compile_repeat();
+void compile_while();
+void compile_loop();
+void compile_exit();
 
-void compile_local_declaration(uint16_t type, Token& token);
+void compile_local_declaration(uint16_t type);

@@ -16,6 +16,7 @@
 #include "decl/sizes.h"
 #include "decl/tables.h"
 #include "front/diagnostics.h"
+#include "parse/coercion.h"
 #include "parse/expressions.h"
 #include "parse/nesting.h"
 #include "parse/statement_forms.h"
@@ -34,31 +35,35 @@ namespace {
 
 // assignment -> designator "=" expression ";"
 // call       -> designator ";"   (a bare call, see compile_designator)
-void compile_assignment(Token& token) {
+void compile_assignment() {
+  Token& token = current_token();
   start_register_tracking();
   Operand target;
-  compile_expression_in(ExpressionContext::STATEMENT, token, target);
+  compile_expression_in(ExpressionContext::STATEMENT, target);
   if (token.is(";")) return;
   if (!token.is("=")) fatal_error(Msg::NO_EQUALS);
   Operand value;
-  compile_expression(next_token(token), value);
+  next_token();
+  compile_expression(value);
   if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
   if (!coerce_operand(target.type, target.ref_level, value)) load_accumulator(value);
   store_operand(target);
 }
 
 // inc -> "inc" designator ";"   dec -> "dec" designator ";"
-void compile_step(Token& token, bool up) {
+void compile_step(bool up) {
+  Token& token = current_token();
   start_register_tracking();
   Operand target;
-  compile_expression_in(ExpressionContext::TARGET, next_token(token), target);
+  next_token();
+  compile_expression_in(ExpressionContext::TARGET, target);
   if (target.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
   emit_step(target, up);
 }
 
-void compile_inc(Token& token) { compile_step(token, true); }
-void compile_dec(Token& token) { compile_step(token, false); }
+void compile_inc() { compile_step(true); }
+void compile_dec() { compile_step(false); }
 
 // The value of "return" in a function with a result: stricter than
 // coerce_operand, a reference must have the function's own type and level.
@@ -82,7 +87,8 @@ void load_return_value(const FunctionEntry& function, Operand& value) {
 
 // return -> "return" [ expression ";" ]   (the value only in a function
 // with a result)
-void compile_return(Token& token) {
+void compile_return() {
+  Token& token = current_token();
   if (!in_function_body()) {
     emit_program_exit();
     return;
@@ -91,7 +97,8 @@ void compile_return(Token& token) {
   if (object_size(function.type, function.ref_level) > 0) {
     start_register_tracking();
     Operand value;
-    compile_expression(next_token(token), value);
+    next_token();
+    compile_expression(value);
     if (!token.is(";")) fatal_error(Msg::NO_SEMICOLON);
     load_return_value(function, value);
   }
@@ -101,11 +108,11 @@ void compile_return(Token& token) {
 
 // asm -> "asm" the rest of the line, copied whole without its leading
 // blanks and TABs
-void compile_asm(Token&) { copy_asm_line(); }
+void compile_asm() { copy_asm_line(); }
 
 struct StatementKeyword {
   const char* keyword;
-  void (*compile)(Token& token);
+  void (*compile)();
 };
 
 constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
@@ -118,27 +125,29 @@ constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
 }  // namespace
 
 // statement -> keyword-statement | TYPE declarators ";" | assignment | call
-void compile_statement(Token& token) {
+void compile_statement() {
+  Token& token = current_token();
   NestingGuard nesting(statement_state().depth, Msg::STATEMENTS_TOO_DEEP);
   for (const StatementKeyword& form : STATEMENT_KEYWORDS) {
     if (token.first() == form.keyword[0] && token.is(form.keyword)) {
-      form.compile(token);
+      form.compile();
       return;
     }
   }
   if (uint16_t type = find_type(token.text); type < tables().types.count) {
-    compile_local_declaration(type, token);
+    compile_local_declaration(type);
     return;
   }
-  compile_assignment(token);
+  compile_assignment();
 }
 
-void compile_statements_until(Token& token, std::initializer_list<const char*> enders) {
+void compile_statements_until(std::initializer_list<const char*> enders) {
+  Token& token = current_token();
   for (;;) {
     for (const char* ender : enders) {
       if (token.is(ender)) return;
     }
-    compile_statement(token);
-    next_token(token);
+    compile_statement();
+    next_token();
   }
 }

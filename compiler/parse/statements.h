@@ -21,8 +21,8 @@ void release_waiting_jumps(uint16_t count);
 
 // `token` holds the statement's first token; on return the statement has
 // been consumed up to its last token.
-void compile_statement(Token& token);
+void compile_statement();
 
 // statements -> { statement }, from `token` up to the first token that is
 // one of `enders`. After: `token` holds that ender.
-void compile_statements_until(Token& token, std::initializer_list<const char*> enders);
+void compile_statements_until(std::initializer_list<const char*> enders);

@@ -109,4 +109,20 @@ TEST(Lzunpack, MissingStreamIsAnError) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("data.bin")));
 }
 
+// An output that is the stream itself, by name or through a link, is
+// refused and the stream kept.
+TEST(Lzunpack, NeverWritesOverItsInput) {
+  ScratchDir dir;
+  const Bytes stream = StreamBuilder().literals("abc").finished();
+  bench_test::write_bytes(dir.file("stream.lz"), stream);
+  std::filesystem::create_hard_link(dir.file("stream.lz"), dir.file("linked.lz"));
+  for (const std::string& out : {dir.file("stream.lz"), dir.file("linked.lz")}) {
+    SCOPED_TRACE(out);
+    const ProcessRun run = test_support::run_process({LZUNPACK_PROGRAM, dir.file("stream.lz"), out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("it is the input"), std::string::npos) << run.err;
+    EXPECT_EQ(bench_test::read_bytes(dir.file("stream.lz")), stream);
+  }
+}
+
 }  // namespace

@@ -280,19 +280,27 @@ TEST(Ports, HooksServeBytesAndWords) {
   EXPECT_EQ(ports.writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x70, 0x34}, {0x71, 0x12}, {0x3F8, 0x34}}));
 }
 
+// Endless loops of one block each: a jump to itself, and a conditional jump
+// back to the head of its own block (a side exit that never leaves).
 TEST(RequestStop, FromAnotherThreadEndsARun) {
-  cpu8086::Cpu cpu;
-  load(cpu, {0xEB, 0xFE});  // jmp $
-  std::thread stopper([&cpu] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    cpu.request_stop();
-  });
-  cpu8086::StopInfo stop = cpu.run(~0ull);
-  stopper.join();
-  EXPECT_EQ(stop.reason, Stop::REQUESTED);
-  EXPECT_GT(cpu.instructions(), 0u);
-  EXPECT_EQ(cpu.registers().ip, START);
-  EXPECT_EQ(cpu.run(3).reason, Stop::BUDGET);  // the request is spent
+  const std::vector<std::vector<uint8_t>> loops = {
+      {0xEB, 0xFE},                    // jmp $
+      {0x40, 0x39, 0xC0, 0x74, 0xFB},  // l: inc ax / cmp ax, ax / jz l
+  };
+  for (const std::vector<uint8_t>& code : loops) {
+    cpu8086::Cpu cpu;
+    load(cpu, code);
+    std::thread stopper([&cpu] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      cpu.request_stop();
+    });
+    cpu8086::StopInfo stop = cpu.run(~0ull);
+    stopper.join();
+    EXPECT_EQ(stop.reason, Stop::REQUESTED) << code.size();
+    EXPECT_GT(cpu.instructions(), 0u);
+    EXPECT_EQ(cpu.registers().ip, START);
+    EXPECT_EQ(cpu.run(3).reason, Stop::BUDGET);  // the request is spent
+  }
 }
 
 // A used Cpu, once reset, runs as a new one: none of its memory, decoded

@@ -4,8 +4,10 @@
 // stored at CS:IP (and, after the first stop, partly again over the code, as
 // a host would patch it). The core must not crash or read out of bounds,
 // every run must keep its budget exactly (a run that ends with Stop::BUDGET
-// executed all of it, no other run more), and a stack-wrap stop comes only
-// with too little stack for the push.
+// executed all of it, no other run more), a stack-wrap stop comes only
+// with too little stack for the push, a breakpoint stop only at one of the
+// two breakpoints the mode byte may ask for, and the execution profile, when
+// the mode byte turns it on, adds up to the instructions run.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode & 4) cpu.intercept(0x00);
   if (mode & 8) cpu.intercept(0x03);
   if (mode & 32) cpu.stop_on_stack_wrap();
+  if (mode & 64) cpu.set_profiling();
+  uint32_t breakpoints[2] = {};
+  if (mode & 128) {  // the mode byte is there: so are the first two
+    breakpoints[0] = (entry + data[0] % 16) & cpu8086::ADDRESS_MASK;
+    breakpoints[1] = (entry + data[1] % 16) & cpu8086::ADDRESS_MASK;
+    for (uint32_t at : breakpoints) cpu.set_breakpoint(at);
+  }
 
   for (int run = 0; run < RUNS; ++run) {
     uint64_t before = cpu.instructions();
@@ -74,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stop.reason == cpu8086::Stop::PORT_IO) cpu.set_port_hooks(&ports);
     if (stop.reason == cpu8086::Stop::INTERRUPT && (mode & 16)) cpu.enter_interrupt(stop.vector);
     if (stop.reason == cpu8086::Stop::HALT) break;
+    if (stop.reason == cpu8086::Stop::BREAKPOINT) {
+      uint32_t at = cpu8086::linear(stop.at_cs, stop.at_ip);
+      if (!(mode & 128) || (at != breakpoints[0] && at != breakpoints[1])) report("a stop at no breakpoint");
+    }
     if (stop.reason == cpu8086::Stop::STACK_WRAP) {
       if (cpu.registers().sp >= 6) report("a stack-wrap stop with room on the stack");
       break;
@@ -82,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint8_t patch = code[run % code_size];
       cpu.store((entry + run) & cpu8086::ADDRESS_MASK, &patch, 1);
     }
+  }
+  if (mode & 64) {
+    uint64_t counted = 0;
+    for (const cpu8086::ProfileCount& p : cpu.profile()) counted += p.count;
+    if (counted != cpu.instructions()) report("a profile that does not add up to the instructions run");
   }
   return 0;
 }

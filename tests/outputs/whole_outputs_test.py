@@ -72,13 +72,14 @@ def timed(command, cwd):
 SIGNALS = [signal.SIGKILL, signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
 
 
-def start_stopped(command, cwd):
+def start_stopped(command, cwd, environment=None):
     """Starts `command` in a session of its own, stopped just before its exec,
     so that a delay counted from its SIGCONT is counted from its start: on a
     busy machine a short run could otherwise end before the parent is even
     scheduled again after starting it."""
     child = subprocess.Popen(["/bin/sh", "-c", 'kill -STOP $$; exec "$@"', "sh", *command], cwd=cwd,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+                             env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
     os.waitpid(child.pid, os.WUNTRACED)
     return child
 
@@ -88,24 +89,35 @@ class Kills(unittest.TestCase):
 
     def kill_rounds(self, versions, command, outputs):
         """Runs `command` over the old outputs (version 0) building version 1,
-        its process group signalled at delays spread over one run's time;
-        checks every output is one version whole."""
+        its process group signalled at delays spread over twice the longest of
+        three runs; checks every output is one version whole, and that a
+        signal other than SIGKILL leaves no temporary folder (TMPDIR) behind."""
         work = pathlib.Path(tempfile.mkdtemp(dir=SCRATCH.name))
+        temporary = pathlib.Path(tempfile.mkdtemp(dir=SCRATCH.name))
+        environment = dict(os.environ, TMPDIR=str(temporary))
         save(work / "PROG.VLD", versions.sources[1])
-        duration = timed(command, work)
+        duration = max(timed(command, work) for _ in range(3))
         seen = set()
         for k in range(self.ROUNDS):
             number = SIGNALS[k % len(SIGNALS)]
             with self.subTest(round=k, signal=number.name):
                 for name, contents in outputs.items():
                     (work / name).write_bytes(contents[0])
-                child = start_stopped(command, work)
-                os.killpg(child.pid, signal.SIGCONT)
-                time.sleep(duration * 1.2 * k / self.ROUNDS)
-                try:
+                child = start_stopped(command, work, environment)
+                # The first round signals before the run begins and the last
+                # once it has ended, whatever the machine's load, so that
+                # both versions occur; the others in between.
+                if k == 0:
                     os.killpg(child.pid, number)
-                except ProcessLookupError:
-                    pass
+                os.killpg(child.pid, signal.SIGCONT)
+                if k == self.ROUNDS - 1:
+                    child.wait()
+                elif k > 0:
+                    time.sleep(duration * 2 * k / self.ROUNDS)
+                    try:
+                        os.killpg(child.pid, number)
+                    except ProcessLookupError:
+                        pass
                 child.wait()
                 time.sleep(0.01)  # a killed group's last member ends
                 for name, contents in outputs.items():
@@ -115,9 +127,13 @@ class Kills(unittest.TestCase):
                 left = sorted(set(os.listdir(work)) - {"PROG.VLD", *outputs})
                 for name in left:
                     os.unlink(work / name)
+                folders_left = os.listdir(temporary)
+                shutil.rmtree(temporary)
+                temporary.mkdir()
                 if number != signal.SIGKILL:
                     self.assertEqual(left, [], "a temporary name was left")
-        # The delays reach from the start to past the end: both versions occur.
+                    self.assertEqual(folders_left, [], "a temporary folder was left")
+        # The rounds reach from before the start to after the end: both versions occur.
         self.assertIn((next(iter(outputs)), 0), seen)
         self.assertIn((next(iter(outputs)), 1), seen)
 

@@ -35,6 +35,7 @@ std::string stop_text(const cpu8086::StopInfo& stop) {
     case cpu8086::Stop::INTERRUPT: reason = "an interrupt the host does not serve"; break;
     case cpu8086::Stop::REQUESTED: reason = "a stop request"; break;
     case cpu8086::Stop::STACK_WRAP: reason = "the stack wrapped"; break;
+    case cpu8086::Stop::BREAKPOINT: reason = "a breakpoint"; break;
   }
   return std::string("the run stopped: ") + reason + " at " + hex(stop.at_cs) + ":" + hex(stop.at_ip);
 }

@@ -46,6 +46,9 @@ std::vector<Command> commands() {
        {{{"--bogus", "a", "b"}, "vasm2nasm: unknown option --bogus" + try_help("vasm2nasm")}}},
       {"lzunpack", LZUNPACK_PATH, "usage: lzunpack IN OUT\n",
        {{{}, "lzunpack: no IN named" + try_help("lzunpack")}}},
+      {"veldrin-debug", VELDRIN_DEBUG_PATH, "usage: veldrin-debug\n",
+       {{{"prog.vld"}, "veldrin-debug: unexpected argument prog.vld" + try_help("veldrin-debug")},
+        {{"--port", "9"}, "veldrin-debug: unknown option --port" + try_help("veldrin-debug")}}},
   };
   const std::string cmake_words = " is not a cmake setting (-DNAME=VALUE, -UNAME or -GGENERATOR)";
   for (std::string script : {"build", "test"}) {
@@ -65,6 +68,16 @@ std::vector<Command> commands() {
                    {{{"--port"}, "playground.sh: --port needs a number" + try_help("scripts/playground.sh")},
                     {{"--port", "x1"}, "playground.sh: --port needs a number" + try_help("scripts/playground.sh")},
                     {{"--bogus"}, "playground.sh: unknown option --bogus" + try_help("scripts/playground.sh")}}});
+  for (std::string script : {"cpu8086_speed", "dosrun_speed", "engine_speed", "vasm_memory", "vasm_speed"}) {
+    std::string path = "bench/tools/" + script + ".sh";
+    table.push_back({script + ".sh", path, "usage: " + script + ".sh [",
+                     {{{"--bogus"}, script + ".sh: unknown option --bogus" + try_help(path)}}});
+  }
+  for (std::string bench : {"nim", "lz"}) {
+    std::string path = "bench/" + bench + "/bench.sh";
+    table.push_back({"bench.sh", path, "usage: " + path,
+                     {{{"-x"}, "bench.sh: unknown option -x" + try_help(path)}}});
+  }
   table.push_back({"dosbox_run.sh", "scripts/dosbox_run.sh", "usage: scripts/dosbox_run.sh PROGRAM.COM DIR OUT\n",
                    {{{"P.COM"}, "dosbox_run.sh: needs PROGRAM.COM, DIR and OUT" + try_help("scripts/dosbox_run.sh")}}});
   return table;
@@ -111,9 +124,11 @@ TEST_P(EveryCommand, UsageError) {
 
 INSTANTIATE_TEST_SUITE_P(, EveryCommand, ::testing::ValuesIn(commands()),
                          [](const auto& info) {
-                           std::string name = info.param.name;
+                           // A script by its path in the tree, a program by its name.
+                           const Command& command = info.param;
+                           std::string name = command.program.starts_with('/') ? command.name : command.program;
                            for (char& c : name) {
-                             if (c == '-' || c == '.') c = '_';
+                             if (c == '-' || c == '.' || c == '/') c = '_';
                            }
                            return name;
                          });

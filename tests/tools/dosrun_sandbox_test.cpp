@@ -337,6 +337,53 @@ block:  times 600 db 'q'
   }
 }
 
+// Files named AA to ZZ (676 of them) created and closed one by one: a run
+// may make 512 new files, as a DOS root directory holds, and the next create
+// is refused as in a full directory; with no disk limit all are made.
+// Creating over a file that is there already makes none.
+TEST_F(DosrunSandboxTest, NewFilesStopAtAFullDirectory) {
+  const std::string program = R"(
+        mov byte [name], 'A'
+outer:  mov byte [name + 1], 'A'
+inner:  mov dx, name
+        xor cx, cx
+        dos 0x3C
+        jc refused
+        mov bx, ax
+        dos 0x3E
+        inc word [made]
+        inc byte [name + 1]
+        cmp byte [name + 1], 'Z' + 1
+        jne inner
+        inc byte [name]
+        cmp byte [name], 'Z' + 1
+        jne outer
+        jmp done
+refused: call report
+done:   mov ax, [made]
+        call hex4
+        exit 0
+name:   db 'AA', 0
+made:   dw 0
+)";
+  struct Case {
+    const char* options;
+    const char* out;      // the refusal, if any, then the creates that succeeded
+    size_t entries;       // in the root afterwards
+  };
+  // AA, there already, and 512 new files; or all 676.
+  const Case cases[] = {{"", "1 0005 0201", 513}, {"--disk-limit 0", "02A4", 676}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    fs::remove_all(root_);
+    fs::create_directory(root_);
+    write_in_root("AA", "there before");
+    ProcessRun r = run(program, c.options);
+    EXPECT_EQ(r.out, c.out) << r.err;
+    EXPECT_EQ(root_entries().size(), c.entries);
+  }
+}
+
 // A disk that fills: a tmpfs of 64 KB as the root, mounted in a namespace of
 // the test's own (skipped where the system allows none). The write that
 // meets the end writes what fits and answers with that count, the next one
@@ -374,8 +421,9 @@ block:  times 600 db 'f'
 }
 
 // A program waiting in a host call (opening a FIFO nobody writes to,
-// reading a pipe or a terminal that never delivers) ends at the time limit
-// as a busy one does: status 124 and the limit's message.
+// reading a pipe or a terminal that never delivers, writing a pipe nobody
+// reads) ends at the time limit as a busy one does: status 124 and the
+// limit's message.
 TEST_F(DosrunSandboxTest, TimeLimitEndsAWaitInAHostCall) {
   const std::string open_fifo = R"(
         mov dx, name
@@ -392,6 +440,13 @@ name:   db 'PIPE', 0
         exit 0
 buffer: times 10 db 0
 )";
+  const std::string write_forever = R"(
+again:  mov bx, 1
+        mov cx, 0x1000
+        xor dx, dx
+        dos 0x40
+        jmp again
+)";
   ASSERT_EQ(::mkfifo((root_ / "PIPE").c_str(), 0600), 0);
   const std::string message = "dosrun: time limit of 0.3 s reached at 0800:";
   struct Case {
@@ -401,8 +456,10 @@ buffer: times 10 db 0
   };
   const Case cases[] = {
       {"opening a FIFO", open_fifo, "%s"},
-      // The test's shell holds the FIFO's writing end, so the pipe never ends.
+      // The test's shell holds the FIFO's writing end, so the pipe never ends;
+      // and it never reads, so a pipe written into fills.
       {"reading a pipe", read_input, "exec 3<>PIPE; %s <&3"},
+      {"writing a pipe nobody reads", write_forever, "exec 3<>PIPE; %s >&3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

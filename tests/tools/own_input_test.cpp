@@ -1,7 +1,8 @@
 // No tool writes its output over its own input: the compiler given a source
 // whose output name is the source itself (NAME.ASM, or a NAME.ASM linked to
 // it), veldrin-build told to write the program over its source or its .ASM,
-// and vasm told to write over the text it reads. Each refuses with its own
+// and vasm and vasm2nasm told to write over the text they read (lzunpack's
+// own case is with its tests). Each refuses with its own
 // words and status, and every file is left as it was.
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ TEST(OwnInput, EveryToolRefusesToWriteOverIt) {
   const std::string veldrin = shell_quote(test_support::tools().veldrin);
   const std::string build = shell_quote(test_support::tools().veldrin_build);
   const std::string vasm = shell_quote(test_support::tools().vasm);
+  const std::string vasm2nasm = shell_quote(test_support::tools().vasm2nasm);
   const std::string cannot_create = encode_cp866(message_text(Msg::CANNOT_CREATE));
   const Refusal cases[] = {
       {"a source named like its output", {{"prog.asm", SOURCE}}, veldrin + " prog.asm", 1, cannot_create, ""},
@@ -47,6 +49,8 @@ TEST(OwnInput, EveryToolRefusesToWriteOverIt) {
        "veldrin-build: cannot write h2.asm: it is the assembly text H2.ASM\n"},
       {"an assembler output that is its input", {{"P.ASM", ASSEMBLY}}, vasm + " P.ASM ./p.asm", 1, "",
        "vasm: cannot write ./p.asm: it is the input\n"},
+      {"a translation that is its input", {{"P.ASM", ASSEMBLY}}, vasm2nasm + " P.ASM P.ASM", 1, "",
+       "vasm2nasm: cannot write P.ASM: it is the input\n"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);

@@ -117,7 +117,9 @@ std::vector<Invocation> invocations() {
        Stream::PIPE, 5, "-", "", {"prog.vld"}},
       {"run_with_a_limit", {{"prog.vld", RUNS_FOREVER}}, RUN + " --limit 1000 prog 2>/dev/null", Stream::PIPE,
        124, "", "", {"prog.vld"}},
-      {"run_source_missing", {}, RUN + " nothere", Stream::PIPE, 1, "", cp866(Msg::CANNOT_OPEN), {}},
+      {"run_source_missing", {}, RUN + " nothere", Stream::PIPE, 1, "",
+       cp866(Msg::CANNOT_OPEN) + "The compiler looked for NOTHERE.VLD, in any letter case, and found no such file.\n",
+       {}},
       // In a pipe: the message as the compiler wrote it, then its place and meaning.
       {"run_compile_error_in_a_pipe", {{"prog.vld", NAME_MISSING}}, RUN + " prog", Stream::PIPE, 2, "",
        no_identifier + "prog.vld:2:3: Identifier expected\n", {"prog.vld"}},

@@ -5,6 +5,7 @@
 // tests/execution.
 #include "codegen/binary_ops.h"
 #include "codegen/loads.h"
+#include "codegen/pointer_load.h"
 #include "codegen_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Saturating size arithmetic, decimal literals and decimal_text.
+// Saturating size arithmetic and decimal literals.
 #include <gtest/gtest.h>
 
 #include "front/arithmetic.h"
@@ -50,16 +50,6 @@ TEST(Arithmetic, ParseDecimalFailures) {
   EXPECT_EQ(failure_of("99999999999x"), "\n" + encode_cp866(message_text(Msg::CONSTANT_TOO_LARGE)));
   EXPECT_EQ(failure_of("12a"), "\n" + encode_cp866(message_text(Msg::BAD_CONSTANT)));
   EXPECT_EQ(failure_of("name"), "\n" + encode_cp866(message_text(Msg::BAD_CONSTANT)));
-}
-
-TEST(DecimalText, Widths) {
-  struct Case {
-    uint16_t value;
-    int width;
-    const char* text;
-  };
-  const Case cases[] = {{7, 5, "00007"}, {123, 0, "123"}, {0, 0, "0"}, {65535, 5, "65535"}, {100, 5, "00100"}, {42, 1, "42"}};
-  for (const auto& c : cases) EXPECT_STREQ(decimal_text(c.value, c.width), c.text);
 }
 
 }  // namespace

@@ -40,9 +40,8 @@ class Lexer : public ::testing::Test {
   std::vector<std::string> tokens_of(const std::string& bytes) {
     open_source(bytes);
     std::vector<std::string> tokens;
-    Token token;
     try {
-      for (;;) tokens.push_back(next_token(token).text);
+      for (;;) tokens.push_back(next_token().text);
     } catch (const CompilerExit&) {
     }
     return tokens;
@@ -92,13 +91,12 @@ TEST_F(Lexer, IdentifierLengthLimit) {
 
 TEST_F(Lexer, PushBackRedeliversWithoutReading) {
   open_source("first\nsecond");
-  Token token;
-  EXPECT_STREQ(next_token(token).text, "first");
+  EXPECT_STREQ(next_token().text, "first");
   push_back_token();
-  EXPECT_STREQ(next_token(token).text, "first");
+  EXPECT_STREQ(next_token().text, "first");
   EXPECT_EQ(reader().line_number, 1);
   EXPECT_EQ(console_, "");
-  EXPECT_STREQ(next_token(token).text, "second");
+  EXPECT_STREQ(next_token().text, "second");
   EXPECT_EQ(reader().line_number, 2);
 }
 
@@ -142,8 +140,7 @@ TEST_F(Lexer, LiteralsAreReadRawAfterTheirOpeningToken) {
   unsigned char text[4];
   auto character = [] { return std::string(1, static_cast<char>(read_character_literal())); };
   auto code = [] {
-    Token token;
-    return std::to_string(read_character_code(token));
+    return std::to_string(read_character_code());
   };
   auto string_of_four = [&](Msg when_full) {
     return [&text, when_full] { return std::to_string(read_string_literal(text, 4, when_full)); };
@@ -181,8 +178,7 @@ TEST_F(Lexer, LiteralsAreReadRawAfterTheirOpeningToken) {
     std::string got;
     try {
       got = c.read();
-      Token token;
-      EXPECT_STREQ(next_token(token).text, "x") << c.source.substr(0, 40);
+      EXPECT_STREQ(next_token().text, "x") << c.source.substr(0, 40);
     } catch (const CompilerExit&) {
       got = console_;
     }

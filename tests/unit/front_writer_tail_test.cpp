@@ -14,6 +14,7 @@
 
 #include "front/writer.h"
 #include "test_compilation.h"
+#include "writer_placeholders.h"
 
 namespace {
 
@@ -84,15 +85,15 @@ TEST_F(WriterTail, RandomLinesAndPatchesMatchTheModel) {
       emit_line(label, text);
       model.line(label, text);
     } else if (choice < 90 || sites.empty()) {
-      Jump jump = emit_forward_jump();
-      ASSERT_EQ(jump.position, static_cast<int64_t>(model.bytes.size()));
-      sites.push_back(jump.position);
+      OutputPosition jump = write_placeholder();
+      ASSERT_EQ(jump, static_cast<int64_t>(model.bytes.size()));
+      sites.push_back(jump);
       model.line(0, "jmp     @00000");
     } else {
       int64_t site = sites[random() % sites.size()];
       if (static_cast<int64_t>(model.bytes.size()) - site > end_of_tail_memory) patched_far_back = true;
       uint16_t label = static_cast<uint16_t>(1 + random() % 65535);
-      resolve_jump(Jump{site}, label);
+      rewrite_placeholder(site, label);
       model.cursor = static_cast<size_t>(site);
       std::string digits = std::to_string(label);
       model.line(0, "jmp     @" + std::string(5 - digits.size(), '0') + digits);
@@ -108,7 +109,7 @@ TEST_F(WriterTail, LongLinesAndPatchesAroundThem) {
   FileModel model;
   emit_line(0, "code    segment");
   model.line(0, "code    segment");
-  OutputPosition before = emit_forward_jump().position;
+  OutputPosition before = write_placeholder();
   model.line(0, "jmp     @00000");
   std::string long_text(WRITER_BUFFER_SIZE + 1000, 'x');
   emit_line(7, long_text);
@@ -121,7 +122,7 @@ TEST_F(WriterTail, LongLinesAndPatchesAroundThem) {
   emit_line(0, "nop");
   model.line(0, "nop");
 
-  resolve_jump(Jump{before}, 12345);
+  rewrite_placeholder(before, 12345);
   seek_output(after);
   emit_line(0, "sub     SP,00042");
   seek_output_end();
@@ -151,13 +152,13 @@ TEST_F(WriterTail, PatchAcrossFileEndAndTailStart) {
   FileModel model;
   const int64_t cut = static_cast<int64_t>(WRITER_BUFFER_SIZE - WRITER_KEPT_BYTES);
   fill_to(model, cut - 12);
-  Jump jump = emit_forward_jump();
+  OutputPosition jump = write_placeholder();
   model.line(0, "jmp     @00000");
   fill_to(model, static_cast<int64_t>(WRITER_BUFFER_SIZE));
   emit_line(0, "past the full tail");
   model.line(0, "past the full tail");
-  resolve_jump(jump, 4711);
-  model.cursor = static_cast<size_t>(jump.position);
+  rewrite_placeholder(jump, 4711);
+  model.cursor = static_cast<size_t>(jump);
   model.line(0, "jmp     @04711");
   model.cursor = model.bytes.size();
   emit_line(0, "end");

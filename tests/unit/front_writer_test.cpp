@@ -9,6 +9,7 @@
 
 #include "front/writer.h"
 #include "test_compilation.h"
+#include "writer_placeholders.h"
 
 namespace {
 
@@ -47,12 +48,12 @@ TEST_F(Writer, LinesHaveTheirPrefixAndCrLf) {
   EXPECT_EQ(written(), "@00012: nop\r\n        nop\r\n        \r\n@65535: x\r\n@00100: y\r\n");
 }
 
-TEST_F(Writer, JumpPatchedInPlace) {
+TEST_F(Writer, LineRewrittenInPlace) {
   emit_line(0, "first");
-  Jump jump = emit_forward_jump();
-  EXPECT_EQ(seek_output_end(), jump.position + 24);
+  OutputPosition jump = write_placeholder();
+  EXPECT_EQ(seek_output_end(), jump + 24);
   emit_line(0, "after");
-  resolve_jump(jump, 37);
+  rewrite_placeholder(jump, 37);
   emit_line(0, "appended");
   EXPECT_EQ(written(), "        first\r\n        jmp     @00037\r\n        after\r\n        appended\r\n");
 }

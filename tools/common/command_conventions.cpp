@@ -42,7 +42,7 @@ OperandLine read_operands(int argc, char** argv, const char* command, const char
       if (line.status < 0) line.status = usage_error(command, "unknown option " + word);
       return line;
     } else if (line.values.size() == operands.size()) {
-      line.status = usage_error(command, "one name too many: " + word);
+      line.status = usage_error(command, (operands.empty() ? "unexpected argument " : "one name too many: ") + word);
       return line;
     } else {
       line.values.push_back(word);

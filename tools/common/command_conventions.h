@@ -33,8 +33,8 @@ int answer_help_or_version(const std::string& word, const char* command, const c
 int usage_error(const char* command, const std::string& problem);
 
 // The command line of a command that takes a fixed list of operands (file
-// names) and no options of its own: `operands` names them for messages
-// ("IN.ASM", "OUT.COM"). "--" ends the options, so a name may begin with
+// names, or none) and no options of its own: `operands` names them for
+// messages ("IN.ASM", "OUT.COM"). "--" ends the options, so a name may begin with
 // "-". `status` is -1 when the command should go on with `values`.
 struct OperandLine {
   int status = -1;

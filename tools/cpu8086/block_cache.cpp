@@ -15,7 +15,7 @@ BlockCache::BlockCache()
       code_bits_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8 + 1, 1))),
       page_blocks_(PAGES),
       arena_(static_cast<Op*>(std::calloc(ARENA_OPS, sizeof(Op)))),
-      single_(new Op[2]) {
+      single_(new Op[3]) {
   if (!index_ || !code_bits_ || !arena_) throw std::bad_alloc();
   blocks_.reserve(MAX_BLOCKS);
 }
@@ -23,40 +23,52 @@ BlockCache::BlockCache()
 BlockCache::~BlockCache() = default;
 
 const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t& count) {
-  if (arena_used_ + MAX_BLOCK_OPS + 1 > ARENA_OPS || blocks_.size() == MAX_BLOCKS) drop_all();
+  if (arena_used_ + MAX_PSEUDO_OPS + MAX_BLOCK_OPS + 1 > ARENA_OPS || blocks_.size() == MAX_BLOCKS) drop_all();
+  uint32_t start = linear(cs, ip);
   Op* ops = &arena_[arena_used_];
+  uint32_t pseudo = 0;
+  if (breakpoint_at(start)) ops[pseudo++] = break_op();
+  if (profiling_) {
+    ops[pseudo] = count_op(static_cast<uint16_t>(arena_used_ + pseudo));
+    entries_[arena_used_ + pseudo++] = 0;
+  }
   uint32_t n = 0, bytes = 0;
   while (n < MAX_BLOCK_OPS) {
+    if (n > 0 && breakpoint_at(linear(cs, static_cast<uint16_t>(ip + bytes)))) break;
     Op op;
-    bool ends = decode(s, cs, static_cast<uint16_t>(ip + bytes), op);
+    Leaves leaves = decode(s, cs, static_cast<uint16_t>(ip + bytes), op);
     op.next = static_cast<uint16_t>(bytes + op.len);
     if (ip + bytes + op.len > 0x10000) {
       if (n == 0) {  // wraps within the segment: decode it each time
-        single_[0] = op;
-        single_[1] = exit_op(op.len);
+        uint32_t at = 0;
+        if (breakpoint_at(start)) single_[at++] = break_op();
+        single_[at++] = op;
+        single_[at] = exit_op(op.len);
         count = 1;
         return single_.get();
       }
       break;
     }
-    ops[n++] = op;
+    ops[pseudo + n++] = op;
     bytes += op.len;
-    if (ends) break;
+    if (leaves == Leaves::ALWAYS || (profiling_ && leaves == Leaves::ON_BRANCH)) break;
   }
-  ops[n] = exit_op(bytes);
-  uint32_t start = linear(cs, ip);
   Block b;
   b.start = start;
   b.first = arena_used_;
   b.bytes = static_cast<uint16_t>(bytes);
   b.count = static_cast<uint16_t>(n);
+  b.pseudo = static_cast<uint8_t>(pseudo);
   b.live = true;
-  arena_used_ += n + 1;
   uint32_t old = index_[start];
-  if (old != 0) blocks_[old - 1].live = false;  // replaced: wrapped at its old cs:ip
+  if (old != 0) retire(blocks_[old - 1]);  // replaced: wrapped at its old cs:ip
   blocks_.push_back(b);
-  index_[start] = static_cast<uint32_t>(blocks_.size());
-  mark_block(static_cast<uint32_t>(blocks_.size() - 1));
+  uint32_t index = static_cast<uint32_t>(blocks_.size());
+  index_[start] = index;
+  ops[pseudo + n] = exit_op(bytes);
+  ops[pseudo + n].imm = static_cast<uint16_t>(index - 1);  // uncounted_from finds the block by it
+  arena_used_ += pseudo + n + 1;
+  mark_block(index - 1);
   count = n;
   return ops;
 }
@@ -84,8 +96,7 @@ void BlockCache::drop_blocks_at(uint32_t address) {
   for (uint32_t index : page_blocks_[page]) {
     Block& b = blocks_[index];
     if (!b.live || !covers(b, address)) continue;
-    b.live = false;
-    if (index_[b.start] == index + 1) index_[b.start] = 0;
+    retire(b);
   }
   rebuild_page(page);
 }
@@ -104,8 +115,7 @@ void BlockCache::drop_blocks_in(uint32_t start, uint32_t size) {
     for (uint32_t index : page_blocks_[page]) {
       Block& b = blocks_[index];
       if (!b.live || !overlaps(b, start, size)) continue;
-      b.live = false;
-      if (index_[b.start] == index + 1) index_[b.start] = 0;
+      retire(b);
     }
     rebuild_page(page);
   }
@@ -130,12 +140,92 @@ void BlockCache::rebuild_page(uint32_t page) {
 }
 
 void BlockCache::drop_all() {
-  for (const Block& b : blocks_)
+  for (Block& b : blocks_) {
+    if (b.live) add_entries(b);
     if (index_[b.start] != 0) index_[b.start] = 0;
+  }
   for (auto& list : page_blocks_) list.clear();
   std::memset(code_bits_.get(), 0, MEMORY_SIZE / 8);
   blocks_.clear();
   arena_used_ = 0;
+}
+
+void BlockCache::retire(Block& b) {
+  b.live = false;
+  if (index_[b.start] == static_cast<uint32_t>(&b - blocks_.data()) + 1) index_[b.start] = 0;
+  add_entries(b);
+}
+
+// ---- breakpoints ----
+
+void BlockCache::set_breakpoint(uint32_t address, bool on) {
+  address &= ADDRESS_MASK;
+  if (!break_bits_) {
+    if (!on) return;
+    break_bits_.reset(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8, 1)));
+    if (!break_bits_) throw std::bad_alloc();
+  }
+  uint8_t bit = static_cast<uint8_t>(1u << (address & 7));
+  bool was = break_bits_[address >> 3] & bit;
+  if (was == on) return;
+  break_bits_[address >> 3] ^= bit;
+  breakpoints_ += on ? 1 : -1;
+  // Blocks that cover the address are decoded again, to end before it.
+  drop_blocks_in(address, 1);
+}
+
+void BlockCache::clear_breakpoints() {
+  if (breakpoints_ == 0) return;
+  for (uint32_t byte = 0; byte < MEMORY_SIZE / 8; ++byte) {
+    for (uint32_t bit = 0; break_bits_[byte] != 0 && bit < 8; ++bit)
+      if (break_bits_[byte] & (1u << bit)) set_breakpoint(byte * 8 + bit, false);
+  }
+}
+
+// ---- profile ----
+
+void BlockCache::set_profiling(bool on) {
+  if (on && !counts_) {
+    entries_.reset(static_cast<uint64_t*>(std::calloc(ARENA_OPS, sizeof(uint64_t))));
+    counts_.reset(static_cast<uint64_t*>(std::calloc(MEMORY_SIZE, sizeof(uint64_t))));
+    if (!entries_ || !counts_) throw std::bad_alloc();
+  }
+  drop_all();
+  profiling_ = on;
+  if (on) std::memset(counts_.get(), 0, MEMORY_SIZE * sizeof(uint64_t));
+}
+
+// Each instruction of b ran as often as the block was entered, less the
+// times the run left the block before it (already taken off its count).
+void BlockCache::add_entries(Block& b) {
+  if (!profiling_ || b.pseudo == 0) return;
+  uint32_t head = b.first + b.pseudo - 1;
+  uint64_t entries = entries_[head];
+  if (entries == 0) return;
+  entries_[head] = 0;
+  for (uint32_t i = 0; i < b.count; ++i) {
+    const Op& op = arena_[head + 1 + i];
+    counts_[(b.start + op.next - op.len) & ADDRESS_MASK] += entries;
+  }
+}
+
+// Counts may go below what they are for a while (the entries of a block are
+// added when it is dropped); unsigned arithmetic keeps the sum right.
+void BlockCache::uncounted_from(const Op* op) {
+  const Op* end = op;
+  while (end->len != 0) ++end;  // to the block's exit op, which names the block
+  const Block& b = blocks_[end->imm];
+  for (; op != end; ++op) counts_[(b.start + op->next - op->len) & ADDRESS_MASK] -= 1;
+}
+
+std::vector<ProfileCount> BlockCache::profile() {
+  std::vector<ProfileCount> counts;
+  if (!profiling_) return counts;
+  for (Block& b : blocks_)
+    if (b.live) add_entries(b);
+  for (uint32_t address = 0; address < MEMORY_SIZE; ++address)
+    if (counts_[address] != 0) counts.push_back({address, counts_[address]});
+  return counts;
 }
 
 void code_written(State& s, uint32_t address) {

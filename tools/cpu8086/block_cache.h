@@ -6,6 +6,18 @@
 // test whether it hits decoded code; such a store drops the blocks made from
 // that byte. When the arena of decoded instructions is full, all of it is
 // dropped and decoding starts afresh.
+//
+// The cache also keeps what changes how blocks are cut:
+//  - breakpoints: a block ends before an instruction at a breakpoint, and a
+//    block that begins at one starts with a pseudo-op that stops the run
+//    (break_before in state.h);
+//  - the profile: while on, every block starts with a pseudo-op that counts
+//    its entries (count_entry), a conditional jump ends its block, so that a
+//    block runs whole unless it is left early, and what did not run of a
+//    block left early is taken off (uncounted_from). A block's entries go to
+//    the count of every one of its instructions when it is dropped or the
+//    profile is read.
+// Pseudo-ops have no bytes (Op::len 0) and count as no instruction.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +34,15 @@ struct Op;
 struct State;
 
 constexpr uint32_t MAX_BLOCK_OPS = 64;
+// The pseudo-ops a block may start with: a breakpoint's, the profile's.
+constexpr uint32_t MAX_PSEUDO_OPS = 2;
 
 struct Block {
   uint32_t start = 0;   // linear address of the first byte
-  uint32_t first = 0;   // index of the first op in the arena
+  uint32_t first = 0;   // index of the first op in the arena (pseudo-ops included)
   uint16_t bytes = 0;   // bytes decoded, from `start`
-  uint16_t count = 0;   // ops
+  uint16_t count = 0;   // instructions
+  uint8_t pseudo = 0;   // pseudo-ops before them
   bool live = false;
 };
 
@@ -65,13 +80,38 @@ class BlockCache {
     return &arena_[b.first];
   }
 
+  // An instruction whose bytes wrap at 64 KB, decoded for one run and never
+  // cached (so it is not chained into or out of).
+  bool is_single(const Op* ops) const { return ops == single_.get(); }
+
   // Drops every block made from `address`.
   void drop_blocks_at(uint32_t address);
-  // Drops every block: the cache as constructed.
+  // Drops every block: the cache as constructed, breakpoints and profile kept.
   void drop_all();
   // Drops every block made from any byte of [start, start + size), a range
   // that does not wrap at 1 MB; pages holding no code cost one look each.
   void drop_blocks_in(uint32_t start, uint32_t size);
+
+  // ---- breakpoints ----
+  void set_breakpoint(uint32_t address, bool on);
+  void clear_breakpoints();
+  bool breakpoint_at(uint32_t address) const {
+    return breakpoints_ != 0 && (break_bits_[address >> 3] & (1u << (address & 7)));
+  }
+
+  // ---- profile ----
+  bool profiling() const { return profiling_; }
+  // Turning the profile on or off drops every block; on, it starts at zero.
+  void set_profiling(bool on);
+  // One more entry into the block whose count_entry op has arena index `at`.
+  void count_entry(uint16_t at) { ++entries_[at]; }
+  // The instructions of a block from `op` (an op of the arena) to its end
+  // did not run after all.
+  void uncounted_from(const Op* op);
+  // The instruction at `address` ran `times` more times.
+  void count_at(uint32_t address, uint64_t times) { counts_[address] += times; }
+  // Every address with a count, in order, and its count.
+  std::vector<ProfileCount> profile();
 
  private:
   static constexpr uint32_t PAGE_BITS = 8;
@@ -82,6 +122,8 @@ class BlockCache {
   const Op* decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t& count);
   void mark_block(uint32_t index);
   void rebuild_page(uint32_t page);
+  void retire(Block& b);  // b is dropped: no longer found, its entries counted
+  void add_entries(Block& b);
 
   struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -93,7 +135,16 @@ class BlockCache {
   std::vector<Block> blocks_;
   std::unique_ptr<Op[], FreeDeleter> arena_;  // calloc too: Op is an aggregate, filled by assignment
   uint32_t arena_used_ = 0;
-  std::unique_ptr<Op[]> single_;  // an instruction whose bytes wrap at 64 KB, never cached, and its exit
+  // An instruction whose bytes wrap at 64 KB, never cached: a breakpoint's
+  // pseudo-op, the instruction, its exit.
+  std::unique_ptr<Op[]> single_;
+
+  std::unique_ptr<uint8_t[], FreeDeleter> break_bits_;  // per linear address, once one is set
+  uint32_t breakpoints_ = 0;
+
+  bool profiling_ = false;
+  std::unique_ptr<uint64_t[], FreeDeleter> entries_;  // per arena op: entries of the block it heads
+  std::unique_ptr<uint64_t[], FreeDeleter> counts_;   // per linear address
 };
 
 }  // namespace cpu8086

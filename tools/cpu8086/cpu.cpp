@@ -34,12 +34,15 @@ static void reset_state(cpu8086::State& s) {
 #if CPU8086_SWITCHED_DISPATCH
   s.end = nullptr;
 #endif
+  s.resume_op = nullptr;
   s.stopped = false;
   s.stop = StopInfo{};
   s.stop_requested.store(false, std::memory_order_relaxed);
   s.hooks = nullptr;
   std::fill(std::begin(s.intercepted), std::end(s.intercepted), false);
   s.stop_on_stack_wrap = false;
+  s.cache.clear_breakpoints();
+  s.cache.set_profiling(false);
   s.cache.drop_all();
   std::fill(std::begin(s.partial), std::end(s.partial), Op{});
   std::memset(s.mem, 0, sizeof s.mem);
@@ -125,32 +128,62 @@ void Cpu::set_port_hooks(PortHooks* hooks) { state_->hooks = hooks; }
 // turned into jumps (unoptimised builds).
 constexpr uint32_t MAX_CHAIN = 16;
 
+// The profile's correction for the last block a run went through: the ops
+// from `end` (the op after the last that ran) to the block's end did not
+// run. Every other block of a chain ran whole (conditional jumps end blocks
+// while the profile is on). An instruction decoded for one run (its bytes
+// wrap at 64 KB) is counted here, at `start`.
+static void count_last_block(State& s, const Op* block, const Op* ran, const Op* end, uint64_t done,
+                             uint32_t start) {
+  if (s.cache.is_single(block)) {
+    s.cache.count_at(start, done);
+    return;
+  }
+  const Op* unrun = end - s.uncount;
+  if (ran == s.partial) unrun = block + (unrun - s.partial);
+  if (unrun->len != 0) s.cache.uncounted_from(unrun);
+}
+
 // Runs the block at `first` of `count` instructions, at most `budget` of
 // them: all of it in place (and the blocks it chains into), or a copy of its
-// head with an exit after the budget's last op. Returns the number of
-// instructions executed.
-static uint64_t run_blocks(State& s, const Op* first, uint32_t count, uint64_t budget) {
+// head with an exit after the budget's last op. `resuming`: the run begins
+// here, and does not stop at a breakpoint on the block's first instruction.
+// Returns the number of instructions executed.
+static uint64_t run_blocks(State& s, const Op* first, uint32_t count, uint64_t budget, bool resuming) {
+  const Op* block = first;
   if (budget < count) {
-    std::copy(first, first + budget, s.partial);
-    s.partial[budget] = exit_op(first[budget - 1].next);
+    uint32_t pseudo = 0;
+    while (first[pseudo].len == 0) ++pseudo;
+    std::copy(first, first + pseudo + budget, s.partial);
+    s.partial[pseudo + budget] = exit_op(first[pseudo + budget - 1].next);
     first = s.partial;
+    s.chain_left = 0;
+    s.chain_budget = 0;
+  } else if (s.cache.is_single(first)) {
     s.chain_left = 0;
     s.chain_budget = 0;
   } else {
     s.chain_left = MAX_CHAIN;
     s.chain_budget = budget - count;
   }
+  s.resume_op = resuming ? first : nullptr;
   s.leave = STAY;
   s.uncount = 0;
   s.chained = 0;
   s.block_first = first;
+  uint32_t start = linear(s.sr[CS], s.ip);
   const Op* end = run_ops(s, first);
-  return s.chained + static_cast<uint64_t>(end - s.block_first) - s.uncount;
+  uint64_t done = s.chained + static_cast<uint64_t>(end - s.block_first) - s.uncount;
+  if (s.cache.profiling()) [[unlikely]]
+    count_last_block(s, block, first, end, done, start);
+  return done;
 }
 
 StopInfo Cpu::run(uint64_t budget) {
   cpu8086::State& s = *state_;
   s.stopped = false;
+  bool resuming = true;
+  uint64_t executed = 0;
   while (budget != 0) {
     if (s.stop_requested.load(std::memory_order_relaxed) &&
         s.stop_requested.exchange(false, std::memory_order_relaxed)) {
@@ -158,13 +191,25 @@ StopInfo Cpu::run(uint64_t budget) {
     }
     uint32_t count = 0;
     const Op* first = s.cache.block_at(s, s.sr[CS], s.ip, count);
-    uint64_t done = run_blocks(s, first, count, budget);
+    uint64_t done = run_blocks(s, first, count, budget, resuming);
+    resuming = false;
     s.count += done;
+    executed += done;
     budget -= done;
     if (s.stopped) return s.stop;
   }
+  if (executed != 0 && s.cache.breakpoint_at(linear(s.sr[CS], s.ip)))
+    return StopInfo{Stop::BREAKPOINT, 0, s.sr[CS], s.ip};
   return StopInfo{Stop::BUDGET, 0, s.sr[CS], s.ip};
 }
+
+void Cpu::set_breakpoint(uint32_t linear, bool on) { state_->cache.set_breakpoint(linear, on); }
+
+void Cpu::clear_breakpoints() { state_->cache.clear_breakpoints(); }
+
+void Cpu::set_profiling(bool on) { state_->cache.set_profiling(on); }
+
+std::vector<ProfileCount> Cpu::profile() { return state_->cache.profile(); }
 
 void Cpu::request_stop() { state_->stop_requested.store(true, std::memory_order_relaxed); }
 

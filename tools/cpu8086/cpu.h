@@ -5,9 +5,9 @@
 // loads memory and registers, then calls run() or step(). Execution stops and
 // returns to the host when the budget is spent, at HLT, at port I/O without
 // port hooks, at an interrupt the host asked to intercept, at a push that
-// would wrap SP when the host asked for that stop, or when another thread
-// calls request_stop(). After a stop the host may read and change the
-// state (serve the interrupt, say) and call run() again.
+// would wrap SP when the host asked for that stop, at a breakpoint, or when
+// another thread calls request_stop(). After a stop the host may read and
+// change the state (serve the interrupt, say) and call run() again.
 //
 // Contract for the host:
 //  - Memory changed from outside goes through store() (or is followed by
@@ -21,12 +21,17 @@
 //  - There are no external interrupts, and TF is kept in FLAGS but raises no
 //    single-step interrupt.
 //  - Port hooks run in the middle of a run: they must not call the Cpu.
+//  - Only request_stop() may be called while another thread runs the Cpu.
+//  - Breakpoints and the profile cost nothing while none is set and the
+//    profile is off: they change how code is cut into blocks, not the path
+//    of an instruction.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace cpu8086 {
 
@@ -73,6 +78,8 @@ enum class Stop {
   REQUESTED,  // request_stop() from another thread
   STACK_WRAP, // a push (PUSH, PUSHF, CALL, interrupt entry) would take SP below 0,
               // with stop_on_stack_wrap() on: nothing pushed, ip is at the instruction
+  BREAKPOINT, // the next instruction begins at a breakpoint: ip is at it, nothing of
+              // it executed (see set_breakpoint)
 };
 
 struct StopInfo {
@@ -80,6 +87,12 @@ struct StopInfo {
   uint8_t vector = 0;         // INTERRUPT: the interrupt's number
   uint16_t at_cs = 0;         // all but BUDGET and REQUESTED: where the instruction
   uint16_t at_ip = 0;         // that stopped the run begins (its first prefix)
+};
+
+// How many times the instruction beginning at a linear address ran.
+struct ProfileCount {
+  uint32_t address = 0;
+  uint64_t count = 0;
 };
 
 // Port I/O for hosts that serve it (the hardware-capture check answers every
@@ -100,7 +113,8 @@ class Cpu {
 
   // The state of a new Cpu: registers as Registers{}, memory zero, no
   // decoded code, no count, nothing intercepted, no port hooks, no stop
-  // asked for. Cheaper than a new Cpu (which allocates some 5 MB).
+  // asked for, no breakpoint, the profile off. Cheaper than a new Cpu
+  // (which allocates some 5 MB).
   void reset();
 
   Registers registers() const;
@@ -133,10 +147,41 @@ class Cpu {
 
   StopInfo run(uint64_t budget);
   StopInfo step() { return run(1); }
-  // Thread-safe; the run stops at the next block boundary.
+  // Thread-safe; the run stops within some 16 blocks of decoded code (a
+  // block ends at a jump, call or return, or after 64 instructions), so a
+  // program in an endless loop stops too; ip is where the run stopped.
+  // A request made while no run is going stops the next run at once, with
+  // nothing executed.
   void request_stop();
 
   uint64_t instructions() const;
+
+  // Breakpoints, by linear address. A run stops with Stop::BREAKPOINT before
+  // the instruction that begins at a breakpoint's address (ip at it, nothing
+  // of it executed, at_cs:at_ip its address), except at the instruction the
+  // run begins with, so that run() or step() after such a stop goes on past
+  // it. A run whose budget is spent with ip at a breakpoint, having executed
+  // something, stops with BREAKPOINT rather than BUDGET (the budget spent
+  // exactly all the same), so that running in slices misses none. An address
+  // inside an instruction, not where one begins, never stops a run. Setting
+  // or clearing one drops the decoded code that covers the address; code is
+  // then decoded to stop before it. Costs nothing where none is set; a block
+  // that begins at a breakpoint costs one op more per entry.
+  void set_breakpoint(uint32_t linear, bool on = true);
+  void clear_breakpoints();
+
+  // The execution profile. While it is on, the core counts how many times
+  // the instruction at each linear address runs, exactly, by block: one
+  // count per entry into a block of decoded code, conditional jumps ending
+  // their blocks, and a correction when a block is left before its end (a
+  // store into its code, an interrupt, a stop, the budget). A repeated string
+  // instruction counts once, as in instructions(). Turning it on starts the
+  // counts at zero; turning it on or off drops all decoded code.
+  void set_profiling(bool on = true);
+  // Every linear address whose instruction ran since the profile was turned
+  // on, in order of address, with its count; the counts add up to the
+  // instructions executed since then. Empty while the profile is off.
+  std::vector<ProfileCount> profile();
 
  private:
   struct State;

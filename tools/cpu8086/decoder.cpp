@@ -112,7 +112,7 @@ void set_entry(Op& op, uint8_t code, unsigned index) {
 
 bool is_prefix(uint8_t byte) { return is_prefix(OPCODES[byte].operands); }
 
-bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
+Leaves decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
   Reader in(s, cs, ip);
   uint8_t segment = 0xFF;
   uint8_t code = 0;
@@ -121,7 +121,7 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
     if (prefixes == MAX_PREFIXES) {
       set_entry(op, NOP_CODE, 0);
       op.len = static_cast<uint8_t>(in.length());
-      return false;
+      return Leaves::NEVER;
     }
     code = in.byte();
     const Row& row = OPCODES[code];
@@ -138,16 +138,37 @@ bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
   unsigned index = entry_index(op, row.select);
   set_entry(op, code, index);
   op.len = static_cast<uint8_t>(in.length());
-  return row.entries[index].ends_block();
+  return row.entries[index].leaves;
 }
 
-Op exit_op(uint32_t bytes) {
+namespace {
+
+Op run_control_op(Handler fn, [[maybe_unused]] uint16_t id) {
   Op op;
-  op.fn = fall_out;
+  op.fn = fn;
 #if CPU8086_SWITCHED_DISPATCH
-  op.id = FALL_OUT_CASE;
+  op.id = id;
 #endif
+  return op;
+}
+
+#if !CPU8086_SWITCHED_DISPATCH
+constexpr uint16_t FALL_OUT_CASE = 0, BREAK_CASE = 0, COUNT_CASE = 0;
+#endif
+
+}  // namespace
+
+Op exit_op(uint32_t bytes) {
+  Op op = run_control_op(fall_out, FALL_OUT_CASE);
   op.next = static_cast<uint16_t>(bytes);
+  return op;
+}
+
+Op break_op() { return run_control_op(break_before, BREAK_CASE); }
+
+Op count_op(uint16_t arena_index) {
+  Op op = run_control_op(count_entry, COUNT_CASE);
+  op.imm = arena_index;
   return op;
 }
 

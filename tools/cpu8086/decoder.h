@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "cpu8086/state.h"
+#include "cpu8086/operation.h"
 
 namespace cpu8086 {
 
-// Returns true when the instruction may change CS:IP other than by falling
-// through, so that a block ends with it.
-bool decode(const State& s, uint16_t cs, uint16_t ip, Op& op);
+// Returns what the instruction may do to its block: a block ends with an
+// instruction that always leaves it (Leaves::ALWAYS).
+Leaves decode(const State& s, uint16_t cs, uint16_t ip, Op& op);
 
 }  // namespace cpu8086

@@ -388,7 +388,8 @@ using opcodes::OPCODES;
 #if CPU8086_SWITCHED_DISPATCH
 // The cases of the switched dispatch: every row's entries, once for the rows
 // that share them (as aliases do), then the exit of every block. Entry i of
-// the row of opcode `code` is case first[code] + i.
+// the row of opcode `code` is case first[code] + i. The ops of run control
+// come last: the exit of every block and the pseudo-ops (state.h).
 struct Cases {
   static constexpr uint32_t MAX = 512;
   Handler at[MAX] = {};
@@ -410,12 +411,14 @@ constexpr Cases number_cases() {
     cases.first[code] = static_cast<uint16_t>(cases.size);
     for (uint32_t i = 0; i < entries_of(row.select); ++i) cases.at[cases.size++] = row.entries[i].fn;
   }
-  cases.at[cases.size++] = fall_out;
+  for (Handler fn : {fall_out, break_before, count_entry}) cases.at[cases.size++] = fn;
   return cases;
 }
 
 inline constexpr Cases CASES = number_cases();
-inline constexpr uint16_t FALL_OUT_CASE = static_cast<uint16_t>(CASES.size - 1);
+inline constexpr uint16_t FALL_OUT_CASE = static_cast<uint16_t>(CASES.size - 3);
+inline constexpr uint16_t BREAK_CASE = static_cast<uint16_t>(CASES.size - 2);
+inline constexpr uint16_t COUNT_CASE = static_cast<uint16_t>(CASES.size - 1);
 static_assert(CASES.size <= Cases::MAX);
 #endif
 

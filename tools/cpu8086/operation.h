@@ -10,7 +10,7 @@
 // entry<O>() wraps the body into the Handler that the trait calls for, so a
 // body that may store, raise or stop can only be reached through a handler
 // that looks for the end of its block, and the decoder ends a block exactly
-// where an entry says so (Entry::ends_block).
+// where an entry says so (decode() returns the trait).
 #pragma once
 
 #include <type_traits>
@@ -38,8 +38,6 @@ constexpr Leaves stores_if(bool memory) { return memory ? Leaves::MAYBE : Leaves
 struct Entry {
   Handler fn = nullptr;
   Leaves leaves = Leaves::NEVER;
-
-  constexpr bool ends_block() const { return leaves == Leaves::ALWAYS; }
 };
 
 template <typename O>

@@ -100,6 +100,8 @@ struct State {
 #if CPU8086_SWITCHED_DISPATCH
   const Op* end = nullptr;  // where the ops run by the dispatch loop ended
 #endif
+  // The first op of a run, which does not stop at its breakpoint.
+  const Op* resume_op = nullptr;
   bool stopped = false;
   StopInfo stop;
   std::atomic<bool> stop_requested{false};
@@ -108,7 +110,7 @@ struct State {
   bool stop_on_stack_wrap = false;
 
   BlockCache cache;
-  Op partial[MAX_BLOCK_OPS + 1];  // the head of a block the budget cuts short, and its exit
+  Op partial[MAX_PSEUDO_OPS + MAX_BLOCK_OPS + 1];  // the head of a block the budget cuts short, and its exit
   uint8_t mem[MEMORY_SIZE];
 };
 
@@ -351,7 +353,33 @@ inline const Op* fall_out(State& s, const Op* op) {
   return next_block(s, op);
 }
 
-// The op that ends a block of `bytes` bytes with fall_out.
+// ---- pseudo-ops ----
+// Ops of no bytes (Op::len 0) that a block may begin with (block_cache.h).
+// Each moves block_first past itself, so that it counts as no instruction.
+
+// A breakpoint at the block's first instruction: the run stops before it,
+// unless the run began with this op.
+inline const Op* break_before(State& s, const Op* op) {
+  if (op != s.resume_op) {
+    s.stopped = true;
+    s.stop = StopInfo{Stop::BREAKPOINT, 0, s.sr[CS], s.ip};
+    return end_run(s, op);
+  }
+  s.resume_op = nullptr;  // the run may come back to it
+  s.block_first = op + 1;
+  return go_on(s, op + 1);
+}
+
+// One more entry into the block, for the profile (Op::imm: this op's arena index).
+inline const Op* count_entry(State& s, const Op* op) {
+  s.cache.count_entry(op->imm);
+  s.block_first = op + 1;
+  return go_on(s, op + 1);
+}
+
+// The op that ends a block of `bytes` bytes with fall_out, and the pseudo-ops.
 Op exit_op(uint32_t bytes);
+Op break_op();
+Op count_op(uint16_t arena_index);
 
 }  // namespace cpu8086

@@ -5,9 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
-
+#include "common/command_conventions.h"
 #include "debugger/protocol.h"
 #include "debugger/session.h"
 
@@ -23,24 +21,14 @@ const char* const USAGE =
     "The program is built with debug information (PROG.ASM, PROG.COM and\n"
     "PROG.DBG beside the source) and run in dosrun's machine.\n"
     "\n"
-    "  --help      show this text\n"
+    "  -h, --help  show this text\n"
     "  --version   show the version\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-      std::fputs(USAGE, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-      std::puts("veldrin-debug 1.0");
-      return 0;
-    }
-    std::fprintf(stderr, "veldrin-debug: unknown argument %s\n%s", argv[1], USAGE);
-    return 125;
-  }
+  OperandLine line = read_operands(argc, argv, "veldrin-debug", USAGE, {});
+  if (line.status >= 0) return line.status;
   ::signal(SIGPIPE, SIG_IGN);  // a client gone away ends the session at the next read
   debugger::MessageReader reader(STDIN_FILENO);
   debugger::MessageWriter writer(STDOUT_FILENO);

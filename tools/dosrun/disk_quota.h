@@ -1,7 +1,9 @@
-// The bytes a run may add to its drive. Every byte written to a file
-// counts, and so does the gap a write leaves when it begins past the end of
-// its file (the file grows by it). A write that does not fit is cut to what
-// fits, as on a full disk.
+// What a run may add to its drive: bytes, and new files. Every byte written
+// to a file counts, and so does the gap a write leaves when it begins past
+// the end of its file (the file grows by it); a write that does not fit is
+// cut to what fits, as on a full disk. A run may make NEW_FILES files where
+// none were (the entries of a DOS disk's root directory); creating one more
+// is refused, as in a full directory. Without a limit, neither counts.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,12 @@
 class DiskQuota {
  public:
   // `limit` 0: no limit.
+  static constexpr unsigned NEW_FILES = 512;
+
   explicit DiskQuota(uint64_t limit) : limit_(limit) {}
+
+  bool may_add_file() const { return limit_ == 0 || files_added_ < NEW_FILES; }
+  void note_added_file() { ++files_added_; }
 
   // How many of `count` bytes, written after a gap of `gap` bytes, fit: 0
   // when not even the gap does.
@@ -24,4 +31,5 @@ class DiskQuota {
  private:
   uint64_t limit_;
   uint64_t used_ = 0;
+  unsigned files_added_ = 0;
 };

@@ -67,8 +67,9 @@ HandleResult HandleTable::open_named(const std::string& dos_name, OpenIntent int
     case DosDevice::UNATTACHED: return install(Kind::UNATTACHED, mode, -1);
     case DosDevice::NONE: break;
   }
-  OpenedFile opened = root_.open(path, intent, time_up_);
+  OpenedFile opened = root_.open(path, intent, quota_.may_add_file(), time_up_);
   if (opened.error) return {opened.error, 0};
+  if (opened.added) quota_.note_added_file();
   return install(Kind::FILE, mode, opened.fd);
 }
 

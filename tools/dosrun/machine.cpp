@@ -126,7 +126,8 @@ class Machine {
       case cpu8086::Stop::PORT_IO: return port_io(stop);
       case cpu8086::Stop::INTERRUPT: return interrupt(stop);
       case cpu8086::Stop::STACK_WRAP: return stack_wrapped(stop);
-      default: return;  // the budget (the limit is looked at above), a stop asked for
+      default: return;  // the budget (the limit is looked at above), a stop asked for;
+                        // dosrun sets no breakpoint
     }
   }
 

@@ -22,9 +22,9 @@ const char* const USAGE_TEXT =
     "  -h, --help       show this text\n"
     "  --version        show the version\n"
     "The program sees only the files beneath the root: its names are DOS names\n"
-    "(8.3, any letter case, \\ or /), \"..\" stops at the root, symbolic links are\n"
-    "not followed, CON, NUL, AUX and PRN are devices, and a write past the disk\n"
-    "limit is cut short as on a full disk.\n"
+    "(8.3, any letter case, \\ or /), \"..\" never leads above the root, symbolic\n"
+    "links are not followed, CON, NUL, AUX and PRN are devices, and a write past\n"
+    "the disk limit is cut short as on a full disk.\n"
     "Exit status: the program's; 3 when the run stops at something dosrun does not\n"
     "serve or a fault; 124 at a limit; 125 when dosrun cannot start the run.\n";
 

@@ -165,7 +165,7 @@ uint16_t SandboxRoot::find_directory(const DosPath& path) const {
   return dos_error::NONE;
 }
 
-OpenedFile SandboxRoot::open(const DosPath& path, OpenIntent intent, const TimeUp& time_up) const {
+OpenedFile SandboxRoot::open(const DosPath& path, OpenIntent intent, bool may_add, const TimeUp& time_up) const {
   DirectoryWalk walk(root_);
   for (const std::string& step : path.steps)
     if (!walk.enter(step)) return failed(dos_error::PATH_NOT_FOUND);
@@ -176,6 +176,7 @@ OpenedFile SandboxRoot::open(const DosPath& path, OpenIntent intent, const TimeU
   bool existed = !entry.empty();
   if (!existed) {
     if (intent != OpenIntent::CREATE) return failed(dos_error::FILE_NOT_FOUND);
+    if (!may_add) return failed(dos_error::ACCESS_DENIED);
     entry = path.leaf;
   } else {
     // Looked at without opening it, which for a FIFO would wait.
@@ -195,5 +196,5 @@ OpenedFile SandboxRoot::open(const DosPath& path, OpenIntent intent, const TimeU
     ::close(fd);
     return failed(dos_error::ACCESS_DENIED);
   }
-  return {dos_error::NONE, fd};
+  return {dos_error::NONE, fd, !existed};
 }

@@ -28,6 +28,7 @@ enum class OpenIntent { READ, WRITE, READ_WRITE, CREATE };
 struct OpenedFile {
   uint16_t error = 0;  // a DOS error code, or 0 and `fd` open
   int fd = -1;
+  bool added = false;  // CREATE made a file where there was none
 };
 
 class SandboxRoot {
@@ -42,9 +43,10 @@ class SandboxRoot {
   bool hold(const std::string& folder);
 
   // Opens the file `path` names (not a device) for `intent`; CREATE makes
-  // it or empties it, for reading and writing. A wait (a FIFO) ends when
-  // the time is up, with error 5.
-  OpenedFile open(const DosPath& path, OpenIntent intent, const TimeUp& time_up) const;
+  // it (unless `may_add` is false: error 5, as in a full directory) or
+  // empties it, for reading and writing. A wait (a FIFO) ends when the time
+  // is up, with error 5.
+  OpenedFile open(const DosPath& path, OpenIntent intent, bool may_add, const TimeUp& time_up) const;
 
   // 0 when the directories of `path` lead to a directory beneath the root
   // (as a device in a directory needs), else error 3.

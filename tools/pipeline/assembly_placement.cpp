@@ -33,10 +33,18 @@ void say_where(const std::string& kept, const std::string& source_folder, const 
                source_folder.c_str(), reason.c_str(), kept.c_str());
 }
 
+// Whether a write failed for the folder's permissions, the one reason to
+// try another place (a full disk or a signal ends the step instead).
+bool folder_refused_it() { return errno == EACCES || errno == EPERM || errno == EROFS; }
+
 }  // namespace
 
 std::string keep_assembly(const std::string& assembly, const SourceFiles& files, const std::string& com_path) {
   if (write_whole_file(files.asm_path, assembly)) return files.asm_path;
+  if (!folder_refused_it()) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, file_failure("create", files.asm_path).c_str());
+    return "";
+  }
   std::string reason = std::strerror(errno);
   std::string source_folder = folder_of(files.asm_path);
   if (!com_path.empty()) {

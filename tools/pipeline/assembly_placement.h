@@ -1,8 +1,10 @@
 // Where the tools keep the .ASM that veldrin wrote in their work directory:
 // beside the source, where veldrin itself writes it, when that folder can be
-// written; else beside the .COM (veldrin-build); else in a temporary folder
-// of its own that is left in place. When it is not beside the source, a
-// line on standard error says where it is.
+// written; else, when its permissions refuse it, beside the .COM
+// (veldrin-build); else in a temporary folder of its own that is left in
+// place. When it is not beside the source, a line on standard error says
+// where it is. Any other failure (a full disk, a signal) is reported as a
+// failure to create the .ASM.
 #pragma once
 
 #include <string>

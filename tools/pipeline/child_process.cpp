@@ -2,7 +2,6 @@
 
 #include "pipeline/tool_signals.h"
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,16 +19,6 @@ int status_of(int wait_status) {
   return 128;
 }
 
-void read_until_closed(int fd, const std::function<void(std::string_view)>& on_output) {
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    if (on_output) on_output(std::string_view(buffer, static_cast<size_t>(got)));
-  }
-}
-
 int wait_for(pid_t pid) {
   int wait_status = 0;
   while (::waitpid(pid, &wait_status, 0) < 0) {
@@ -38,18 +27,14 @@ int wait_for(pid_t pid) {
   return status_of(wait_status);
 }
 
-// How a child starts: its directory, its streams, the default action for
-// the signals that end a program, and the tool's signal mask from before it
-// held them back.
+// How a child starts: its directory, the default action for the signals
+// that end a program, and the tool's signal mask from before it held them
+// back.
 class SpawnSettings {
  public:
-  SpawnSettings(const std::string& directory, int output_fd, bool with_errors, const sigset_t& mask) {
+  SpawnSettings(const std::string& directory, const sigset_t& mask) {
     posix_spawn_file_actions_init(&actions_);
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str());
-    if (output_fd >= 0) {
-      posix_spawn_file_actions_adddup2(&actions_, output_fd, STDOUT_FILENO);
-      if (with_errors) posix_spawn_file_actions_adddup2(&actions_, output_fd, STDERR_FILENO);
-    }
     posix_spawnattr_init(&attributes_);
     sigset_t defaults;
     sigemptyset(&defaults);
@@ -84,24 +69,15 @@ class SpawnSettings {
 
 }  // namespace
 
-ChildRun run_child(const std::vector<std::string>& argv, const std::string& directory, ChildOutput output,
-                   const std::function<void(std::string_view)>& on_output) {
-  int pipe_ends[2] = {-1, -1};
-  bool captured = output != ChildOutput::INHERITED;
-  if (captured && ::pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
+ChildRun run_child(const std::vector<std::string>& argv, const std::string& directory) {
   ChildSignals signals;
-  SpawnSettings settings(directory, pipe_ends[1], output == ChildOutput::CAPTURED_WITH_ERRORS,
-                         signals.mask_for_child());
-
+  SpawnSettings settings(directory, signals.mask_for_child());
   ChildRun run;
   pid_t pid = settings.spawn(argv);
-  if (captured) ::close(pipe_ends[1]);
   if (pid > 0) {
     signals.started(pid);
-    if (captured) read_until_closed(pipe_ends[0], on_output);
     run.status = wait_for(pid);
     run.started = true;
   }
-  if (captured) ::close(pipe_ends[0]);
   return run;
 }

@@ -5,16 +5,8 @@
 // A child killed by signal N ends with 128 + N, as a shell reports it.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-enum class ChildOutput {
-  INHERITED,            // the child writes to the tool's own streams
-  CAPTURED,             // its standard output goes to `on_output`
-  CAPTURED_WITH_ERRORS  // its standard output and error go to `on_output`
-};
 
 struct ChildRun {
   bool started = false;  // false: the program could not be run at all
@@ -22,7 +14,6 @@ struct ChildRun {
 };
 
 // Runs argv[0] (looked up on PATH when it has no "/"), with the rest of argv
-// as its arguments, in `directory` ("" for the current one). Captured output
-// reaches `on_output` in pieces as the child writes it.
-ChildRun run_child(const std::vector<std::string>& argv, const std::string& directory, ChildOutput output,
-                   const std::function<void(std::string_view)>& on_output = {});
+// as its arguments, in `directory` ("" for the current one), writing to the
+// tool's own streams.
+ChildRun run_child(const std::vector<std::string>& argv, const std::string& directory);

@@ -57,20 +57,28 @@ void ConsoleDisplay::finish(int status, const CompiledSource& source) {
   if (progress_shown_ > 0) write(status == 0 ? CLEAR_LINE : "\n");
 }
 
+namespace {
+
+// The sentence on a source that could not be opened, or "".
+std::string missing_source(const ConsoleReading& reading, const CompiledSource& source) {
+  if (reading.message != &message_entry(Msg::CANNOT_OPEN) || source.looked_for.empty()) return "";
+  return "The compiler looked for " + source.looked_for + ", in any letter case, and found no such file.\n";
+}
+
+}  // namespace
+
 void ConsoleDisplay::explain(const CompiledSource& source) {
-  std::string text = console_explanation(console_, source.text, source.path, source.column);
-  ConsoleReading reading = read_console(console_);
-  if (reading.message == &message_entry(Msg::CANNOT_OPEN) && !source.looked_for.empty())
-    text += "The compiler looked for " + source.looked_for + ", in any letter case, and found no such file.\n";
-  write(text);
+  write(console_explanation(console_, source.text, source.path, source.column) +
+        missing_source(read_console(console_), source));
 }
 
 void ConsoleDisplay::place(const CompiledSource& source) {
   ConsoleReading reading = read_console(console_);
-  if (!reading.message || reading.line == 0) return;
+  if (!reading.message) return;
   std::string text = console_.ends_with('\n') ? "" : "\n";
-  text += error_place(source.path, reading.line, source.column) + " " + reading.message->english + "\n";
-  write(text);
+  if (reading.line > 0)
+    text += error_place(source.path, reading.line, source.column) + " " + reading.message->english + "\n";
+  write(text + missing_source(reading, source));
 }
 
 std::string ConsoleDisplay::source_text(std::string_view line) const {

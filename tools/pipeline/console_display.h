@@ -7,7 +7,9 @@
 //             cleared;
 //   quiet     in a pipe or a file (without --raw): no progress, the message
 //             as the compiler's CP866 bytes, then "PATH:LINE:COLUMN: MEANING"
-//             in ASCII for the point it is about (no column when unknown);
+//             in ASCII for the point it is about (no column when unknown),
+//             and, as on a terminal, the name looked for when the source
+//             cannot be opened;
 //   raw       with --raw: the CP866 bytes untouched, as veldrin prints them.
 #pragma once
 

@@ -8,6 +8,7 @@
 
 #include "common/command_conventions.h"
 #include "common/whole_files.h"
+#include "dos/dos_file.h"
 #include "vasm2nasm/translation.h"
 
 namespace {
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
   if (line.status >= 0) return line.status;
   const std::string& input_name = line.values[0];
   const std::string& output_name = line.values[1];
+  if (names_same_file(input_name, output_name)) {
+    std::fprintf(stderr, "vasm2nasm: cannot write %s: it is the input\n", output_name.c_str());
+    return 1;
+  }
   std::string source;
   if (!read_whole_file(input_name, source)) {
     std::fprintf(stderr, "vasm2nasm: %s\n", file_failure("read", input_name).c_str());

@@ -18,6 +18,7 @@
 #include "pipeline/observer_pair.h"
 #include "pipeline/refusal_report.h"
 #include "pipeline/tool_command_line.h"
+#include "pipeline/tool_signals.h"
 #include "pipeline/tool_status.h"
 #include "pipeline/warning_report.h"
 #include "pipeline/work_directory.h"
@@ -79,6 +80,7 @@ int assemble(const std::string& assembly, const std::string& asm_path, const Sou
     return STATUS_FILE_FAILURE;
   }
   AssemblyOutcome outcome = assemble_to_com(assembly, asm_path, com_path);
+  if (noted_signal()) return outcome.status;
   if (outcome.status != 0) {
     ConsoleDisplay errors(stderr, line.raw);
     report_refusal(outcome, assembly, files, errors);
@@ -114,6 +116,8 @@ int build(const CommandLine& line) {
   bool debug = has_option(line, "-g");
   ObserverPair observers(warn ? &warnings : nullptr, debug ? &recorder : nullptr);
   int status = compile_in_work_directory(work.path(), files, display, observers.combined());
+  // A signal noted meanwhile ends the build here: the outputs stay as they were.
+  if (noted_signal()) return status;
   warnings.print(stderr, files.source_path);
   // The .ASM is kept whatever the outcome: a failed compilation leaves its
   // partial text, as veldrin does.
@@ -124,7 +128,7 @@ int build(const CommandLine& line) {
     return STATUS_TOOL_FAILURE;
   }
   std::string asm_path = keep_assembly(assembly, files, com_path);
-  if (status != 0) return status;
+  if (status != 0 || noted_signal()) return status;
   if (asm_path.empty()) return STATUS_FILE_FAILURE;
   status = assemble(assembly, asm_path, files, com_path, line);
   if (status != 0 || !debug) return status;
@@ -136,5 +140,9 @@ int build(const CommandLine& line) {
 int main(int argc, char** argv) {
   CommandLine line = parse_command_line(SYNTAX, std::vector<std::string>(argv + 1, argv + argc));
   if (int status = answer_help_or_error(SYNTAX, line); status >= 0) return status;
-  return build(line);
+  // A signal that would end the tool ends it once the work directory is gone.
+  note_ending_signals();
+  int status = build(line);
+  end_by_noted_signal();
+  return status;
 }

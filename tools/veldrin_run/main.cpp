@@ -168,7 +168,7 @@ int run_program(const CommandLine& line, const std::string& com_path, const std:
   if (!profile_path.empty()) argv.insert(argv.end(), {"--profile", profile_path});
   argv.push_back(com_path);
   argv.insert(argv.end(), line.tail.begin(), line.tail.end());
-  ChildRun run = run_child(argv, "", ChildOutput::INHERITED);
+  ChildRun run = run_child(argv, "");
   if (!run.started) {
     std::fprintf(stderr, "veldrin-run: cannot run %s\n", dosrun->c_str());
     return STATUS_TOOL_FAILURE;
