@@ -172,6 +172,12 @@ bool find_token_start() {
 bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
 bool is_name_char(unsigned char c) { return has_class(c, DIGIT | LETTER); }
 
+void start_reading_memory(ReaderState& state, std::string_view bytes, std::string_view module_name) {
+  state.in_memory = true;
+  state.memory = bytes;
+  start_reading(state, DosFile{}, module_name);
+}
+
 void start_reading(ReaderState& state, DosFile&& source, std::string_view module_name) {
   state.source = std::move(source);
   state.read_buffer[0] = END_OF_DATA;
@@ -184,8 +190,24 @@ void start_reading(ReaderState& state, DosFile&& source, std::string_view module
   state.progress_head = head;
 }
 
+size_t read_text_from_memory(std::string_view& bytes, unsigned char* out, size_t room) {
+  size_t count = 0;
+  while (count < room && !bytes.empty()) {
+    auto c = static_cast<unsigned char>(bytes.front());
+    if (c == END_OF_DATA) {
+      bytes = {};
+      break;
+    }
+    bytes.remove_prefix(1);
+    if (c != '\r') out[count++] = c;
+  }
+  return count;
+}
+
 unsigned char refill_and_peek() {
-  long got = reader().source.read(reader().read_buffer, READ_BUFFER_SIZE);
+  ReaderState& state = reader();
+  long got = state.in_memory ? static_cast<long>(read_text_from_memory(state.memory, state.read_buffer, READ_BUFFER_SIZE))
+                             : state.source.read(state.read_buffer, READ_BUFFER_SIZE);
   if (got < 0) fatal_error(Msg::READ_ERROR);
   if (got < 1) return END_OF_DATA;
   reader().block_start += reader().read_count;

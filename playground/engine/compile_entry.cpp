@@ -1,6 +1,6 @@
 // engine_compile: one run of the compiler on a source given as UTF-8 text.
-// The source is written in CP866 as NAME into a fresh directory, compile()
-// runs there on NAME, and the answer is
+// compile() runs in a fresh directory on the source, encoded in CP866 and
+// given in memory under the name NAME, and the answer is
 //   status       the compiler's exit status
 //   asm          the .ASM it wrote, decoded to UTF-8 with LF line ends
 //                (empty when it wrote none)
@@ -80,10 +80,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char*
   std::string source_name = name;
   std::string source = encode_cp866(std::string_view(source_text, static_cast<size_t>(source_size)));
   ScratchDirectory directory("/compile");
-  write_whole_file(source_name, source);
 
   CompileInput input;
   input.name = source_name;
+  input.source = source;
   CompileResult result = compile(input);
 
   add_result_number("status", result.status);
