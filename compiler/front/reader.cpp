@@ -33,11 +33,29 @@ bool has_class(unsigned char c, uint8_t mask) { return (CLASSES[c] & mask) != 0;
 bool is_white_space(unsigned char c) { return has_class(c, WHITE); }
 
 // "\r" and NAME(line): the progress text, rewritten in place on one line.
+// The line number's digits are counted up in place with it, a carry at a
+// time, so that a line end costs a digit or two rather than a conversion.
 void show_progress() {
-  char* text = reader().progress_text;
-  char* end = put_count_decimal(text + reader().progress_head, reader().line_number);
+  ReaderState& state = reader();
+  char* first = state.progress_text + state.progress_head;
+  char* at = first + state.progress_digits;
+  for (;;) {
+    if (at == first) {  // every digit was a 9: one digit more
+      std::memmove(first + 1, first, static_cast<size_t>(state.progress_digits));
+      *first = '1';
+      ++state.progress_digits;
+      break;
+    }
+    --at;
+    if (*at != '9') {
+      ++*at;
+      break;
+    }
+    *at = '0';
+  }
+  char* end = first + state.progress_digits;
   *end++ = ')';
-  console_write_raw(std::string_view(text, static_cast<size_t>(end - text)));
+  console_write_raw(std::string_view(state.progress_text, static_cast<size_t>(end - state.progress_text)));
 }
 
 // The rare paths stay out of line, so that the scan of a token keeps few
@@ -188,6 +206,8 @@ void start_reading(ReaderState& state, DosFile&& source, std::string_view module
   for (char c : module_name.substr(0, MODULE_NAME_LENGTH)) text[head++] = c;
   text[head++] = '(';
   state.progress_head = head;
+  text[head] = '1';  // line 1
+  state.progress_digits = 1;
 }
 
 size_t read_text_from_memory(std::string_view& bytes, unsigned char* out, size_t room) {

@@ -56,4 +56,5 @@ struct ReaderState {
   // "\r" NAME "(", the line number (at most 20 digits) and ")".
   char progress_text[1 + MODULE_NAME_LENGTH + 1 + 20 + 1] = {};
   int progress_head = 0;
+  int progress_digits = 1;  // the line number's digits behind the head, counted up in place
 };
