@@ -421,8 +421,9 @@ block:  times 600 db 'f'
 }
 
 // A program waiting in a host call (opening a FIFO nobody writes to,
-// reading a pipe or a terminal that never delivers) ends at the time limit
-// as a busy one does: status 124 and the limit's message.
+// reading a pipe or a terminal that never delivers, writing a pipe nobody
+// reads) ends at the time limit as a busy one does: status 124 and the
+// limit's message.
 TEST_F(DosrunSandboxTest, TimeLimitEndsAWaitInAHostCall) {
   const std::string open_fifo = R"(
         mov dx, name
@@ -439,6 +440,13 @@ name:   db 'PIPE', 0
         exit 0
 buffer: times 10 db 0
 )";
+  const std::string write_forever = R"(
+again:  mov bx, 1
+        mov cx, 0x1000
+        xor dx, dx
+        dos 0x40
+        jmp again
+)";
   ASSERT_EQ(::mkfifo((root_ / "PIPE").c_str(), 0600), 0);
   const std::string message = "dosrun: time limit of 0.3 s reached at 0800:";
   struct Case {
@@ -448,8 +456,10 @@ buffer: times 10 db 0
   };
   const Case cases[] = {
       {"opening a FIFO", open_fifo, "%s"},
-      // The test's shell holds the FIFO's writing end, so the pipe never ends.
+      // The test's shell holds the FIFO's writing end, so the pipe never ends;
+      // and it never reads, so a pipe written into fills.
       {"reading a pipe", read_input, "exec 3<>PIPE; %s <&3"},
+      {"writing a pipe nobody reads", write_forever, "exec 3<>PIPE; %s >&3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

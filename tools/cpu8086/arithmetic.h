@@ -369,11 +369,18 @@ struct AsciiAdjust {
   }
 };
 
+// With a base of 0 the 8086 leaves the flags of a zero result (ZF and PF
+// set, SF, OF, AF and CF clear) and AX as it was, and raises the divide error.
 struct Aam {
   static constexpr Leaves leaves = Leaves::MAYBE;  // the divide error
   static void run(State& s, const Op& op) {
     uint8_t base = static_cast<uint8_t>(op.imm);
-    if (base == 0) return raise_interrupt(s, op, 0);
+    if (base == 0) {
+      if (interrupt_would_wrap(s, op, 0)) return;  // before the flags change
+      make_explicit(s.flags);
+      s.flags.word = static_cast<uint16_t>((s.flags.word & ~ARITHMETIC_FLAGS) | ZERO | PARITY);
+      return raise_interrupt(s, op, 0);
+    }
     uint8_t al = reg8(s, 0);
     reg8(s, 4) = al / base;
     reg8(s, 0) = al % base;

@@ -1,5 +1,6 @@
 // Host calls that can wait for ever (opening a FIFO nobody writes to,
-// reading a terminal or a pipe that never delivers) under the time limit.
+// reading a terminal or a pipe that never delivers, writing a pipe nobody
+// reads) under the time limit.
 //
 // Once the limit is reached the watchdog marks the run's TimeUp and sends
 // the wake signal to the thread running the program, again every few
