@@ -1,7 +1,7 @@
 // engine_compile: one run of the compiler on a source's bytes, taken as they
 // are, as the command line takes a file's (the page gives its text as
-// UTF-8). The source is written as NAME into a fresh directory, compile()
-// runs there on NAME, and the answer is
+// UTF-8). compile() runs in a fresh directory on those bytes, given in
+// memory under the name NAME, and the answer is
 //   status       the compiler's exit status
 //   asm_bytes    the .ASM it wrote, its bytes (empty when it wrote none)
 //   asm          the same for a display: LF line ends, UTF-8 when it is,
@@ -83,10 +83,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char*
   std::string source_name = name;
   std::string source(source_text, static_cast<size_t>(source_size));
   ScratchDirectory directory("/compile");
-  write_whole_file(source_name, source);
 
   CompileInput input;
   input.name = source_name;
+  input.source = source;
   CompileResult result = compile(input);
 
   add_result_number("status", result.status);
