@@ -59,6 +59,7 @@ class Machine {
     lay_out_memory(cpu_, image, tail);
     for (unsigned vector = 0; vector < 256; ++vector) cpu_.intercept(static_cast<uint8_t>(vector));
     cpu_.stop_on_stack_wrap();
+    if (settings_.profile) cpu_.set_profiling();
     return true;
   }
 
@@ -83,6 +84,10 @@ class Machine {
     handles_.flush_output();
     result_.instructions = cpu_.instructions();
     result_.disk_full = handles_.disk_full();
+    if (settings_.profile) {
+      result_.profile.clear();
+      for (const cpu8086::ProfileCount& count : cpu_.profile()) result_.profile[count.address] += count.count;
+    }
     return result_;
   }
 
