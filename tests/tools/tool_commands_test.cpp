@@ -203,8 +203,10 @@ TEST(ToolHelp, PrintsTheUsageOfEveryOption) {
   const Case cases[] = {
       {RUN + " --count --help prog",
        "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] [--root DIR]\n"
-       "                   [--disk-limit N] PROG[.VLD] [ARGS...]\n",
-       {"--count", "--limit N", "--time-limit S", "default 60", "--root DIR", "--disk-limit N", "--raw",
+       "                   [--disk-limit N] [-g] [--profile] [--profile-out FILE]\n"
+       "                   PROG[.VLD] [ARGS...]\n",
+       {"--count", "--limit N", "--time-limit S", "default 60", "--root DIR", "--disk-limit N", "-g ",
+        "--profile ", "--profile-out FILE", "--raw",
         "-h, --help", "4 a line", "125"}},
       {BUILD + " prog --help",
        "usage: veldrin-build [--raw] [-W] [-g] PROG[.VLD] [-o PROG.COM]\n",

@@ -104,7 +104,18 @@ class Machine {
       if (done >= settings_.instruction_limit) return finish_at_instruction_limit();
       budget = settings_.instruction_limit - done;
     }
+    if (settings_.profile) return profile_next_instruction();
     cpu8086::StopInfo stop = cpu_.run(budget);
+    if (stop.reason == cpu8086::Stop::REQUESTED) return finish_at_time_limit();
+    serve(stop);
+  }
+
+  // One instruction, counted at its address.
+  void profile_next_instruction() {
+    cpu8086::Registers before = cpu_.registers();
+    uint64_t done = cpu_.instructions();
+    cpu8086::StopInfo stop = cpu_.run(1);
+    if (cpu_.instructions() > done) result_.profile[cpu8086::linear(before.cs, before.ip)] += cpu_.instructions() - done;
     if (stop.reason == cpu8086::Stop::REQUESTED) return finish_at_time_limit();
     serve(stop);
   }

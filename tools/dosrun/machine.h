@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct RunResult {
   std::string message;        // why the run stopped, for the kinds but EXITED
   uint64_t instructions = 0;  // executed
   bool disk_full = false;     // a write was cut or refused: the drive was full
+  // With MachineSettings::profile: how often the instruction at each linear
+  // address ran; the counts add up to `instructions`.
+  std::map<uint32_t, uint64_t> profile;
 };
 
 constexpr uint64_t DEFAULT_DISK_LIMIT = 32ull << 20;
@@ -55,6 +59,7 @@ struct MachineSettings {
   uint64_t time_limit_us = 0;      // 0: none
   std::string root = ".";          // the host folder that is the drive's root
   uint64_t disk_limit = DEFAULT_DISK_LIMIT;  // bytes the run may write to files; 0: none
+  bool profile = false;            // count the runs of each instruction (RunResult::profile)
 };
 
 // dosrun's exit status for a run: the program's exit code when it exited,

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/command_conventions.h"
+#include "common/whole_files.h"
 #include "dosrun/machine.h"
 #include "dosrun/options.h"
 #include "dosrun/program_segment.h"
@@ -43,10 +44,26 @@ bool read_program(const std::string& name, std::vector<uint8_t>& image) {
   return file.close();
 }
 
-int run(const std::vector<uint8_t>& image, const std::string& tail, const MachineSettings& settings, bool count) {
+// {"instructions": N, "counts": [[LINEAR, COUNT], ...]}, by address.
+std::string profile_json(const RunResult& result) {
+  std::string text = "{\"instructions\": " + std::to_string(result.instructions) + ", \"counts\": [";
+  bool first = true;
+  for (const auto& [address, count] : result.profile) {
+    text += (first ? "\n  [" : ",\n  [") + std::to_string(address) + ", " + std::to_string(count) + "]";
+    first = false;
+  }
+  return text + "\n]}\n";
+}
+
+int run(const std::vector<uint8_t>& image, const std::string& tail, const MachineSettings& settings,
+        const RunOptions& options) {
   RunResult result = run_com_program(image, tail, settings);
   if (result.kind != RunResult::Kind::EXITED) std::fprintf(stderr, "dosrun: %s\n", result.message.c_str());
-  if (count) std::fprintf(stderr, "instructions: %" PRIu64 "\n", result.instructions);
+  if (options.count) std::fprintf(stderr, "instructions: %" PRIu64 "\n", result.instructions);
+  if (!options.profile_path.empty() && !write_whole_file(options.profile_path, profile_json(result))) {
+    std::fprintf(stderr, "dosrun: cannot write %s\n", options.profile_path.c_str());
+    return STATUS_NOT_STARTED;
+  }
   return run_status(result);
 }
 
@@ -70,6 +87,7 @@ int main(int argc, char** argv) {
   }
   // A file size limit then cuts a write short, as a full disk does.
   std::signal(SIGXFSZ, SIG_IGN);
-  MachineSettings settings{options.instruction_limit, options.time_limit_us, options.root, options.disk_limit};
-  return run(image, *tail, settings, options.count);
+  MachineSettings settings{options.instruction_limit, options.time_limit_us, options.root, options.disk_limit,
+                           !options.profile_path.empty()};
+  return run(image, *tail, settings, options);
 }

@@ -8,7 +8,7 @@
 
 const char* const USAGE_TEXT =
     "usage: dosrun [--count] [--limit N] [--time-limit S] [--root DIR] [--disk-limit N]\n"
-    "              [--] PROGRAM.COM [ARGS...]\n"
+    "              [--profile FILE] [--] PROGRAM.COM [ARGS...]\n"
     "Runs a DOS .COM program; ARGS are its command tail.\n"
     "  --count          write the number of instructions executed to standard error\n"
     "  --limit N        stop after N instructions (default: no limit)\n"
@@ -17,6 +17,8 @@ const char* const USAGE_TEXT =
     "                   current folder)\n"
     "  --disk-limit N   bytes the program may write to files, with K, M or G for\n"
     "                   1024, 1024^2, 1024^3 (default: 32M; 0 for no limit)\n"
+    "  --profile FILE   write how often the instruction at each address ran, as\n"
+    "                   JSON, to FILE (veldrin-run --profile reads it)\n"
     "  -h, --help       show this text\n"
     "  --version        show the version\n"
     "The program sees only the files beneath the root: its names are DOS names\n"
@@ -80,11 +82,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       options.count = true;
       continue;
     }
-    if (arg != "--limit" && arg != "--time-limit" && arg != "--root" && arg != "--disk-limit")
+    if (arg != "--limit" && arg != "--time-limit" && arg != "--root" && arg != "--disk-limit" && arg != "--profile")
       return {std::nullopt, "unknown option " + arg};
     if (i + 1 >= args.size()) return {std::nullopt, arg + " needs a value"};
     const std::string& value = args[++i];
-    if (arg == "--root") {
+    if (arg == "--profile") {
+      if (value.empty()) return {std::nullopt, "--profile needs a file"};
+      options.profile_path = value;
+    } else if (arg == "--root") {
       if (value.empty()) return {std::nullopt, "--root needs a folder"};
       options.root = value;
     } else if (arg == "--disk-limit") {

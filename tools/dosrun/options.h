@@ -1,6 +1,6 @@
 // The command line of dosrun:
 //   dosrun [--count] [--limit N] [--time-limit S] [--root DIR]
-//          [--disk-limit N] [--] PROGRAM.COM [ARGS...]
+//          [--disk-limit N] [--profile FILE] [--] PROGRAM.COM [ARGS...]
 //   dosrun -h | --help | --version
 // Options stop at the program name; everything after it is the program's.
 // A word that begins with "-" before it is an option ("--" lets a program's
@@ -10,7 +10,8 @@
 // default 60). --root DIR: the folder that is the program's drive (default
 // the current one). --disk-limit N: the bytes the program may write to
 // files, N a whole number with an optional K, M or G (of 1024); 0 means no
-// limit; default 32M.
+// limit; default 32M. --profile FILE: the run's execution profile, written
+// to FILE.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ struct RunOptions {
   uint64_t time_limit_us = 60'000'000;  // 0: none
   std::string root = ".";
   uint64_t disk_limit = DEFAULT_DISK_LIMIT;  // 0: none
+  std::string profile_path;  // "": no profile
   std::string program;
   std::vector<std::string> arguments;
 };

@@ -40,36 +40,80 @@ std::vector<CallSite> call_sites(const std::map<uint32_t, uint64_t>& counts, con
   return sites;
 }
 
+// Functions that call each other in a cycle (recursion) are summed as one:
+// the cycle's total is its members' own instructions plus its calls out of
+// it, each callee's total taken in the share of the calls into it that the
+// call makes; every member of a cycle shows the cycle's total.
 class InclusiveSums {
  public:
   InclusiveSums(const std::vector<uint64_t>& self, const std::vector<CallSite>& sites) : self_(self), sites_(sites) {
-    calls_.assign(self.size(), 0);
-    for (const CallSite& site : sites) calls_[site.callee] += site.count;
-    sums_.assign(self.size(), 0);
-    state_.assign(self.size(), NEW);
+    size_t n = self.size();
+    component_.assign(n, NONE);
+    index_.assign(n, NONE);
+    low_.assign(n, 0);
+    on_stack_.assign(n, false);
+    for (size_t f = 0; f < n; ++f)
+      if (index_[f] == NONE) connect(f);
+    calls_in_.assign(components_, 0);
+    for (const CallSite& site : sites) {
+      if (component_[site.caller] != component_[site.callee]) calls_in_[component_[site.callee]] += site.count;
+    }
+    sums_.assign(components_, -1.0L);
   }
 
-  uint64_t of(size_t f) {
-    if (state_[f] == DONE) return sums_[f];
-    if (state_[f] == SUMMING) return 0;
-    state_[f] = SUMMING;
-    long double sum = static_cast<long double>(self_[f]);
-    for (const CallSite& site : sites_) {
-      if (site.caller != f || site.callee == f || calls_[site.callee] == 0) continue;
-      uint64_t callee = of(site.callee);
-      sum += static_cast<long double>(callee) * site.count / calls_[site.callee];
-    }
-    state_[f] = DONE;
-    sums_[f] = static_cast<uint64_t>(sum + 0.5L);
-    return sums_[f];
-  }
+  uint64_t of(size_t f) { return static_cast<uint64_t>(sum_of(component_[f]) + 0.5L); }
 
  private:
-  enum State { NEW, SUMMING, DONE };
+  static constexpr size_t NONE = ~size_t{0};
+
+  // Tarjan's strongly connected components over the calls.
+  void connect(size_t f) {
+    index_[f] = low_[f] = next_index_++;
+    stack_.push_back(f);
+    on_stack_[f] = true;
+    for (const CallSite& site : sites_) {
+      if (site.caller != f) continue;
+      size_t g = site.callee;
+      if (index_[g] == NONE) {
+        connect(g);
+        low_[f] = std::min(low_[f], low_[g]);
+      } else if (on_stack_[g]) {
+        low_[f] = std::min(low_[f], index_[g]);
+      }
+    }
+    if (low_[f] != index_[f]) return;
+    size_t member;
+    do {
+      member = stack_.back();
+      stack_.pop_back();
+      on_stack_[member] = false;
+      component_[member] = components_;
+    } while (member != f);
+    ++components_;
+  }
+
+  // Components are numbered callees first, so this recursion follows the
+  // calls downward and ends.
+  long double sum_of(size_t c) {
+    if (sums_[c] >= 0) return sums_[c];
+    long double sum = 0;
+    for (size_t f = 0; f < self_.size(); ++f)
+      if (component_[f] == c) sum += static_cast<long double>(self_[f]);
+    for (const CallSite& site : sites_) {
+      size_t callee = component_[site.callee];
+      if (component_[site.caller] != c || callee == c || calls_in_[callee] == 0) continue;
+      sum += sum_of(callee) * static_cast<long double>(site.count) / static_cast<long double>(calls_in_[callee]);
+    }
+    return sums_[c] = sum;
+  }
+
   const std::vector<uint64_t>& self_;
   const std::vector<CallSite>& sites_;
-  std::vector<uint64_t> calls_, sums_;
-  std::vector<State> state_;
+  std::vector<size_t> component_, index_, low_, stack_;
+  std::vector<bool> on_stack_;
+  size_t next_index_ = 0, components_ = 0;
+  std::vector<uint64_t> calls_in_;
+  std::vector<long double> sums_;
 };
 
 std::string share(uint64_t part, uint64_t total) {

@@ -5,8 +5,9 @@
 //
 // "With callees" is a function's own instructions plus, for each call it
 // makes, the callee's total divided among its callers by their number of
-// calls (the callee's average cost per call); a call back into a function
-// already being summed (recursion) adds nothing more. Instructions that no
+// calls (the callee's average cost per call). Functions that call each
+// other in a cycle (recursion, direct or mutual) are summed as one, and each
+// shows the cycle's total. Instructions that no
 // line holds (the program's head, code outside the program) count as line
 // 0, "outside the source".
 #pragma once

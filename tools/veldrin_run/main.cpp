@@ -13,7 +13,11 @@
 // (or where pipeline/assembly_placement.h says), so that the line the
 // message names can be read.
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "common/whole_files.h"
@@ -21,19 +25,23 @@
 #include "pipeline/assembly_steps.h"
 #include "pipeline/child_process.h"
 #include "pipeline/compile_step.h"
+#include "pipeline/debug_build.h"
 #include "pipeline/refusal_report.h"
 #include "pipeline/tool_command_line.h"
 #include "pipeline/tool_locations.h"
 #include "pipeline/tool_signals.h"
 #include "pipeline/tool_status.h"
 #include "pipeline/work_directory.h"
+#include "profile/profile_report.h"
+#include "text/cp866.h"
 
 namespace {
 
 const ToolSyntax SYNTAX = {
     "veldrin-run",
     "usage: veldrin-run [--raw] [--count] [--limit N] [--time-limit S] [--root DIR]\n"
-    "                   [--disk-limit N] PROG[.VLD] [ARGS...]\n"
+    "                   [--disk-limit N] [-g] [--profile] [--profile-out FILE]\n"
+    "                   PROG[.VLD] [ARGS...]\n"
     "\n"
     "Compiles PROG.VLD with veldrin, assembles it and runs it in the DOS\n"
     "emulator dosrun, in the current directory, with ARGS as its command tail:\n"
@@ -55,6 +63,12 @@ const ToolSyntax SYNTAX = {
     "                   it sees files; default the current one (dosrun)\n"
     "  --disk-limit N   bytes the program may write to files (K, M, G for\n"
     "                   1024s); default 32M, 0 for none (dosrun)\n"
+    "  -g               keep PROG.COM and its debug information PROG.DBG beside\n"
+    "                   the source\n"
+    "  --profile        write a profile of the run to standard error: the\n"
+    "                   instructions run, by source line (the hottest with their\n"
+    "                   text) and by function, each with its share\n"
+    "  --profile-out FILE  the same profile as JSON, in FILE\n"
     "  --raw            pass the compiler's CP866 console through untouched, its\n"
     "                   progress included (without it, a terminal shows it as\n"
     "                   UTF-8 with the English meaning of a message and the\n"
@@ -74,9 +88,20 @@ const ToolSyntax SYNTAX = {
      {"--limit", OptionValue::NUMBER},
      {"--time-limit", OptionValue::NUMBER},
      {"--root", OptionValue::NAME},
-     {"--disk-limit", OptionValue::NAME}},
+     {"--disk-limit", OptionValue::NAME},
+     {"-g", OptionValue::NONE},
+     {"--profile", OptionValue::NONE},
+     {"--profile-out", OptionValue::NAME}},
     true,
 };
+
+// The options that are veldrin-run's own; the others go to dosrun.
+bool own_option(const std::string& name) { return name == "-g" || name == "--profile" || name == "--profile-out"; }
+
+// The hottest lines a profile shows on standard error.
+constexpr size_t HOT_LINES = 20;
+// Where a .COM's code segment starts in dosrun's memory.
+constexpr uint32_t CODE_BASE = 0x800 * 16;
 
 // A refused line is reported against the .ASM kept beside the source.
 int report_kept_refusal(const AssemblyOutcome& outcome, const std::string& assembly, const SourceFiles& files,
@@ -86,7 +111,49 @@ int report_kept_refusal(const AssemblyOutcome& outcome, const std::string& assem
   return outcome.status;
 }
 
-int run_program(const CommandLine& line, const std::string& com_path) {
+// -g: the .COM and PROG.DBG beside the source.
+bool keep_debug_build(const std::string& com_path, const SourceFiles& files, const debug_info::DebugInfo& info) {
+  std::string image, error;
+  if (!read_whole_file(com_path, image) || !write_whole_file(files.com_path, image)) {
+    std::fprintf(stderr, "veldrin-run: cannot write %s\n", files.com_path.c_str());
+    return false;
+  }
+  if (write_debug_info(info, files.com_path, error)) return true;
+  std::fprintf(stderr, "veldrin-run: %s\n", error.c_str());
+  return false;
+}
+
+// The counts dosrun wrote, by address in the program's code segment.
+std::optional<std::map<uint32_t, uint64_t>> read_counts(const std::string& path) {
+  std::string text;
+  if (!read_whole_file(path, text)) return std::nullopt;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.contains("counts")) return std::nullopt;
+  std::map<uint32_t, uint64_t> counts;
+  for (const auto& pair : j["counts"]) {
+    uint32_t linear = pair.at(0).get<uint32_t>();
+    counts[linear >= CODE_BASE ? linear - CODE_BASE : linear] += pair.at(1).get<uint64_t>();
+  }
+  return counts;
+}
+
+void report_profile(const CommandLine& line, const SourceFiles& files, const debug_info::DebugInfo& info,
+                    const std::string& profile_path, const std::string& com_path) {
+  std::optional<std::map<uint32_t, uint64_t>> counts = read_counts(profile_path);
+  std::string image, source;
+  if (!counts || !read_whole_file(com_path, image)) {
+    std::fprintf(stderr, "veldrin-run: the run left no profile\n");
+    return;
+  }
+  read_whole_file(files.source_path, source);
+  Profile profile = profile_of(*counts, info, image);
+  std::string out = option_value(line, "--profile-out");
+  if (has_option(line, "--profile")) std::fputs(profile_text(profile, decode_cp866(source), HOT_LINES).c_str(), stderr);
+  if (!out.empty() && !write_whole_file(out, profile_json(profile)))
+    std::fprintf(stderr, "veldrin-run: cannot write %s\n", out.c_str());
+}
+
+int run_program(const CommandLine& line, const std::string& com_path, const std::string& profile_path) {
   std::optional<std::string> dosrun = find_build_tool("dosrun", "tools");
   if (!dosrun) {
     std::fprintf(stderr, "veldrin-run: cannot find dosrun (build the project, or set VELDRIN_BUILD)\n");
@@ -94,9 +161,11 @@ int run_program(const CommandLine& line, const std::string& com_path) {
   }
   std::vector<std::string> argv = {*dosrun};
   for (const ToolOption& option : line.options) {
+    if (own_option(option.name)) continue;
     argv.push_back(option.name);
     if (!option.value.empty()) argv.push_back(option.value);
   }
+  if (!profile_path.empty()) argv.insert(argv.end(), {"--profile", profile_path});
   argv.push_back(com_path);
   argv.insert(argv.end(), line.tail.begin(), line.tail.end());
   ChildRun run = run_child(argv, "");
@@ -112,7 +181,10 @@ int compile_and_run(const CommandLine& line) {
   WorkDirectory work;
   if (int status = refusal_before_compiling(line.source, files, work); status >= 0) return status;
   ConsoleDisplay display(stderr, line.raw);
-  int status = compile_in_work_directory(work.path(), files, display);
+  bool profile = has_option(line, "--profile") || has_option(line, "--profile-out");
+  bool debug = has_option(line, "-g");
+  DebugInfoRecorder recorder;
+  int status = compile_in_work_directory(work.path(), files, display, debug || profile ? &recorder : nullptr);
   if (status != 0 || noted_signal()) return status;
 
   std::string assembly;
@@ -126,8 +198,17 @@ int compile_and_run(const CommandLine& line) {
   // the tool ends by it without a word on that.
   if (noted_signal()) return 0;
   if (outcome.status != 0) return report_kept_refusal(outcome, assembly, files, display);
+  debug_info::DebugInfo info;
+  if (debug || profile) {
+    info = debug_info_for(recorder, assemble_program(assembly),
+                          {base_name(files.source_path), files.asm_base_name, base_name(files.com_path)});
+  }
+  if (debug && !keep_debug_build(com_path, files, info)) return STATUS_FILE_FAILURE;
   std::fflush(stderr);
-  return run_program(line, com_path);
+  std::string profile_path = profile ? work.path() + "/profile.json" : "";
+  status = run_program(line, com_path, profile_path);
+  if (profile && !noted_signal()) report_profile(line, files, info, profile_path, com_path);
+  return status;
 }
 
 }  // namespace
