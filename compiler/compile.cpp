@@ -13,18 +13,20 @@ namespace {
 
 // Line `number` (1-based) of the source as the reader reads it: CRs dropped,
 // the data ending at the first 0x1A; "" when the source has no such line.
-std::string source_line_text(const std::string& source_name, uint64_t number) {
+std::string source_line_text(const CompileInput& input, const std::string& source_name, uint64_t number) {
   DosFile source;
-  if (!source.open_read(source_name, FileMode::TEXT)) return {};
+  std::string_view memory = input.source.value_or(std::string_view{});
+  if (!input.source && !source.open_read(source_name, FileMode::TEXT)) return {};
   std::string line;
   uint64_t current = 1;
-  char block[16384];
-  for (long got; (got = source.read(block, sizeof block)) > 0;) {
+  unsigned char block[16384];
+  for (long got; (got = input.source ? static_cast<long>(read_text_from_memory(memory, block, sizeof block))
+                                     : source.read(block, sizeof block)) > 0;) {
     for (long i = 0; i < got; ++i) {
       if (block[i] == '\n') {
         if (current++ == number) return line;
       } else if (current == number) {
-        line.push_back(block[i]);
+        line.push_back(static_cast<char>(block[i]));
       }
     }
   }
@@ -37,19 +39,25 @@ void refuse(CompileResult& result, Msg id) {
   result.message = id;
 }
 
-void compile_files(const FileNames& names, CompileResult& result) {
+void compile_files(const CompileInput& input, const FileNames& names, CompileResult& result) {
   DosFile source;
-  if (!source.open_read(names.source_name, FileMode::TEXT)) return refuse(result, Msg::CANNOT_OPEN);
-  // The output name is the source's with its extension replaced, so a
-  // source named NAME.ASM (or linked to by one) would be written over.
-  if (names_same_file(names.source_name, names.output_name)) return refuse(result, Msg::CANNOT_CREATE);
+  if (!input.source) {
+    if (!source.open_read(names.source_name, FileMode::TEXT)) return refuse(result, Msg::CANNOT_OPEN);
+    // The output name is the source's with its extension replaced, so a
+    // source named NAME.ASM (or linked to by one) would be written over.
+    if (names_same_file(names.source_name, names.output_name)) return refuse(result, Msg::CANNOT_CREATE);
+  }
   DosFile output;
   // The writer stores each line end as CR LF itself. The output replaces an
   // old one when it is closed, at the end or at an error: until then the old
   // output stays whole.
   if (!output.create_replacing(names.output_name, FileMode::BINARY)) return refuse(result, Msg::CANNOT_CREATE);
   result.output_path = resolve_dos_path(names.output_name);
-  start_reading(reader(), std::move(source), names.module_name);
+  if (input.source) {
+    start_reading_memory(reader(), *input.source, names.module_name);
+  } else {
+    start_reading(reader(), std::move(source), names.module_name);
+  }
   start_writing(writer(), std::move(output));
   try {
     compile_program();
@@ -63,7 +71,7 @@ void compile_files(const FileNames& names, CompileResult& result) {
     result.message_subject = exit.subject;
     result.line = reader().line_number;
     result.column = error_column();
-    result.line_text = source_line_text(names.source_name, result.line);
+    result.line_text = source_line_text(input, names.source_name, result.line);
   }
 }
 
@@ -81,7 +89,7 @@ CompileResult compile(const CompileInput& input) {
   if (input.name.size() > MAX_ARGUMENT_LENGTH) {
     refuse(result, Msg::CANNOT_OPEN);
   } else {
-    compile_files(form_file_names(input.name), result);
+    compile_files(input, form_file_names(input.name), result);
   }
   console_flush();
   return result;

@@ -1,7 +1,7 @@
 // The compiler's entry point: one compilation of one source, from a name as
 // the command line gives it ("prog", "dir/prog.txt": upper-cased, ".VLD"
-// added when it has no extension, the output beside it as NAME.ASM), with
-// its outcome as data. The console bytes are those the `veldrin` command
+// added when it has no extension, the output beside it as NAME.ASM), or
+// from its bytes in memory under such a name, with its outcome as data. The console bytes are those the `veldrin` command
 // prints; the .ASM is written to disk, whole or, after an error, as far as
 // the compilation came. Every call starts from the initial state.
 #pragma once
@@ -17,6 +17,10 @@
 
 struct CompileInput {
   std::string name;
+  // The source's bytes, read in place of the file NAME.VLD (which then need
+  // not exist) as that file would be read; they stay valid during the call.
+  // The name still gives the output's name and the progress text.
+  std::optional<std::string_view> source;
   // Told of each line written and each declaration; none: nothing is gathered.
   CompileObserver* observer = nullptr;
   // Takes the console bytes as they are written, in pieces; when empty they

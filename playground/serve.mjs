@@ -3,6 +3,9 @@
 // prints the page's URL and serves until it is ended. serve(dir, port)
 // resolves with { url, close } for scripts that run it in process. No logic
 // beyond files: GET and HEAD of a regular file under DIR, with its MIME type.
+// The page's own kinds of file (HTML, scripts, styles, WebAssembly, JSON,
+// SVG) are sent compressed, br or gzip, to a client whose Accept-Encoding
+// takes one; anything else, and to any other client, as it is.
 //
 // Any web page the user visits can send requests here, so every request is
 // taken as hostile, and none can end the server: a path that is malformed
@@ -14,6 +17,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { pipeline } from 'node:stream';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const TYPES = {
@@ -26,6 +30,29 @@ const TYPES = {
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
 };
+
+const COMPRESSIBLE = new Set(['.html', '.js', '.mjs', '.css', '.wasm', '.json', '.svg']);
+
+// The encodings the server offers, the one preferred first, each with the
+// stream that makes it.
+const ENCODINGS = [
+  ['br', () => zlib.createBrotliCompress({ params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 6 } })],
+  ['gzip', () => zlib.createGzip()],
+];
+
+// The first of ENCODINGS that an Accept-Encoding header takes (a q of 0
+// refuses one; "*" takes any not named), or null for the file as it is.
+function chosenEncoding(header = '') {
+  const accepted = new Map();
+  for (const item of header.split(',')) {
+    const [token, ...params] = item.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (token) accepted.set(token, q === undefined ? 1 : Number(q.slice(2)) || 0);
+  }
+  const wildcard = accepted.get('*') ?? 0;
+  const entry = ENCODINGS.find(([name]) => (accepted.get(name) ?? wildcard) > 0);
+  return entry ?? null;
+}
 
 // Longer request targets than any file of the site needs are refused.
 const MAX_TARGET = 2048;
@@ -93,9 +120,12 @@ async function answer(root, realRoot, request, response) {
     return;
   }
   const { handle, stats, real } = await openServed(realRoot, fileFor(root, request.url));
+  const extension = path.extname(real);
+  const encoding = COMPRESSIBLE.has(extension) ? chosenEncoding(request.headers['accept-encoding']) : null;
   response.writeHead(200, {
-    'Content-Type': TYPES[path.extname(real)] ?? 'application/octet-stream',
-    'Content-Length': stats.size,
+    'Content-Type': TYPES[extension] ?? 'application/octet-stream',
+    ...(encoding ? { 'Content-Encoding': encoding[0] } : { 'Content-Length': stats.size }),
+    ...(COMPRESSIBLE.has(extension) ? { Vary: 'Accept-Encoding' } : {}),
     'Cache-Control': 'no-cache',
     'X-Content-Type-Options': 'nosniff',
   });
@@ -106,9 +136,11 @@ async function answer(root, realRoot, request, response) {
   }
   // pipeline closes the file and the response on a read error or when the
   // client goes away; a response cut after its head cannot say more.
-  pipeline(handle.createReadStream(), response, (error) => {
+  const done = (error) => {
     if (error) response.destroy();
-  });
+  };
+  if (encoding) pipeline(handle.createReadStream(), encoding[1](), response, done);
+  else pipeline(handle.createReadStream(), response, done);
 }
 
 export function serve(dir, port = 0) {

@@ -33,11 +33,29 @@ bool has_class(unsigned char c, uint8_t mask) { return (CLASSES[c] & mask) != 0;
 bool is_white_space(unsigned char c) { return has_class(c, WHITE); }
 
 // "\r" and NAME(line): the progress text, rewritten in place on one line.
+// The line number's digits are counted up in place with it, a carry at a
+// time, so that a line end costs a digit or two rather than a conversion.
 void show_progress() {
-  char* text = reader().progress_text;
-  char* end = put_count_decimal(text + reader().progress_head, reader().line_number);
+  ReaderState& state = reader();
+  char* first = state.progress_text + state.progress_head;
+  char* at = first + state.progress_digits;
+  for (;;) {
+    if (at == first) {  // every digit was a 9: one digit more
+      std::memmove(first + 1, first, static_cast<size_t>(state.progress_digits));
+      *first = '1';
+      ++state.progress_digits;
+      break;
+    }
+    --at;
+    if (*at != '9') {
+      ++*at;
+      break;
+    }
+    *at = '0';
+  }
+  char* end = first + state.progress_digits;
   *end++ = ')';
-  console_write_raw(std::string_view(text, static_cast<size_t>(end - text)));
+  console_write_raw(std::string_view(state.progress_text, static_cast<size_t>(end - state.progress_text)));
 }
 
 // The rare paths stay out of line, so that the scan of a token keeps few
@@ -172,6 +190,12 @@ bool find_token_start() {
 bool is_name_start(unsigned char c) { return has_class(c, LETTER); }
 bool is_name_char(unsigned char c) { return has_class(c, DIGIT | LETTER); }
 
+void start_reading_memory(ReaderState& state, std::string_view bytes, std::string_view module_name) {
+  state.in_memory = true;
+  state.memory = bytes;
+  start_reading(state, DosFile{}, module_name);
+}
+
 void start_reading(ReaderState& state, DosFile&& source, std::string_view module_name) {
   state.source = std::move(source);
   state.read_buffer[0] = END_OF_DATA;
@@ -182,10 +206,28 @@ void start_reading(ReaderState& state, DosFile&& source, std::string_view module
   for (char c : module_name.substr(0, MODULE_NAME_LENGTH)) text[head++] = c;
   text[head++] = '(';
   state.progress_head = head;
+  text[head] = '1';  // line 1
+  state.progress_digits = 1;
+}
+
+size_t read_text_from_memory(std::string_view& bytes, unsigned char* out, size_t room) {
+  size_t count = 0;
+  while (count < room && !bytes.empty()) {
+    auto c = static_cast<unsigned char>(bytes.front());
+    if (c == END_OF_DATA) {
+      bytes = {};
+      break;
+    }
+    bytes.remove_prefix(1);
+    if (c != '\r') out[count++] = c;
+  }
+  return count;
 }
 
 unsigned char refill_and_peek() {
-  long got = reader().source.read(reader().read_buffer, READ_BUFFER_SIZE);
+  ReaderState& state = reader();
+  long got = state.in_memory ? static_cast<long>(read_text_from_memory(state.memory, state.read_buffer, READ_BUFFER_SIZE))
+                             : state.source.read(state.read_buffer, READ_BUFFER_SIZE);
   if (got < 0) fatal_error(Msg::READ_ERROR);
   if (got < 1) return END_OF_DATA;
   reader().block_start += reader().read_count;

@@ -22,6 +22,14 @@
 // state; the module name, as form_file_names gives it, heads the progress
 // text.
 void start_reading(ReaderState& state, DosFile&& source, std::string_view module_name);
+// The same for a source given as its bytes, which must stay valid while
+// the compilation reads them; they are read as a text file is (every CR
+// dropped, the data ending at the first 0x1A).
+void start_reading_memory(ReaderState& state, std::string_view bytes, std::string_view module_name);
+
+// At most `room` bytes of a source in memory, as a text file gives them;
+// `bytes` keeps what is left (nothing once a 0x1A is met).
+size_t read_text_from_memory(std::string_view& bytes, unsigned char* out, size_t room);
 
 unsigned char refill_and_peek();
 

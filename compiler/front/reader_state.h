@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "dos/dos_file.h"
 #include "front/file_names.h"
@@ -39,6 +40,10 @@ struct ReaderState {
   Token token;               // the current token, which the parser passes down
   bool pushed_back = false;  // the next next_token gives `token` again
   DosFile source;
+  // A source given in memory instead of `source`, read as a text file is:
+  // its bytes not read yet.
+  bool in_memory = false;
+  std::string_view memory;
   unsigned char read_buffer[READ_BUFFER_SIZE + READ_BUFFER_SLACK];
   int read_pos = 0;
   int read_count = 0;
@@ -51,4 +56,5 @@ struct ReaderState {
   // "\r" NAME "(", the line number (at most 20 digits) and ")".
   char progress_text[1 + MODULE_NAME_LENGTH + 1 + 20 + 1] = {};
   int progress_head = 0;
+  int progress_digits = 1;  // the line number's digits behind the head, counted up in place
 };

@@ -87,8 +87,7 @@ void put_text_bytes(std::string_view text) {
   put_bytes(text.data(), text.size());
 }
 
-// Any line, also one whose text holds line feeds or that is longer than a
-// line composed in place.
+// A line longer than a line composed in place.
 void put_line_slowly(uint16_t label, std::string_view text) {
   bool at_end = writer().cursor == tail_end();
   put_prefix_bytes(label);
@@ -123,7 +122,7 @@ void report_lines_written(uint32_t count) {
 }
 
 void emit_line(uint16_t label, std::string_view text) {
-  if (text.size() > LINE_ROOM || std::memchr(text.data(), '\n', text.size()) != nullptr) {
+  if (text.size() > LINE_ROOM) {
     put_line_slowly(label, text);
     return;
   }

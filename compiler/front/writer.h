@@ -31,6 +31,8 @@
 // initial state.
 void start_writing(WriterState& state, DosFile&& output);
 
+// One line; `text` holds no line feed (what the compiler writes never does:
+// a string constant ends at its line, an asm line is a long line).
 void emit_line(uint16_t label, std::string_view text);
 
 // A line composed in place, straight into the output: open_line writes the

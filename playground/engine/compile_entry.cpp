@@ -1,9 +1,11 @@
-// engine_compile: one run of the compiler on a source given as UTF-8 text.
-// The source is written in CP866 as NAME into a fresh directory, compile()
-// runs there on NAME, and the answer is
+// engine_compile: one run of the compiler on a source's bytes, taken as they
+// are, as the command line takes a file's (the page gives its text as
+// UTF-8). compile() runs in a fresh directory on those bytes, given in
+// memory under the name NAME, and the answer is
 //   status       the compiler's exit status
-//   asm          the .ASM it wrote, decoded to UTF-8 with LF line ends
-//                (empty when it wrote none)
+//   asm_bytes    the .ASM it wrote, its bytes (empty when it wrote none)
+//   asm          the same for a display: LF line ends, UTF-8 when it is,
+//                else read as CP866
 //   console      its console decoded, each line as a terminal leaves it
 //                (of the progress text rewritten in place, the last state)
 //   message, meaning  the message the console ends with (without its line
@@ -16,6 +18,7 @@
 
 #include "common/whole_files.h"
 #include "console/console_reading.h"
+#include "console/source_text.h"
 #include "dos/dos_file.h"
 #include "compile.h"
 #include "engine_results.h"
@@ -78,16 +81,18 @@ void add_console_reading(const std::string& console, const std::string& source, 
 extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char* source_text, int source_size) {
   clear_results();
   std::string source_name = name;
-  std::string source = encode_cp866(std::string_view(source_text, static_cast<size_t>(source_size)));
+  std::string source(source_text, static_cast<size_t>(source_size));
   ScratchDirectory directory("/compile");
-  write_whole_file(source_name, source);
 
   CompileInput input;
   input.name = source_name;
+  input.source = source;
   CompileResult result = compile(input);
 
   add_result_number("status", result.status);
-  add_result("asm", with_lf_line_ends(decode_cp866(written_output(result))));
+  std::string assembly = written_output(result);
+  add_result("asm_bytes", assembly);
+  add_result("asm", with_lf_line_ends(displayed_source_line(assembly)));
   add_console_reading(result.console, source, source_name, result.column);
   return result.status;
 }

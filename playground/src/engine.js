@@ -4,8 +4,13 @@
 // in node. Each call starts from a fresh state: the compiler and the program
 // run in a directory of the module's in-memory file system that is emptied
 // before and removed after, and the standard streams are captured as bytes.
-// Text goes in and out as Unicode; CP866, the code page of the compiler and
-// of its programs, is converted inside the module.
+// A source given as text is compiled as its UTF-8 bytes, the bytes a UTF-8
+// file of it gives the command line, so both make the same .COM; a text
+// holding a character UTF-8 cannot carry (half of a surrogate pair) is not
+// compiled but reported, never replaced. The .ASM comes back as its bytes
+// (asmBytes, what assemble() takes) and as text (UTF-8 when its bytes are,
+// else read as CP866). The compiler's console and a program's output are
+// CP866, the code page of the compiler and of DOS, and come back decoded.
 //
 // createEngine(options): options are all optional:
 //   wasmBytes    the bytes of veldrin_engine.wasm (an ArrayBuffer or view)
@@ -61,10 +66,13 @@ class Engine {
   }
 
   compile(source, name = "PROG.VLD") {
+    const unkept = unencodableCharacter(source);
+    if (unkept) return unkeptResult(unkept, name);
     const fields = this.#call("engine_compile", [name, "string"], [source, "text"]);
     return {
       status: numberField(fields, "status"),
       asm: textField(fields, "asm"),
+      asmBytes: fields.get("asm_bytes") ?? new Uint8Array(),
       console: textField(fields, "console"),
       message: fields.has("message") ? { text: textField(fields, "message"), meaning: textField(fields, "meaning") } : null,
       line: numberField(fields, "line"),
@@ -72,10 +80,11 @@ class Engine {
     };
   }
 
-  // `source`, the Veldrin source the text was compiled from, names the asm
-  // statement a refused line came from (sourceLine, explanation).
+  // `asm`: compile()'s asmBytes (or a text, taken as UTF-8). `source`, the
+  // Veldrin source it was compiled from, names the asm statement a refused
+  // line came from (sourceLine, explanation).
   assemble(asm, source = "") {
-    const fields = this.#call("engine_assemble", [asm, "text"], [source, "text"]);
+    const fields = this.#call("engine_assemble", [asm, "bytes"], [source, "text"]);
     return {
       ok: numberField(fields, "ok") === 1,
       com: fields.get("com"),
@@ -161,6 +170,22 @@ class Engine {
     }
     return fields;
   }
+}
+
+// The line and column (1-based, in characters) of the first character of
+// `text` that UTF-8 cannot carry, a lone half of a surrogate pair; null when
+// there is none.
+export function unencodableCharacter(text) {
+  if (text.isWellFormed()) return null;
+  const lone = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.exec(text);
+  const before = text.slice(0, lone.index).split("\n");
+  return { line: before.length, column: before.at(-1).length + 1 };
+}
+
+function unkeptResult({ line, column }, name) {
+  const text = `${name}(${line}): the character in column ${column} cannot be written as UTF-8`;
+  const meaning = "The source holds half of a surrogate pair, which no file can hold: delete it and type the character again.";
+  return { status: 2, asm: "", asmBytes: new Uint8Array(), console: text + "\n", message: { text, meaning }, line, explanation: "" };
 }
 
 function asBytes(value) {

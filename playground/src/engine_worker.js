@@ -38,14 +38,14 @@ function runProgram({ id, source, limit }) {
   let assembled = null;
   let result = null;
   if (compiled.status === 0) {
-    assembled = engine.assemble(compiled.asm, source);
+    assembled = engine.assemble(compiled.asmBytes, source);
     if (assembled.ok) result = engine.run(assembled.com, { limit });
   }
   const ms = performance.now() - started;
   // The image is the worker's own: it need not travel back.
   if (assembled) assembled = { ...assembled, com: undefined };
   if (result) result = shownResult(result);
-  return { type: 'ran', id, compiled: { ...compiled, asm: undefined }, assembled, result, ms };
+  return { type: 'ran', id, compiled: { ...compiled, asm: undefined, asmBytes: undefined }, assembled, result, ms };
 }
 
 function compileSource({ id, source }) {

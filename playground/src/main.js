@@ -62,6 +62,8 @@ function showCompiled(data) {
 
 async function writeFragment(source) {
   const write = ++fragmentWrites;
+  // A text UTF-8 cannot carry is reported by the compilation and not linked.
+  if (!source.isWellFormed()) return;
   const fragment = await encodeFragment(source);
   if (write === fragmentWrites) history.replaceState(null, '', fragment);
 }

@@ -4,18 +4,20 @@
 // message, its meaning and the marked line (and a refused asm line's), stops
 // a runaway loop at the instruction limit (and by Stop, offline) while the
 // page keeps compiling, cuts a flood of output, and opens a shared link in a
-// new page. Exit status 77 (skipped) where the browser, the npm packages or
+// new page; a non-ASCII source prints the bytes its UTF-8 file prints through
+// veldrin-run, and a character UTF-8 cannot carry is named. Exit status 77 (skipped) where the browser, the npm packages or
 // the built site are missing.
 //
-// usage: node browser_test.mjs SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM
+// usage: node browser_test.mjs SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM VELDRIN_RUN
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { openPlayground, whyNotRunnable } from './page_driver.mjs';
 
-const [site, examplesDir, messageTable] = process.argv.slice(2);
+const [site, examplesDir, messageTable, veldrinRun] = process.argv.slice(2);
 
 // The compiler's message table by name: { text, english }, as the compiler
 // prints them (without the line end).
@@ -144,6 +146,29 @@ const checks = [
     const filled = await page.run();
     assert.deepEqual([filled.state, filled.status], ['Exited', '0']);
     assert.match(filled.message, /^Disk full: the program wrote the 16 MB a run may write/);
+  }],
+
+  ['a non-ASCII source gives the bytes of its UTF-8 file on the command line; a lone surrogate is named', async (playground) => {
+    const page = await playground.open();
+    const source = fs.readFileSync(path.join(examplesDir, 'hello.vld'), 'utf8').replace('Hello, world!', 'Привет, é 日!');
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'browser-test-'));
+    fs.writeFileSync(path.join(work, 'PROG.VLD'), source);
+    const native = execFileSync(veldrinRun, ['PROG.VLD'], { cwd: work });
+    fs.rmSync(work, { recursive: true });
+    await page.replaceSource(source);
+    const ran = await page.run();
+    assert.equal(ran.state, 'Exited');
+    assert.equal(ran.output, new TextDecoder('ibm866').decode(native));
+    assert.equal(native.length, Buffer.byteLength('Привет, é 日!\n'));
+
+    await page.page.evaluate(() => {
+      const view = window.playground.sourceView;
+      view.dispatch({ changes: { from: view.state.doc.line(2).to, insert: ' // \uD800' } });
+    });
+    await page.waitCompiled();
+    const shown = await page.diagnostics();
+    assert.match(shown.console, /^PROG\.VLD\(2\): the character in column \d+ cannot be written as UTF-8/);
+    assert.deepEqual(shown.markedLines, [2]);
   }],
 
   ['a shared link opened in a new page restores the source', async (playground) => {

@@ -1,18 +1,21 @@
 // The playground's static server (playground/serve.mjs) against hostile
 // requests: each of a table of malformed paths, escapes from its folder,
 // unreadable and special files, bad HTTP and dropped connections gets its
-// error status, and then a normal request is still served. The server runs
+// error status, and then a normal request is still served; the page is sent
+// compressed where the client takes it. The server runs
 // as its own process (as scripts/playground.sh starts it), as an unprivileged
 // user when the test runs as root, so that a file without read permission is
 // unreadable to it.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 const SERVER = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'playground', 'serve.mjs');
 const NOBODY = 65534;
@@ -112,6 +115,41 @@ const HOSTILE = [
   ['a missing file', '/missing.js', 404],
   ['an absolute-form target', 'http://elsewhere/../index.html%00', 400],
 ];
+
+// A page larger than it is compressed, asked for with each Accept-Encoding.
+test('the page is sent compressed where the client takes it, anything else as it is', async () => {
+  const page = `<p>${'page '.repeat(2000)}</p>\n`;
+  fs.writeFileSync(path.join(site.dir, 'long.html'), page);
+  const cases = [
+    ['/long.html', 'gzip, deflate, br', 'br'],
+    ['/long.html', 'gzip, deflate', 'gzip'],
+    ['/long.html', 'br;q=0, gzip;q=0.5', 'gzip'],
+    ['/long.html', '*', 'br'],
+    ['/long.html', 'identity', undefined],
+    ['/long.html', undefined, undefined],
+    ['/big.bin', 'gzip, br', undefined],
+  ];
+  for (const [target, accept, expected] of cases) {
+    const answer = await new Promise((resolve, reject) => {
+      const headers = accept === undefined ? {} : { 'Accept-Encoding': accept };
+      http.get({ host: '127.0.0.1', port, path: target, headers }, (response) => {
+        const chunks = [];
+        response.on('data', (chunk) => chunks.push(chunk));
+        response.on('end', () => resolve({ headers: response.headers, body: Buffer.concat(chunks) }));
+      }).on('error', reject);
+    });
+    const encoding = answer.headers['content-encoding'];
+    assert.equal(encoding, expected, `${target} with ${accept}`);
+    const body = encoding === 'br' ? zlib.brotliDecompressSync(answer.body)
+      : encoding === 'gzip' ? zlib.gunzipSync(answer.body) : answer.body;
+    if (target === '/long.html') {
+      assert.equal(body.toString(), page);
+      if (encoding) assert.ok(answer.body.length < page.length / 10, `${encoding}: ${answer.body.length} bytes`);
+    } else {
+      assert.equal(body.length, 8 << 20);
+    }
+  }
+});
 
 test('each hostile request gets its error status, and the server goes on', async (t) => {
   for (const [name, target, status] of HOSTILE) {

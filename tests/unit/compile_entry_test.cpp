@@ -282,6 +282,39 @@ TEST_F(CompileEntryTest, NestedCompileIsRefused) {
   EXPECT_EQ(compile_source("outer", "word g;\nbegin end\n").status, 0);
 }
 
+// A source given as bytes compiles as the same bytes in NAME.VLD do, with
+// no file there: text-file reading (CRs dropped, the end at 0x1A), blocks of
+// any size, and an error's line and column.
+TEST_F(CompileEntryTest, SourceInMemoryIsReadAsItsFile) {
+  std::string long_source = "begin\r\n";
+  while (long_source.size() < 150000) long_source += "  asm nop ; /* a line of padding */\r\n";
+  const std::string sources[] = {
+      "begin\r\n  asm nop\r\nend\r\n\x1a  x = 1;",
+      "word w;\nbegin\n  w = 70000;\nend\n",
+      long_source + "end\n",
+      long_source + "  y = 2;\nend\n",
+      "",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source.substr(0, 40));
+    CompileResult from_file = compile_source("file", source);
+    std::string file_output = read_bytes(from_file.output_path);
+    fs::remove(directory_ / "FILE.VLD");
+    fs::remove(from_file.output_path);
+    CompileInput input;
+    input.name = (directory_ / "file").string();
+    input.source = source;
+    CompileResult from_memory = compile(input);
+    EXPECT_FALSE(fs::exists(directory_ / "FILE.VLD"));
+    EXPECT_EQ(from_memory.status, from_file.status);
+    EXPECT_EQ(from_memory.console, from_file.console);
+    EXPECT_EQ(read_bytes(from_memory.output_path), file_output);
+    EXPECT_EQ(from_memory.line, from_file.line);
+    EXPECT_EQ(from_memory.column, from_file.column);
+    EXPECT_EQ(from_memory.line_text, from_file.line_text);
+  }
+}
+
 TEST_F(CompileEntryTest, ConsoleSinkTakesTheBytes) {
   CompileResult gathered = compile_source("sink", "begin\n\n\nend\n");
   std::string taken;

@@ -105,6 +105,16 @@ TEST_F(Lexer, ProgressShowsEveryLineEndInPlace) {
   EXPECT_EQ(console_, "\rT.VLD(2)\rT.VLD(3)\rT.VLD(4)\n" + encode_cp866(message_text(Msg::END_OF_FILE)));
 }
 
+// The line number is counted up in its text: every carry, up to a sixth
+// digit, gives the number's own digits.
+TEST_F(Lexer, ProgressCountsThroughEveryCarry) {
+  const int lines = 120000;
+  tokens_of(std::string(lines, '\n') + "x");
+  std::string expected;
+  for (int line = 2; line <= lines + 1; ++line) expected += "\rT.VLD(" + std::to_string(line) + ")";
+  EXPECT_EQ(console_, expected + "\n" + encode_cp866(message_text(Msg::END_OF_FILE)));
+}
+
 TEST_F(Lexer, TokensCrossTheBlockBoundary) {
   // Each token starts a few bytes before the end of the first block read,
   // with CRs in and before it that the reader drops.

@@ -167,7 +167,9 @@ TEST_F(WriterTail, PatchAcrossFileEndAndTailStart) {
 }
 
 TEST_F(WriterTail, LineFeedsInsideATextAreStoredAsCrLf) {
-  emit_line(0, "a\nb");
+  begin_long_line(0);
+  add_to_long_line("a\nb");
+  end_long_line();
   OutputPosition site = seek_output_end();
   EXPECT_EQ(site, 8 + 4 + 2);
   emit_line(0, "c");

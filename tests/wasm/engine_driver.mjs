@@ -3,7 +3,7 @@
 // Reads one JSON request per line on standard input and answers each with
 // one JSON line: the call's result, bytes (Uint8Array) as base64 strings.
 //   {"call": "compile", "args": [source, name]}
-//   {"call": "assemble", "args": [asm]}
+//   {"call": "assemble", "args": [asm, source]}  asm a text or {"base64": bytes}
 //   {"call": "run", "args": [com, options]}   com and the files' bytes as base64
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
@@ -18,7 +18,10 @@ const jsonOf = (value) =>
 
 function call({ call, args }) {
   if (call === "compile") return engine.compile(...args);
-  if (call === "assemble") return engine.assemble(...args);
+  if (call === "assemble") {
+    const [asm, source] = args;
+    return engine.assemble(asm.base64 === undefined ? asm : bytesOf(asm.base64), source);
+  }
   if (call === "run") {
     const [com, options = {}] = args;
     const files = Object.fromEntries(Object.entries(options.files ?? {}).map(([name, b]) => [name, bytesOf(b)]));

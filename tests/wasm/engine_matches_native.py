@@ -69,7 +69,11 @@ class Engine:
         return json.loads(line)
 
     def compile(self, source, name):
-        return self.call("compile", source.decode("cp866"), name)
+        """`source`'s bytes as the page's text: the page compiles its UTF-8."""
+        return self.compile_text(source.decode("utf-8"), name)
+
+    def compile_text(self, text, name):
+        return self.call("compile", text, name)
 
     def run(self, com, tail="", stdin=b"", files=None, limit=0):
         encoded = {name: b64(data) for name, data in (files or {}).items()}
@@ -192,7 +196,12 @@ def as_shown(text):
 
 
 def asm_text(asm_bytes):
-    return asm_bytes.decode("cp866").replace("\r\n", "\n")
+    """The .ASM as the page shows it: UTF-8 when its bytes are, else CP866."""
+    try:
+        text = asm_bytes.decode("utf-8")
+    except UnicodeDecodeError:
+        text = asm_bytes.decode("cp866")
+    return text.replace("\r\n", "\n")
 
 
 def check(failures, case, what, got, expected):
@@ -205,17 +214,30 @@ def shorten(value):
     return text if len(text) < 300 else text[:300] + "..."
 
 
+# hello with a text of two-byte, three-byte and one-byte UTF-8 characters:
+# the page's text gives the bytes a UTF-8 file gives the command line.
+NON_ASCII = "Привет, é 日!".encode()
+
+
+def program_cases(source_dir):
+    examples = source_dir / "examples"
+    cases = [(name, (examples / f"{name}.vld").read_bytes(), (examples / f"{name}.out").read_bytes())
+             for name in ("hello", "structures")]
+    hello, hello_out = cases[0][1], cases[0][2]
+    cases.append(("utf8", hello.replace(b"Hello, world!", NON_ASCII), hello_out.replace(b"Hello, world!", NON_ASCII)))
+    return cases
+
+
 def check_programs(engine, native, source_dir, failures):
-    for name in ("hello", "structures"):
-        source = (source_dir / "examples" / f"{name}.vld").read_bytes()
-        expected_output = (source_dir / "examples" / f"{name}.out").read_bytes()
+    for name, source, expected_output in program_cases(source_dir):
         upper = name.upper()
         native_asm, native_com = native.compile(source, upper)
         compiled = engine.compile(source, f"{upper}.VLD")
         check(failures, name, "compile status", compiled["status"], 0)
         check(failures, name, ".ASM", compiled["asm"], asm_text(native_asm))
-        assembled = engine.call("assemble", compiled["asm"])
+        assembled = engine.call("assemble", {"base64": compiled["asmBytes"]})
         check(failures, name, "assembled", (assembled["ok"], assembled["error"]), (True, ""))
+        check(failures, name, ".ASM bytes", base64.b64decode(compiled["asmBytes"]), native_asm)
         check(failures, name, ".COM", base64.b64decode(assembled["com"]), native_com)
         ran = engine.run(native_com)
         check(failures, name, "output", ran["outputBytes"], expected_output)
@@ -229,6 +251,17 @@ ERROR_SOURCES = [
     ("the end of the data behind the last line", b"begin\n  byte b = 1;\n", 3),
     ("an error past line 65535", b"begin\n" + b"\n" * 69998 + b"  x = 1;\nend\n", 70000),
 ]
+
+
+def check_unkept_character(engine, failures):
+    """Half of a surrogate pair has no UTF-8: the source is not compiled, and
+    the character is named, not replaced."""
+    case = "a lone surrogate"
+    compiled = engine.compile_text("begin\n  char @s = \"a\ud800\";\nend\n", "PROG.VLD")
+    check(failures, case, "status and .ASM", (compiled["status"], compiled["asm"]), (2, ""))
+    check(failures, case, "line", compiled["line"], 2)
+    check(failures, case, "message", compiled["message"]["text"],
+          "PROG.VLD(2): the character in column 15 cannot be written as UTF-8")
 
 
 def check_errors(engine, native, failures):
@@ -464,6 +497,7 @@ def main():
         else:
             check_programs(engine, native, args.source, failures)
             check_errors(engine, native, failures)
+            check_unkept_character(engine, failures)
             check_refusal(engine, native, failures)
             check_runs(engine, native, args.source, failures)
             check_sandbox(engine, native, args.nasm, failures)
