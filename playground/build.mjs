@@ -3,15 +3,31 @@
 // DIR of --engine holds veldrin_engine.js and veldrin_engine.wasm (the
 // engine's emscripten build). The output: index.html, main.js and main.css
 // (the page, minified), engine_worker.js (the worker, with the engine's
-// JavaScript), veldrin_engine.wasm. The examples of examples/*.vld are built
+// JavaScript), veldrin_engine.wasm, and input.html (docs/input.md as a page,
+// which the page links to). The examples of examples/*.vld are built
 // into the page as the module 'veldrin:examples': [{ name, source }] by name.
 import { build } from 'esbuild';
+import { marked } from 'marked';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const examplesDir = path.join(here, '..', 'examples');
+const docsDir = path.join(here, '..', 'docs');
+
+// A Markdown document of docs/ as a page of the site. Its links to other
+// documents point to the repository's files, which the site does not hold.
+function writeDocPage(name, title, out) {
+  const body = marked.parse(fs.readFileSync(path.join(docsDir, `${name}.md`), 'utf8'));
+  const page = `<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n` +
+    `<meta name="viewport" content="width=device-width, initial-scale=1">\n<title>${title}</title>\n` +
+    '<link rel="icon" href="data:,">\n<style>body { font-family: system-ui, sans-serif; max-width: 50rem; ' +
+    'margin: 1rem auto; padding: 0 1rem; line-height: 1.5; } pre { background: #f6f7f9; padding: 0.5rem; ' +
+    'overflow: auto; }</style>\n</head>\n<body>\n<p><a href="./">Back to the playground</a></p>\n' +
+    `${body}</body>\n</html>\n`;
+  fs.writeFileSync(path.join(out, `${name}.html`), page);
+}
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -59,6 +75,7 @@ async function main() {
   });
   fs.copyFileSync(path.join(here, 'src/index.html'), path.join(out, 'index.html'));
   fs.copyFileSync(path.join(engineDir, 'veldrin_engine.wasm'), path.join(out, 'veldrin_engine.wasm'));
+  writeDocPage('input', 'Input: standard input, the command tail and files', out);
 }
 
 main().catch((error) => {

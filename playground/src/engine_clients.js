@@ -6,7 +6,8 @@
 // for: a result that a newer request has overtaken is dropped. Each result
 // passed on carries the source it is of.
 //
-// Runner: run(source, limit) resolves with the worker's answer; stop()
+// Runner: run(source, limit, input) resolves with the worker's answer
+// (input: { stdin, tail }, the run's standard input and command tail as text); stop()
 // terminates the worker (its run resolves as { stopped: true }) and starts a
 // fresh one, so a runaway program never blocks the page.
 //
@@ -96,7 +97,7 @@ export class Runner {
     this.worker = startWorker(this.engine);
   }
 
-  async run(source, limit) {
+  async run(source, limit, { stdin = '', tail = '' } = {}) {
     const worker = await this.worker;
     return new Promise((resolve) => {
       this.answer = resolve;
@@ -108,7 +109,7 @@ export class Runner {
         }
         resolve(data);
       };
-      worker.postMessage({ type: 'run', id: 0, source, limit });
+      worker.postMessage({ type: 'run', id: 0, source, limit, stdin, tail });
     });
   }
 

@@ -4,7 +4,8 @@
 //
 // Messages in:  { type: 'init', wasmBytes }
 //               { type: 'compile', id, source }
-//               { type: 'run', id, source, limit }
+//               { type: 'run', id, source, limit, stdin, tail }  (stdin as
+//                 text: the program reads its UTF-8 bytes)
 // Messages out: { type: 'ready' } | { type: 'failed', error }  (after init)
 //               { type: 'compiled', id, result, ms }
 //               { type: 'ran', id, compiled, assembled, result, ms }
@@ -32,14 +33,14 @@ function shownResult(result) {
   };
 }
 
-function runProgram({ id, source, limit }) {
+function runProgram({ id, source, limit, stdin = '', tail = '' }) {
   const started = performance.now();
   const compiled = engine.compile(source, SOURCE_NAME);
   let assembled = null;
   let result = null;
   if (compiled.status === 0) {
     assembled = engine.assemble(compiled.asmBytes, source);
-    if (assembled.ok) result = engine.run(assembled.com, { limit });
+    if (assembled.ok) result = engine.run(assembled.com, { limit, tail, stdin: new TextEncoder().encode(stdin) });
   }
   const ms = performance.now() - started;
   // The image is the worker's own: it need not travel back.

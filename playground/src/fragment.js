@@ -1,7 +1,10 @@
 // The source in the URL fragment, so that a link carries a program: the
 // UTF-8 of the text, compressed with raw deflate, in base64url without
-// padding ("#" followed by that). decodeFragment gives null for a fragment
-// that is empty or does not decode.
+// padding ("#" followed by that). When the run's standard input or command
+// tail is not empty, both follow, each packed the same way, after a "."
+// (no base64url digit): "#SOURCE.INPUT.TAIL". decodeFragment gives
+// { source, stdin, tail }, or null for a fragment that is empty or does not
+// decode.
 
 async function pipeThrough(bytes, transform) {
   const stream = new Blob([bytes]).stream().pipeThrough(transform);
@@ -19,17 +22,26 @@ function fromBase64url(text) {
   return Uint8Array.from(binary, (c) => c.charCodeAt(0));
 }
 
-export async function encodeFragment(source) {
-  const packed = await pipeThrough(new TextEncoder().encode(source), new CompressionStream('deflate-raw'));
-  return '#' + toBase64url(packed);
+async function pack(text) {
+  return toBase64url(await pipeThrough(new TextEncoder().encode(text), new CompressionStream('deflate-raw')));
+}
+
+async function unpack(text) {
+  const bytes = await pipeThrough(fromBase64url(text), new DecompressionStream('deflate-raw'));
+  return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+}
+
+export async function encodeFragment(source, { stdin = '', tail = '' } = {}) {
+  const parts = [source, ...(stdin !== '' || tail !== '' ? [stdin, tail] : [])];
+  return '#' + (await Promise.all(parts.map(pack))).join('.');
 }
 
 export async function decodeFragment(hash) {
-  const text = hash.replace(/^#/, '');
-  if (text === '') return null;
+  const parts = hash.replace(/^#/, '').split('.');
+  if (parts[0] === '' || (parts.length !== 1 && parts.length !== 3)) return null;
   try {
-    const bytes = await pipeThrough(fromBase64url(text), new DecompressionStream('deflate-raw'));
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    const [source, stdin = '', tail = ''] = await Promise.all(parts.map(unpack));
+    return { source, stdin, tail };
   } catch {
     return null;
   }

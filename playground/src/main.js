@@ -68,11 +68,14 @@ function showCompiled(data) {
   else setCompileStatus(result.line ? `Error on line ${result.line}` : 'Not compiled', true);
 }
 
+// The run's standard input and command tail, as typed.
+const runInput = () => ({ stdin: element('stdin').value, tail: element('tail').value });
+
 async function writeFragment(source) {
   const write = ++fragmentWrites;
   // A text UTF-8 cannot carry is reported by the compilation and not linked.
   if (!source.isWellFormed()) return;
-  const fragment = await encodeFragment(source);
+  const fragment = await encodeFragment(source, runInput());
   if (write === fragmentWrites) history.replaceState(null, '', fragment);
 }
 
@@ -202,7 +205,7 @@ async function run() {
   setRunState('Running…');
   showOutputPane();
   const source = sourceView.state.doc.toString();
-  const answer = await runner.run(source, limit).catch((error) => ({ error: error.message }));
+  const answer = await runner.run(source, limit, runInput()).catch((error) => ({ error: error.message }));
   running = false;
   const fromStopButton = document.activeElement === element('stop');
   element('run').disabled = false;
@@ -230,10 +233,17 @@ function fillExamples() {
   });
 }
 
+function showRunInput({ stdin, tail }) {
+  element('stdin').value = stdin;
+  element('tail').value = tail;
+}
+
 async function restoreFromFragment() {
-  const source = await decodeFragment(location.hash);
-  if (source !== null && source !== sourceView.state.doc.toString()) {
-    replaceSource(source);
+  const shared = await decodeFragment(location.hash);
+  if (shared === null) return;
+  showRunInput(shared);
+  if (shared.source !== sourceView.state.doc.toString()) {
+    replaceSource(shared.source);
     element('examples').value = '';
   }
 }
@@ -258,7 +268,7 @@ async function startEngines() {
 
 async function start() {
   const shared = await decodeFragment(location.hash);
-  const initial = shared ?? examples.find((e) => e.name === DEFAULT_EXAMPLE)?.source ?? '';
+  const initial = shared?.source ?? examples.find((e) => e.name === DEFAULT_EXAMPLE)?.source ?? '';
   // A visit without a link starts on the default example; the source typed
   // last time is offered back.
   const last = stored(LAST_SOURCE_KEY);
@@ -266,6 +276,14 @@ async function start() {
   asmView = createAsmView(element('asm'), 'PROG.ASM, read-only');
   window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0 };
   fillExamples();
+  if (shared !== null) showRunInput(shared);
+  // The input fields are part of the link too.
+  for (const id of ['stdin', 'tail']) {
+    element(id).addEventListener('input', () => {
+      clearTimeout(fragmentTimer);
+      fragmentTimer = setTimeout(() => writeFragment(sourceView.state.doc.toString()), FRAGMENT_DELAY_MS);
+    });
+  }
   if (shared === null) element('examples').value = DEFAULT_EXAMPLE;
   if (last !== null && last !== initial && last.trim() !== '' && !examples.some((e) => e.source === last)) offerBack(last);
   element('restore').addEventListener('click', restoreKept);

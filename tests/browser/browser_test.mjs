@@ -48,12 +48,20 @@ const expectedOutput = (name) => fs.readFileSync(path.join(examplesDir, name), '
 async function waitForLinkTo(page, source) {
   for (let tries = 0; tries < 100; ++tries) {
     const url = new URL(page.page.url());
-    const packed = Buffer.from(url.hash.slice(1), 'base64url');
+    const packed = Buffer.from(url.hash.slice(1).split('.')[0], 'base64url');
     if (packed.length > 0 && zlib.inflateRawSync(packed).toString('utf8') === source) return url.href;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   throw new Error(`the fragment never held the source: ${page.page.url()}`);
 }
+
+// Prints its command tail in brackets, then copies its standard input.
+const ECHO_INPUT = 'char in_char;\nvoid put_char(char c)\n  asm mov     DL,SS:[BP+4]\n  asm mov     AH,2\n  asm int     21H\nend\n' +
+  'byte tail_length()\n  asm mov     AL,CS:[80H]\nend\n' +
+  'char tail_char(byte i)\n  asm mov     BL,SS:[BP+4]\n  asm mov     BH,0\n  asm mov     AL,CS:[BX+81H]\nend\n' +
+  'word read_char()\n  asm mov     AH,3FH\n  asm mov     BX,0\n  asm mov     CX,1\n  asm mov     DX,0\n  asm int     21H\nend\n' +
+  "begin\n  byte i = 0;\n  put_char('[');\n  while i < tail_length() do\n    put_char(tail_char(i));\n    inc i;\n  end\n" +
+  "  put_char(']'); put_char(#10);\n  while read_char() = 1 do\n    put_char(in_char);\n  end\nend\n";
 
 const RUNAWAY = 'begin\n  word n = 0;\n  while TRUE do\n    inc n;\n  end\nend\n';
 // Writes "x" for ever, through DOS function 2.
@@ -249,11 +257,11 @@ const checks = [
     await page.page.keyboard.press('Escape');
     await page.page.keyboard.press('Tab');
     const order = [await focusedId(page)];
-    for (let i = 0; i < 2; ++i) {
+    for (let i = 0; i < 5; ++i) {
       await page.page.keyboard.press('Tab');
       order.push(await focusedId(page));
     }
-    assert.deepEqual(order, ['asm', 'console', 'output']);
+    assert.deepEqual(order, ['asm', 'console', 'tail', 'stdin', 'input-doc', 'output']);
     // A focused pane scrolls from the keyboard.
     await page.replaceSource(`begin\n${Array.from({ length: 40 }, (_, i) => `  word w${i} = ${i};\n`).join('')}end\n`);
     await page.page.focus('#asm .cm-scroller');
@@ -277,6 +285,28 @@ const checks = [
     });
     assert.ok(output.top >= 0 && output.top < 640, `output at ${output.top}`);
     await screenshot(page, 'narrow-after-run');
+  }],
+
+  ['standard input and the command tail reach the program and are kept through a shared link', async (playground) => {
+    const page = await playground.open();
+    await page.replaceSource(ECHO_INPUT);
+    await page.page.fill('#tail', 'alpha  beta');
+    await page.page.fill('#stdin', 'line one\nстрока\n');
+    const expected = '[ alpha beta]\nline one\n' + new TextDecoder('ibm866').decode(Buffer.from('строка\n'));
+    assert.equal((await page.run()).output, expected);
+    await screenshot(page, 'input');
+    const link = await waitForLinkTo(page, ECHO_INPUT);
+    await page.page.waitForFunction(() => location.hash.split('.').length === 3);
+    const opened = await playground.open(page.page.url());
+    assert.deepEqual([await opened.page.inputValue('#tail'), await opened.page.inputValue('#stdin')],
+      ['alpha  beta', 'line one\nстрока\n']);
+    assert.equal((await opened.run()).output, expected);
+    assert.ok(link.startsWith(playground.url));
+
+    // The page links to how a program reads input, a page of the site.
+    const [doc] = await Promise.all([opened.page.context().waitForEvent('page'), opened.page.click('#input-doc')]);
+    await doc.waitForLoadState();
+    assert.match(await doc.textContent('h1'), /^Input: standard input, the command tail and files/);
   }],
 
   ['a shared link opened in a new page restores the source', async (playground) => {

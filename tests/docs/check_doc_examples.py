@@ -5,7 +5,9 @@ Blocks, by info string:
   veldrin prelude         put in front of every "veldrin run" example
   veldrin run [status=N]  a program; the next block, "output", is exactly what
                           it prints (decoded as CP866), and its exit status is
-                          N (default 0)
+                          N (default 0); a "stdin" block and a "tail" block
+                          may stand between: its standard input (as UTF-8)
+                          and the words of its command tail
   veldrin fails           a complete source; the next block, "message", is the
                           message the compiler stops with (exit status 2)
 Any other block whose info string begins with "veldrin" is an error, so that
@@ -25,9 +27,17 @@ from markdown_blocks import fenced_blocks  # noqa: E402
 from toolchain import compile_source, console_text, run_source  # noqa: E402
 
 
-def following(blocks, i, kind):
-    if i + 1 < len(blocks) and blocks[i + 1].info[:1] == [kind]:
-        return blocks[i + 1]
+def following(blocks, i, kind, between=()):
+    """The block of `kind` after block i, past any of the kinds `between`
+    (each at most once, in that order), and those found, by kind."""
+    found = {}
+    j = i + 1
+    for extra in between:
+        if j < len(blocks) and blocks[j].info[:1] == [extra]:
+            found[extra] = blocks[j].text
+            j += 1
+    if j < len(blocks) and blocks[j].info[:1] == [kind]:
+        return blocks[j], found
     raise ValueError(f"line {blocks[i].line}: a '{kind}' block must follow")
 
 
@@ -39,21 +49,22 @@ def collect_cases(blocks):
             continue
         kind = block.info[1] if len(block.info) > 1 else ""
         if kind == "run":
-            expected = following(blocks, i, "output")
+            expected, given = following(blocks, i, "output", ("stdin", "tail"))
             status = int(block.option("status", "0"))
-            cases.append(("run", block.line, prelude + "\n" + block.text, expected.text, status))
+            cases.append(("run", block.line, prelude + "\n" + block.text, expected.text, status,
+                          given.get("stdin", "").encode(), given.get("tail", "").split()))
         elif kind == "fails":
-            expected = following(blocks, i, "message")
-            cases.append(("fails", block.line, block.text, expected.text, 2))
+            expected, _ = following(blocks, i, "message")
+            cases.append(("fails", block.line, block.text, expected.text, 2, b"", []))
         else:
             raise ValueError(f"line {block.line}: unknown example kind {block.info}")
     return cases
 
 
 def check(case, veldrin, run_tool):
-    kind, line, source, expected, status = case
+    kind, line, source, expected, status, stdin, args = case
     if kind == "run":
-        result = run_source(run_tool, source)
+        result = run_source(run_tool, source, stdin=stdin, args=args)
         shown = console_text(result.stdout)
         if shown == expected and result.status == status:
             return None

@@ -102,13 +102,20 @@ test('the fragment carries any text there and back, in the form a link is made o
   for (const source of ['', 'begin\nend\n', '// Шарик ёжик\r\n  x = "€";\n', 'word a;\n'.repeat(3000)]) {
     const fragment = await encodeFragment(source);
     assert.match(fragment, /^#[A-Za-z0-9_-]*$/);
-    assert.equal(await decodeFragment(fragment), source);
+    assert.deepEqual(await decodeFragment(fragment), { source, stdin: '', tail: '' });
     assert.equal(zlib.inflateRawSync(Buffer.from(fragment.slice(1), 'base64url')).toString('utf8'), source);
   }
-  const made = '#' + zlib.deflateRawSync(Buffer.from('begin\nend\n')).toString('base64url');
-  assert.equal(await decodeFragment(made), 'begin\nend\n');
+  const packed = (text) => zlib.deflateRawSync(Buffer.from(text)).toString('base64url');
+  const made = '#' + packed('begin\nend\n');
+  assert.deepEqual(await decodeFragment(made), { source: 'begin\nend\n', stdin: '', tail: '' });
+  // The run's input and command tail follow the source when either is set.
+  for (const [stdin, tail] of [['line one\nдва\n', ''], ['', '/x a.txt'], ['y', 'z']]) {
+    const fragment = await encodeFragment('begin\nend\n', { stdin, tail });
+    assert.equal(fragment, `#${packed('begin\nend\n')}.${packed(stdin)}.${packed(tail)}`);
+    assert.deepEqual(await decodeFragment(fragment), { source: 'begin\nend\n', stdin, tail });
+  }
   const notUtf8 = '#' + zlib.deflateRawSync(Buffer.from([0x41, 0xc3, 0x28])).toString('base64url');
-  for (const unreadable of ['', '#', '#not-deflate', notUtf8]) {
+  for (const unreadable of ['', '#', '#not-deflate', notUtf8, `${made}.${packed('x')}`, `${made}.${notUtf8.slice(1)}.${packed('x')}`]) {
     assert.equal(await decodeFragment(unreadable), null, unreadable);
   }
 });

@@ -159,19 +159,20 @@ def run_shell(veldrin, script, timeout=60):
         return run(["sh", "-c", script], cwd=work, env=env, timeout=timeout)
 
 
-def run_program(run_tool, source_path, args=(), options=(), cwd=None, timeout=120):
+def run_program(run_tool, source_path, args=(), options=(), cwd=None, timeout=120, stdin=b""):
     """The compile-and-run tool on a source file, with the emulator's
-    `options` and the program's `args`: standard output is the program's,
-    standard error the steps' messages."""
+    `options`, the program's `args` and its standard input: standard output
+    is the program's, standard error the steps' messages."""
     return run([os.path.abspath(run_tool), *options, os.path.abspath(source_path), *args], cwd=cwd,
-               timeout=timeout)
+               input=stdin, timeout=timeout)
 
 
-def run_source(run_tool, source, timeout=120):
+def run_source(run_tool, source, timeout=120, stdin=b"", args=()):
+    """Runs `source` as PROG.VLD in a fresh folder, which is the program's."""
     with tempfile.TemporaryDirectory(prefix="veldrin-test-") as work:
         path = os.path.join(work, "PROG.VLD")
         write_source(path, source)
-        return run_program(run_tool, path, timeout=timeout)
+        return run_program(run_tool, path, args=args, cwd=work, timeout=timeout, stdin=stdin)
 
 
 @dataclass
