@@ -115,6 +115,23 @@ test('steps over a call, into it and out of it', async (t) => {
   assert.deepEqual([frame.name, frame.line], ['main program', 53], 'next steps over put_word and its recursion');
 });
 
+test('a breakpoint inside a call stops a next over it, and stepOut leaves the recursion level by level', async (t) => {
+  const client = await session(t);
+  const file = scratchCopy(path.join(tree, 'examples', 'recursion.vld'));
+  await launchTo(client, file, [71]);
+  await client.setBreakpointsRequest({ source: { path: file }, breakpoints: [{ line: 71 }, { line: 46 }] });
+  let stopped = client.waitForEvent('stopped');
+  await client.nextRequest({ threadId: 1 });
+  assert.equal((await stopped).body.reason, 'breakpoint');
+  let trace = (await client.stackTraceRequest({ threadId: 1 })).body;
+  assert.deepEqual([trace.stackFrames[0].name, trace.stackFrames[0].line, trace.totalFrames], ['factorial', 46, 9]);
+  stopped = client.waitForEvent('stopped');
+  await client.stepOutRequest({ threadId: 1 });
+  assert.equal((await stopped).body.reason, 'step');
+  trace = (await client.stackTraceRequest({ threadId: 1 })).body;
+  assert.deepEqual([trace.stackFrames[0].name, trace.stackFrames[0].line, trace.totalFrames], ['factorial', 48, 8]);
+});
+
 test('a breakpoint on a comment line moves to the next statement', async (t) => {
   const client = await session(t);
   const file = program('inspect.vld');

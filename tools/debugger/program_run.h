@@ -11,7 +11,9 @@
 //   next      the same, but not in a frame deeper than the start
 //   step out  until the current function has returned (SP above its
 //             return address); in the main program, as continue
-// A breakpoint, a pause or the program's end stop any of them. A fault (a
+// A breakpoint, a pause or the program's end stop any of them. Breakpoints
+// are the core's; a call that a step does not enter runs at full speed to a
+// breakpoint at its return. A fault (a
 // divide error, a jump into memory that holds no code, a wrapped stack)
 // stops the run as an exception where it happened; the next command then
 // ends the run.
@@ -97,6 +99,8 @@ class ProgramRun {
   void refresh_breakpoints();
   bool at_breakpoint(const cpu8086::Registers& registers) const;
   std::optional<StopEvent> advance(uint64_t budget);
+  std::optional<StopEvent> run_to_return(uint16_t address, uint16_t sp);
+  uint32_t code_address(uint32_t offset) const;
   StopEvent fault_or_end(const cpu8086::StopInfo& stop);
 
   DosMachine& machine_;
@@ -116,6 +120,7 @@ class ProgramRun {
   uint16_t code_segment_ = 0;
   std::set<uint32_t> breakpoints_;
   std::atomic<uint64_t> breakpoint_generation_{0};
+  std::atomic<bool> pause_requested_{false};  // a stop asked for is a pause, not a refresh
 
   // The run thread's own copy of the breakpoints.
   std::set<uint32_t> local_breakpoints_;

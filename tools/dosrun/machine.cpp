@@ -59,6 +59,7 @@ class Machine {
     lay_out_memory(cpu_, image, tail);
     for (unsigned vector = 0; vector < 256; ++vector) cpu_.intercept(static_cast<uint8_t>(vector));
     cpu_.stop_on_stack_wrap();
+    if (settings_.profile) cpu_.set_profiling();
     return true;
   }
 
@@ -83,6 +84,10 @@ class Machine {
     handles_.flush_output();
     result_.instructions = cpu_.instructions();
     result_.disk_full = handles_.disk_full();
+    if (settings_.profile) {
+      result_.profile.clear();
+      for (const cpu8086::ProfileCount& count : cpu_.profile()) result_.profile[count.address] += count.count;
+    }
     return result_;
   }
 
@@ -104,18 +109,7 @@ class Machine {
       if (done >= settings_.instruction_limit) return finish_at_instruction_limit();
       budget = settings_.instruction_limit - done;
     }
-    if (settings_.profile) return profile_next_instruction();
     cpu8086::StopInfo stop = cpu_.run(budget);
-    if (stop.reason == cpu8086::Stop::REQUESTED) return finish_at_time_limit();
-    serve(stop);
-  }
-
-  // One instruction, counted at its address.
-  void profile_next_instruction() {
-    cpu8086::Registers before = cpu_.registers();
-    uint64_t done = cpu_.instructions();
-    cpu8086::StopInfo stop = cpu_.run(1);
-    if (cpu_.instructions() > done) result_.profile[cpu8086::linear(before.cs, before.ip)] += cpu_.instructions() - done;
     if (stop.reason == cpu8086::Stop::REQUESTED) return finish_at_time_limit();
     serve(stop);
   }
