@@ -6,7 +6,7 @@
 // every run must keep its budget exactly (a run that ends with Stop::BUDGET
 // executed all of it, no other run more), a stack-wrap stop comes only
 // with too little stack for the push, a breakpoint stop only at one of the
-// two breakpoints the mode byte may ask for, and the execution profile, when
+// two breakpoints the mode byte may ask for (with two watches), and the execution profile, when
 // the mode byte turns it on, adds up to the instructions run.
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     breakpoints[0] = (entry + data[0] % 16) & cpu8086::ADDRESS_MASK;
     breakpoints[1] = (entry + data[1] % 16) & cpu8086::ADDRESS_MASK;
     for (uint32_t at : breakpoints) cpu.set_breakpoint(at);
+    cpu.set_watch(cpu8086::linear(start.ss, static_cast<uint16_t>(start.sp - 8)), 8);  // the stack's top
+    cpu.set_watch((entry + data[2] % 32) & cpu8086::ADDRESS_MASK, 2);                  // the code
   }
 
   for (int run = 0; run < RUNS; ++run) {
@@ -87,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint32_t at = cpu8086::linear(stop.at_cs, stop.at_ip);
       if (!(mode & 128) || (at != breakpoints[0] && at != breakpoints[1])) report("a stop at no breakpoint");
     }
+    if (stop.reason == cpu8086::Stop::WATCH && !(mode & 128)) report("a watch stop with no watch");
     if (stop.reason == cpu8086::Stop::STACK_WRAP) {
       if (cpu.registers().sp >= 6) report("a stack-wrap stop with room on the stack");
       break;

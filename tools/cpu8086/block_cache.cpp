@@ -137,6 +137,12 @@ void BlockCache::rebuild_page(uint32_t page) {
     }
   }
   list.resize(kept);
+  mark_watches((page << PAGE_BITS) >> 3, (1u << PAGE_BITS) / 8);
+}
+
+void BlockCache::mark_watches(uint32_t first_byte, uint32_t bytes) {
+  if (watches_ == 0) return;
+  for (uint32_t i = first_byte; i < first_byte + bytes; ++i) code_bits_[i] |= watch_bits_[i];
 }
 
 void BlockCache::drop_all() {
@@ -146,6 +152,7 @@ void BlockCache::drop_all() {
   }
   for (auto& list : page_blocks_) list.clear();
   std::memset(code_bits_.get(), 0, MEMORY_SIZE / 8);
+  mark_watches(0, MEMORY_SIZE / 8);
   blocks_.clear();
   arena_used_ = 0;
 }
@@ -180,6 +187,36 @@ void BlockCache::clear_breakpoints() {
     for (uint32_t bit = 0; break_bits_[byte] != 0 && bit < 8; ++bit)
       if (break_bits_[byte] & (1u << bit)) set_breakpoint(byte * 8 + bit, false);
   }
+}
+
+// ---- watches ----
+
+void BlockCache::set_watch(uint32_t address, uint32_t size, bool on) {
+  if (!watch_bits_) {
+    if (!on) return;
+    watch_bits_.reset(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8, 1)));
+    if (!watch_bits_) throw std::bad_alloc();
+  }
+  for (uint32_t i = 0; i < size && i < MEMORY_SIZE; ++i) {
+    uint32_t a = (address + i) & ADDRESS_MASK;
+    uint8_t bit = static_cast<uint8_t>(1u << (a & 7));
+    if (bool(watch_bits_[a >> 3] & bit) == on) continue;
+    watch_bits_[a >> 3] ^= bit;
+    if (on) {
+      ++watches_;
+      code_bits_[a >> 3] |= bit;
+    } else {
+      --watches_;
+      rebuild_page(a >> PAGE_BITS);  // the bit stays where code was decoded from the byte
+    }
+  }
+}
+
+void BlockCache::clear_watches() {
+  if (watches_ == 0) return;
+  std::memset(watch_bits_.get(), 0, MEMORY_SIZE / 8);
+  watches_ = 0;
+  for (uint32_t page = 0; page < PAGES; ++page) rebuild_page(page);
 }
 
 // ---- profile ----
@@ -231,6 +268,11 @@ std::vector<ProfileCount> BlockCache::profile() {
 void code_written(State& s, uint32_t address) {
   s.cache.drop_blocks_at(address);
   if (s.leave == STAY) s.leave = LEAVE_NEXT;  // the rest of the running block may be stale
+  // The run stops after the instruction; Cpu::run says where.
+  if (s.cache.watched(address)) [[unlikely]] {
+    s.stopped = true;
+    s.stop = StopInfo{Stop::WATCH, 0, 0, 0};
+  }
 }
 
 }  // namespace cpu8086

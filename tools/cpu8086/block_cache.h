@@ -11,6 +11,9 @@
 //  - breakpoints: a block ends before an instruction at a breakpoint, and a
 //    block that begins at one starts with a pseudo-op that stops the run
 //    (break_before in state.h);
+//  - watches: a watched byte is marked in the bitmap of code bytes too, so
+//    that a store into it takes the path of a store into code, which then
+//    stops the run (code_written in block_cache.cpp);
 //  - the profile: while on, every block starts with a pseudo-op that counts
 //    its entries (count_entry), a conditional jump ends its block, so that a
 //    block runs whole unless it is left early, and what did not run of a
@@ -99,6 +102,13 @@ class BlockCache {
     return breakpoints_ != 0 && (break_bits_[address >> 3] & (1u << (address & 7)));
   }
 
+  // ---- watches ----
+  void set_watch(uint32_t address, uint32_t size, bool on);
+  void clear_watches();
+  bool watched(uint32_t address) const {
+    return watches_ != 0 && (watch_bits_[address >> 3] & (1u << (address & 7)));
+  }
+
   // ---- profile ----
   bool profiling() const { return profiling_; }
   // Turning the profile on or off drops every block; on, it starts at zero.
@@ -124,6 +134,7 @@ class BlockCache {
   void rebuild_page(uint32_t page);
   void retire(Block& b);  // b is dropped: no longer found, its entries counted
   void add_entries(Block& b);
+  void mark_watches(uint32_t first_byte, uint32_t bytes);  // of the bitmap, from watch_bits_
 
   struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -141,6 +152,9 @@ class BlockCache {
 
   std::unique_ptr<uint8_t[], FreeDeleter> break_bits_;  // per linear address, once one is set
   uint32_t breakpoints_ = 0;
+
+  std::unique_ptr<uint8_t[], FreeDeleter> watch_bits_;  // per linear address, once one is set
+  uint32_t watches_ = 0;
 
   bool profiling_ = false;
   std::unique_ptr<uint64_t[], FreeDeleter> entries_;  // per arena op: entries of the block it heads

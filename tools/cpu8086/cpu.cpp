@@ -42,6 +42,7 @@ static void reset_state(cpu8086::State& s) {
   std::fill(std::begin(s.intercepted), std::end(s.intercepted), false);
   s.stop_on_stack_wrap = false;
   s.cache.clear_breakpoints();
+  s.cache.clear_watches();
   s.cache.set_profiling(false);
   s.cache.drop_all();
   std::fill(std::begin(s.partial), std::end(s.partial), Op{});
@@ -196,7 +197,10 @@ StopInfo Cpu::run(uint64_t budget) {
     s.count += done;
     executed += done;
     budget -= done;
-    if (s.stopped) return s.stop;
+    if (s.stopped) {
+      if (s.stop.reason == Stop::WATCH) s.stop.at_cs = s.sr[CS], s.stop.at_ip = s.ip;
+      return s.stop;
+    }
   }
   if (executed != 0 && s.cache.breakpoint_at(linear(s.sr[CS], s.ip)))
     return StopInfo{Stop::BREAKPOINT, 0, s.sr[CS], s.ip};
@@ -206,6 +210,10 @@ StopInfo Cpu::run(uint64_t budget) {
 void Cpu::set_breakpoint(uint32_t linear, bool on) { state_->cache.set_breakpoint(linear, on); }
 
 void Cpu::clear_breakpoints() { state_->cache.clear_breakpoints(); }
+
+void Cpu::set_watch(uint32_t linear, uint32_t size, bool on) { state_->cache.set_watch(linear, size, on); }
+
+void Cpu::clear_watches() { state_->cache.clear_watches(); }
 
 void Cpu::set_profiling(bool on) { state_->cache.set_profiling(on); }
 

@@ -5,8 +5,8 @@
 // loads memory and registers, then calls run() or step(). Execution stops and
 // returns to the host when the budget is spent, at HLT, at port I/O without
 // port hooks, at an interrupt the host asked to intercept, at a push that
-// would wrap SP when the host asked for that stop, at a breakpoint, or when
-// another thread calls request_stop(). After a stop the host may read and
+// would wrap SP when the host asked for that stop, at a breakpoint, after a
+// store into a watched byte, or when another thread calls request_stop(). After a stop the host may read and
 // change the state (serve the interrupt, say) and call run() again.
 //
 // Contract for the host:
@@ -80,6 +80,8 @@ enum class Stop {
               // with stop_on_stack_wrap() on: nothing pushed, ip is at the instruction
   BREAKPOINT, // the next instruction begins at a breakpoint: ip is at it, nothing of
               // it executed (see set_breakpoint)
+  WATCH,      // an instruction stored into a watched byte: it has executed, ip and
+              // at_cs:at_ip are at the instruction after it (see set_watch)
 };
 
 struct StopInfo {
@@ -113,7 +115,7 @@ class Cpu {
 
   // The state of a new Cpu: registers as Registers{}, memory zero, no
   // decoded code, no count, nothing intercepted, no port hooks, no stop
-  // asked for, no breakpoint, the profile off. Cheaper than a new Cpu
+  // asked for, no breakpoint or watch, the profile off. Cheaper than a new Cpu
   // (which allocates some 5 MB).
   void reset();
 
@@ -169,6 +171,16 @@ class Cpu {
   // that begins at a breakpoint costs one op more per entry.
   void set_breakpoint(uint32_t linear, bool on = true);
   void clear_breakpoints();
+
+  // Data watches, by linear address: a run stops with Stop::WATCH after an
+  // instruction that stores into any of the `size` bytes from `linear`
+  // (whether or not the value changes: the host compares if it cares), the
+  // instruction executed whole (a repeated string instruction too), ip past
+  // it. Stores by the host (store()) do not stop anything. Costs nothing
+  // while none is set: a watched byte takes the store path of a byte that
+  // code was decoded from.
+  void set_watch(uint32_t linear, uint32_t size, bool on = true);
+  void clear_watches();
 
   // The execution profile. While it is on, the core counts how many times
   // the instruction at each linear address runs, exactly, by block: one
