@@ -49,6 +49,10 @@ std::vector<Command> commands() {
       {"veldrin-debug", VELDRIN_DEBUG_PATH, "usage: veldrin-debug\n",
        {{{"prog.vld"}, "veldrin-debug: unexpected argument prog.vld" + try_help("veldrin-debug")},
         {{"--port", "9"}, "veldrin-debug: unknown option --port" + try_help("veldrin-debug")}}},
+      {"cpu8086-check", CPU8086_CHECK_PATH, "usage: cpu8086-check [",
+       {{{}, "cpu8086-check: no capture file named" + try_help("cpu8086-check")},
+        {{"--metadata"}, "cpu8086-check: --metadata needs a file" + try_help("cpu8086-check")},
+        {{"-x", "a.json"}, "cpu8086-check: unknown option -x" + try_help("cpu8086-check")}}},
   };
   const std::string cmake_words = " is not a cmake setting (-DNAME=VALUE, -UNAME or -GGENERATOR)";
   for (std::string script : {"build", "test"}) {

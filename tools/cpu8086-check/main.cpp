@@ -3,8 +3,9 @@
 // Runs files of single-instruction hardware captures (.json or .json.gz) on
 // the 8086 core. Prints one line per file (tests, passed, the first failure)
 // and a last line "passed P/T"; exits 0 only if every test passed, 1 if some
-// failed, 2 on unreadable input. The flags mask of each file's opcode comes
-// from metadata.json beside the file, or from --metadata.
+// failed, 2 on unreadable input, 125 for a command line it cannot take. The
+// flags mask of each file's opcode comes from metadata.json beside the
+// file, or from --metadata.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "common/command_conventions.h"
 
 namespace {
 
@@ -20,22 +22,38 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: cpu8086-check [--metadata FILE] CAPTURE.json[.gz]...\n");
-  return 2;
-}
+constexpr const char* COMMAND = "cpu8086-check";
+constexpr const char* USAGE =
+    "usage: cpu8086-check [--metadata FILE] CAPTURE.json[.gz]...\n"
+    "Runs files of single-instruction hardware captures on the 8086 core: one line per\n"
+    "file, then \"passed P/T\". Exit status 0 if every test passed, 1 if some failed,\n"
+    "2 on unreadable input, 125 for a bad command line.\n"
+    "  --metadata FILE  the opcodes' flags masks (default: metadata.json beside each file)\n"
+    "  -h, --help       this text\n"
+    "  --version        the version\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string metadata_path;
   std::vector<std::string> files;
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--metadata") == 0 && i + 1 < argc) metadata_path = argv[++i];
-    else if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
-    else files.emplace_back(argv[i]);
+    std::string word = argv[i];
+    if (options_ended || word == "-" || !word.starts_with('-')) {
+      files.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "--metadata") {
+      if (i + 1 == argc) return usage_error(COMMAND, "--metadata needs a file");
+      metadata_path = argv[++i];
+    } else if (is_help_word(word) || is_version_word(word)) {
+      return answer_help_or_version(word, COMMAND, USAGE);
+    } else {
+      return usage_error(COMMAND, "unknown option " + word);
+    }
   }
-  if (files.empty()) return usage();
+  if (files.empty()) return usage_error(COMMAND, "no capture file named");
 
   std::map<std::string, cpu8086_check::Metadata> metadata;  // by path
   cpu8086::Cpu cpu;
