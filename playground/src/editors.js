@@ -76,8 +76,9 @@ export function createSourceView(parent, { text, onChange, onRun }) {
   });
 }
 
+// The .ASM's scroller takes focus, so that the keyboard scrolls it.
 export function createAsmView(parent, label) {
-  return new EditorView({
+  const view = new EditorView({
     parent,
     state: EditorState.create({
       extensions: [
@@ -86,6 +87,9 @@ export function createAsmView(parent, label) {
       ],
     }),
   });
+  view.scrollDOM.tabIndex = 0;
+  view.scrollDOM.setAttribute('aria-label', label);
+  return view;
 }
 
 export function showText(view, text) {

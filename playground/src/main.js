@@ -15,6 +15,11 @@ import { decodeFragment, encodeFragment } from './fragment.js';
 
 const DEFAULT_EXAMPLE = 'hello.vld';
 const FRAGMENT_DELAY_MS = 250;
+const PROGRESS_LINE = /^[^\s()]+\(\d+\)$/;
+// The browser's storage: the last source typed, and the edits an example or
+// a link replaced, offered back by the Restore button.
+const LAST_SOURCE_KEY = 'veldrin-playground-last-source';
+const KEPT_SOURCE_KEY = 'veldrin-playground-kept-source';
 const element = (id) => document.getElementById(id);
 
 let compiler = null;
@@ -37,11 +42,14 @@ function setCompileStatus(text, failed) {
 // The console, its English meaning and the mark of the line, for the result
 // of a compilation of `source` (that of the editor or of a run). The
 // explanation's line of the meaning is left out: the meaning stands above
-// the console.
+// the console. After a good compilation the console's progress line
+// ("PROG.VLD(27)") is left out: it names no place of interest and reads like
+// an error's.
 function showDiagnostics(result, source) {
   const meaning = result.message ? result.message.meaning : '';
   const explanation = result.explanation.split('\n').filter((line) => line !== '' && line !== meaning);
-  element('console').textContent = [result.console.trimEnd(), ...explanation].join('\n');
+  const shown = result.console.trimEnd().split('\n').filter((line) => result.status !== 0 || !PROGRESS_LINE.test(line));
+  element('console').textContent = [...shown, ...explanation].filter(Boolean).join('\n');
   element('meaning').textContent = meaning;
   markErrorLine(sourceView, result.message ? result.line : refusal.source === source ? refusal.line : 0);
 }
@@ -70,10 +78,54 @@ async function writeFragment(source) {
 
 // The fragment follows the text once typing pauses: browsers limit how
 // often a page may replace its URL.
+// The result of a run shown below is of the text before: once the text
+// changes, it goes (a run still going shows its own when it ends).
 function sourceChanged(source) {
   compiler?.compile(source);
+  if (!running && window.playground.runsEnded > 0) setRunState('Changed since the last run');
   clearTimeout(fragmentTimer);
-  fragmentTimer = setTimeout(() => writeFragment(source), FRAGMENT_DELAY_MS);
+  fragmentTimer = setTimeout(() => {
+    writeFragment(source);
+    store(LAST_SOURCE_KEY, source);
+  }, FRAGMENT_DELAY_MS);
+}
+
+// The storage may be missing or full (a private window): nothing is kept then.
+function store(key, value) {
+  try {
+    localStorage.setItem(key, value);
+  } catch {}
+}
+
+function stored(key) {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+// Replaces the editor's text; edits of the user's own (a text that is no
+// example's) are kept first, and the Restore button offers them back.
+function replaceSource(text) {
+  const current = sourceView.state.doc.toString();
+  if (current === text) return;
+  if (current.trim() !== '' && !examples.some((e) => e.source === current)) offerBack(current);
+  replaceText(sourceView, text);
+}
+
+function offerBack(source) {
+  store(KEPT_SOURCE_KEY, source);
+  element('restore').hidden = false;
+}
+
+function restoreKept() {
+  const kept = stored(KEPT_SOURCE_KEY);
+  element('restore').hidden = true;
+  if (kept === null) return;
+  replaceSource(kept);
+  element('examples').value = '';
+  sourceView.focus();
 }
 
 function readLimit() {
@@ -90,9 +142,22 @@ function setRunState(state, { status = '–', instructions = '–', time = '–'
   element('run-message').textContent = message;
 }
 
+// The words for how a run ended: the user's Stop, the instruction limit of
+// the page's field, a program the machine would not start, and a fault.
+function endingOf(result) {
+  if (result.kind === 'exited') return { state: 'Exited', message: '' };
+  if (result.kind === 'limit') {
+    return { state: 'Stopped at the instruction limit',
+      message: result.message.replace(/ \(raise it with --limit N\)$/, '') +
+        ': raise the Instruction limit above to let it run on (0: no limit).' };
+  }
+  if (result.instructions === 0) return { state: 'Not run', message: result.message };
+  return { state: 'Program fault', message: result.message };
+}
+
 function showRun(answer, source) {
   refusal = { source, line: answer.assembled && !answer.assembled.ok ? answer.assembled.sourceLine : 0 };
-  if (answer.stopped) return setRunState('Stopped');
+  if (answer.stopped) return setRunState('Stopped by you', { message: 'You pressed Stop: the program was ended.' });
   if (answer.error) return setRunState('The engine failed', { message: answer.error });
   if (answer.compiled.status !== 0) {
     showDiagnostics(answer.compiled, source);
@@ -106,18 +171,18 @@ function showRun(answer, source) {
     return setRunState('Not assembled', { message: [error, explanation].filter(Boolean).join('\n') });
   }
   const result = answer.result;
-  const states = { exited: 'Exited', limit: 'Stopped at the instruction limit', stopped: 'Stopped' };
+  const ending = endingOf(result);
   const cut = (what, shown, length) =>
     length > shown.length ? `The ${what} is cut: the first ${shown.length.toLocaleString('en-US')} of ` +
       `${length.toLocaleString('en-US')} characters are shown.` : '';
   const diskFull = result.diskFull ? `Disk full: the program wrote the ${result.diskLimit / (1 << 20)} MB a run ` +
     'may write; the write that went past it was cut short, and later ones were refused.' : '';
-  setRunState(states[result.kind] ?? result.kind, {
+  setRunState(ending.state, {
     status: String(result.status),
     instructions: result.instructions.toLocaleString('en-US'),
     time: `${answer.ms.toFixed(0)} ms`,
     output: result.output,
-    message: [result.kind === 'exited' ? '' : result.message, diskFull, cut('output', result.output, result.outputLength),
+    message: [ending.message, diskFull, cut('output', result.output, result.outputLength),
       result.errors, cut('standard error', result.errors, result.errorsLength)].filter(Boolean).join('\n'),
   });
 }
@@ -130,32 +195,47 @@ async function run() {
     return;
   }
   running = true;
+  const fromRunButton = document.activeElement === element('run');
   element('run').disabled = true;
   element('stop').disabled = false;
+  if (fromRunButton) element('stop').focus();
   setRunState('Running…');
+  showOutputPane();
   const source = sourceView.state.doc.toString();
   const answer = await runner.run(source, limit).catch((error) => ({ error: error.message }));
   running = false;
+  const fromStopButton = document.activeElement === element('stop');
   element('run').disabled = false;
   element('stop').disabled = true;
+  // Focus left on the disabled Stop would fall to the page's body.
+  if (fromStopButton || document.activeElement === document.body) element('run').focus();
   showRun(answer, source);
   ++window.playground.runsEnded;
+}
+
+// On a narrow screen the panes stand one below the other: the output is
+// scrolled into view when a run starts.
+function showOutputPane() {
+  if (matchMedia('(max-width: 800px)').matches) element('output-pane').scrollIntoView({ block: 'start' });
 }
 
 function fillExamples() {
   const menu = element('examples');
   for (const { name } of examples) menu.add(new Option(name, name));
+  // The menu keeps showing the example loaded, so that the arrow keys step
+  // through the examples.
   menu.addEventListener('change', () => {
     const example = examples.find((e) => e.name === menu.value);
-    if (example) replaceText(sourceView, example.source);
-    menu.value = '';
-    sourceView.focus();
+    if (example) replaceSource(example.source);
   });
 }
 
 async function restoreFromFragment() {
   const source = await decodeFragment(location.hash);
-  if (source !== null && source !== sourceView.state.doc.toString()) replaceText(sourceView, source);
+  if (source !== null && source !== sourceView.state.doc.toString()) {
+    replaceSource(source);
+    element('examples').value = '';
+  }
 }
 
 async function fetchBytes(url) {
@@ -179,10 +259,16 @@ async function startEngines() {
 async function start() {
   const shared = await decodeFragment(location.hash);
   const initial = shared ?? examples.find((e) => e.name === DEFAULT_EXAMPLE)?.source ?? '';
+  // A visit without a link starts on the default example; the source typed
+  // last time is offered back.
+  const last = stored(LAST_SOURCE_KEY);
   sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run });
   asmView = createAsmView(element('asm'), 'PROG.ASM, read-only');
   window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0 };
   fillExamples();
+  if (shared === null) element('examples').value = DEFAULT_EXAMPLE;
+  if (last !== null && last !== initial && last.trim() !== '' && !examples.some((e) => e.source === last)) offerBack(last);
+  element('restore').addEventListener('click', restoreKept);
   element('run').addEventListener('click', run);
   element('stop').addEventListener('click', () => runner?.stop());
   document.addEventListener('keydown', (event) => {

@@ -8,7 +8,7 @@
 // veldrin-run, and a character UTF-8 cannot carry is named. Exit status 77 (skipped) where the browser, the npm packages or
 // the built site are missing.
 //
-// usage: node browser_test.mjs SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM VELDRIN_RUN
+// usage: node browser_test.mjs SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM VELDRIN_RUN SCREENSHOT_DIR
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -17,7 +17,18 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { openPlayground, whyNotRunnable } from './page_driver.mjs';
 
-const [site, examplesDir, messageTable, veldrinRun] = process.argv.slice(2);
+const [site, examplesDir, messageTable, veldrinRun, screenshotDir] = process.argv.slice(2);
+
+// A picture of the page as the check leaves it, as NAME.png in SCREENSHOT_DIR.
+async function screenshot(page, name) {
+  fs.mkdirSync(screenshotDir, { recursive: true });
+  await page.page.screenshot({ path: path.join(screenshotDir, `${name}.png`) });
+}
+
+const focusedId = (page) => page.page.evaluate(() => {
+  const focused = document.activeElement;
+  return focused?.closest('[id]')?.id ?? null;
+});
 
 // The compiler's message table by name: { text, english }, as the compiler
 // prints them (without the line end).
@@ -113,7 +124,11 @@ const checks = [
     await page.replaceSource(RUNAWAY);
     await page.setLimit(100000);
     const limited = await page.run();
-    assert.deepEqual([limited.status, limited.instructions], ['124', '100,000']);
+    assert.deepEqual([limited.state, limited.status, limited.instructions],
+      ['Stopped at the instruction limit', '124', '100,000']);
+    assert.match(limited.message, /^instruction limit of 100000 reached at [0-9A-F:]+: raise the Instruction limit above/);
+    assert.doesNotMatch(limited.message, /--limit/);
+    await screenshot(page, 'limit');
 
     await page.setLimit(0);
     await page.startRun();
@@ -125,7 +140,8 @@ const checks = [
     // Once loaded, the page needs no network, not even for a fresh worker.
     await page.page.context().setOffline(true);
     const stopped = await page.stop();
-    assert.equal(stopped.state, 'Stopped');
+    assert.equal(stopped.state, 'Stopped by you');
+    assert.equal(await focusedId(page), 'run', 'focus goes from the disabled Stop to Run');
 
     // A fresh run worker takes the next run.
     await page.setLimit(50000);
@@ -169,6 +185,98 @@ const checks = [
     const shown = await page.diagnostics();
     assert.match(shown.console, /^PROG\.VLD\(2\): the character in column \d+ cannot be written as UTF-8/);
     assert.deepEqual(shown.markedLines, [2]);
+  }],
+
+  ['the words for a fault, a good compile without a location, and old results cleared by a change', async (playground) => {
+    const page = await playground.open();
+    assert.doesNotMatch((await page.diagnostics()).console, /\(\d+\)/, 'no line named after a good compile');
+    await page.replaceSource('begin\n  asm mov     AX,1\n  asm mov     BL,0\n  asm div     BL\nend\n');
+    const fault = await page.run();
+    assert.equal(fault.state, 'Program fault');
+    assert.match(fault.message, /divide/i);
+    await screenshot(page, 'fault');
+    await page.typeAtEndOfLine(3, ' ');
+    await page.waitCompiled();
+    assert.deepEqual(await page.runResult(), { state: 'Changed since the last run', status: '–', instructions: '–', time: '–',
+      output: '', message: '' });
+  }],
+
+  ['the menu shows the example loaded, and edits it replaced are offered back', async (playground) => {
+    const page = await playground.open();
+    assert.equal(await page.page.inputValue('#examples'), 'hello.vld');
+    await page.chooseExample('structures.vld');
+    assert.equal(await page.page.inputValue('#examples'), 'structures.vld');
+    // The arrow keys step from the example shown, not from the menu's top.
+    const names = await page.page.evaluate(() => [...document.querySelectorAll('#examples option')].map((o) => o.value));
+    await page.page.focus('#examples');
+    await page.page.keyboard.press('ArrowUp');
+    await page.waitCompiled();
+    const before = names[names.indexOf('structures.vld') - 1];
+    assert.equal(await page.page.inputValue('#examples'), before);
+    assert.equal(await page.source(), fs.readFileSync(path.join(examplesDir, before), 'utf8'));
+    assert.ok(await page.page.isHidden('#restore'), 'an example replaced by an example is no edit');
+
+    const mine = 'begin\n  word mine = 1;\nend\n';
+    await page.replaceSource(mine);
+    await page.chooseExample('structures.vld');
+    assert.ok(await page.page.isVisible('#restore'));
+    await screenshot(page, 'restore-offered');
+    await page.page.click('#restore');
+    await page.waitCompiled();
+    assert.equal(await page.source(), mine);
+
+    // The last source typed is offered back on the next visit without a link.
+    await page.page.waitForFunction((text) => localStorage.getItem('veldrin-playground-last-source') === text, mine);
+    const url = new URL(page.page.url());
+    await page.page.goto(url.origin + url.pathname);
+    await page.waitCompiled();
+    assert.equal(await page.page.inputValue('#examples'), 'hello.vld');
+    await page.page.click('#restore');
+    await page.waitCompiled();
+    assert.equal(await page.source(), mine);
+  }],
+
+  ['Tab indents in the editor, Escape then Tab leaves it, the panes take focus in order', async (playground) => {
+    const page = await playground.open();
+    assert.ok(await page.page.isVisible('#editor-hint'));
+    assert.match(await page.page.textContent('#editor-hint'), /Escape, then Tab/);
+    await page.typeAtEndOfLine(1, '');
+    await page.page.keyboard.press('Home');
+    const before = await page.source();
+    await page.page.keyboard.press('Tab');
+    assert.equal(await focusedId(page), 'source');
+    assert.equal(await page.source(), '  ' + before);
+    await page.page.keyboard.press('Escape');
+    await page.page.keyboard.press('Tab');
+    const order = [await focusedId(page)];
+    for (let i = 0; i < 2; ++i) {
+      await page.page.keyboard.press('Tab');
+      order.push(await focusedId(page));
+    }
+    assert.deepEqual(order, ['asm', 'console', 'output']);
+    // A focused pane scrolls from the keyboard.
+    await page.replaceSource(`begin\n${Array.from({ length: 40 }, (_, i) => `  word w${i} = ${i};\n`).join('')}end\n`);
+    await page.page.focus('#asm .cm-scroller');
+    await page.page.keyboard.press('PageDown');
+    // The browser scrolls smoothly: the pane gets there in a while.
+    await page.page.waitForFunction(() => document.querySelector('#asm .cm-scroller').scrollTop > 0, null, { timeout: 5000 });
+    await screenshot(page, 'keyboard');
+  }],
+
+  ['on a 360 x 640 screen the toolbar is short, Run and Stop share a row, the output is in view after Run', async (playground) => {
+    const page = await playground.open(undefined, { width: 360, height: 640 });
+    const box = (selector) => page.page.locator(selector).boundingBox();
+    const [toolbar, run, stop] = [await box('.toolbar'), await box('#run'), await box('#stop')];
+    assert.ok(toolbar.height <= 100, `toolbar ${toolbar.height} px`);
+    assert.equal(run.y, stop.y, 'Stop on the row of Run');
+    const ran = await page.run();
+    assert.equal(ran.output, expectedOutput('hello.out'));
+    const output = await page.page.evaluate(() => {
+      const r = document.getElementById('output').getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom };
+    });
+    assert.ok(output.top >= 0 && output.top < 640, `output at ${output.top}`);
+    await screenshot(page, 'narrow-after-run');
   }],
 
   ['a shared link opened in a new page restores the source', async (playground) => {

@@ -4,7 +4,7 @@
 // whyNotRunnable(site) names what is missing to run at all (chromium, the
 // npm packages, the built site), or gives null. openPlayground(site) serves
 // the site on a free port of 127.0.0.1 and launches the browser; its
-// newPage() a bare page in a fresh browser context; open(url) gives a Playground: a page
+// newPage(viewport) a bare page in a fresh browser context; open(url, viewport) gives a Playground: a page
 // loaded and its compiler ready, with
 // the operations a person performs (type, choose an example, run, stop) and
 // what they see (the .ASM, console, meaning, marked line, run results).
@@ -37,12 +37,12 @@ export async function openPlayground(site) {
   // Root runs chromium only without its sandbox.
   const browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox'] });
   // Each page in a context of its own, as if opened by another person.
-  const newPage = async () => (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  const newPage = async (viewport = { width: 1280, height: 800 }) => (await browser.newContext({ viewport })).newPage();
   return {
     url: server.url,
     newPage,
-    async open(url = server.url) {
-      const page = await newPage();
+    async open(url = server.url, viewport = undefined) {
+      const page = await newPage(viewport);
       const playground = new Playground(page);
       await page.goto(url);
       await playground.waitCompiled();

@@ -1,5 +1,5 @@
 #!/bin/sh
-# run_browser_test.sh SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM VELDRIN_RUN:
+# run_browser_test.sh SITE_DIR EXAMPLES_DIR MESSAGE_TABLE_PROGRAM VELDRIN_RUN SCREENSHOT_DIR:
 # browser_test.mjs under node. Ends with status 77 (the test is skipped) when
 # node is not installed; browser_test.mjs itself skips without chromium, the
 # playground's npm packages or the built site.
