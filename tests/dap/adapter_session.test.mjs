@@ -209,19 +209,29 @@ test('a program reads its standard input from a file', async (t) => {
   assert.equal(output.stdout, 'echo, echo\n');
 });
 
-test('a divide error stops with an exception at its line, then ends the run', async (t) => {
-  const client = await session(t);
-  const file = program('divide.vld');
-  const stopped = client.waitForEvent('stopped');
-  await Promise.all([client.configurationSequence(), client.launch({ program: file })]);
-  const stop = await stopped;
-  assert.equal(stop.body.reason, 'exception');
-  assert.match(stop.body.text, /divide error/);
-  assert.equal((await topFrame(client)).line, 5);
-  const exited = client.waitForEvent('exited');
-  await client.continueRequest({ threadId: 1 });
-  assert.equal((await exited).body.exitCode, 3);
-});
+const FAULTS = [
+  { program: 'divide.vld', line: 5, text: /divide error/, frames: 1 },
+  { program: 'runaway.vld', line: 3, text: /stack wrapped around its segment/, frames: null },
+];
+
+for (const fault of FAULTS) {
+  test(`a fault stops with an exception at its line, then ends the run: ${fault.program}`, async (t) => {
+    const client = await session(t);
+    const file = program(fault.program);
+    const stopped = client.waitForEvent('stopped');
+    await Promise.all([client.configurationSequence(), client.launch({ program: file })]);
+    const stop = await stopped;
+    assert.equal(stop.body.reason, 'exception');
+    assert.match(stop.body.text, fault.text);
+    const trace = (await client.stackTraceRequest({ threadId: 1, levels: 3 })).body;
+    assert.equal(trace.stackFrames[0].line, fault.line);
+    if (fault.frames) assert.equal(trace.totalFrames, fault.frames);
+    else assert.ok(trace.totalFrames > 1000, `the recursion's frames: ${trace.totalFrames}`);
+    const exited = client.waitForEvent('exited');
+    await client.continueRequest({ threadId: 1 });
+    assert.equal((await exited).body.exitCode, 3);
+  });
+}
 
 test('pause stops an endless loop, which ends once it is told to', async (t) => {
   const client = await session(t);

@@ -1,5 +1,6 @@
 // PROG.DBG as veldrin-build -g writes it, on the programs of tests/programs
-// and examples/: valid against docs/debug-info.schema.json; every byte of
+// and examples/: the .ASM byte for byte veldrin's; valid against
+// docs/debug-info.schema.json; every byte of
 // the code and strings held by an .ASM line; source lines in the order a
 // one-pass compiler reads them; every statement line with code; and, through
 // the adapter, the frame offsets of locals finding the values the code
@@ -31,7 +32,13 @@ function buildWithDebugInfo(source) {
   fs.copyFileSync(source, copy);
   execFileSync(path.join(build, 'tools', 'veldrin-build'), ['-g', copy], { env: { ...process.env, VELDRIN_BUILD: build }, stdio: 'pipe' });
   const stem = path.basename(source, '.vld').toUpperCase();
+  // The same source compiled by veldrin alone, elsewhere.
+  const plain = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrin-plain-'));
+  fs.copyFileSync(source, path.join(plain, path.basename(source)));
+  execFileSync(path.join(build, 'compiler', 'veldrin'), [path.basename(source)], { cwd: plain, stdio: 'pipe' });
   return {
+    assembly: fs.readFileSync(path.join(dir, `${stem}.ASM`)),
+    plainAssembly: fs.readFileSync(path.join(plain, `${stem}.ASM`)),
     source: fs.readFileSync(copy, 'latin1').split('\n'),
     image: fs.readFileSync(path.join(dir, `${stem}.COM`)),
     info: JSON.parse(fs.readFileSync(path.join(dir, `${stem}.DBG`), 'utf8')),
@@ -44,8 +51,9 @@ const statement = /^\s*(?!asm\b|\/\/)(@*[A-Za-z_][\w.\[\]@]*\s*=[^=]|[a-z_]\w*\(
 
 for (const source of sources) {
   test(`debug information of ${path.relative(tree, source)}`, () => {
-    const { source: text, image, info } = buildWithDebugInfo(source);
+    const { source: text, image, info, assembly, plainAssembly } = buildWithDebugInfo(source);
     assert.ok(validate(info), JSON.stringify(validate.errors));
+    assert.ok(assembly.equals(plainAssembly), 'the .ASM is the same with -g');
 
     // Every byte of the image belongs to exactly one line, in order.
     let next = 0x100;

@@ -29,7 +29,7 @@ work=${FUZZ_WORK:-$(mktemp -d /tmp/veldrin-fuzz-ci.XXXXXX)}
 mkdir -p "$work"
 chmod 755 "$work"
 
-read -r -a targets <<<"${FUZZ_TARGETS:-veldrin vasm2nasm vasm dosrun lzunpack cpu8086}"
+read -r -a targets <<<"${FUZZ_TARGETS:-veldrin vasm2nasm vasm dosrun lzunpack cpu8086 debug_adapter}"
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/findings"
   cp -r "$top/tests/fuzz/corpus/$target/." "$work/$target/corpus/"
@@ -58,6 +58,7 @@ declare -A extra=(
   [dosrun]="-max_len=4096 -close_fd_mask=3"
   [lzunpack]="-close_fd_mask=2"
   [cpu8086]="-max_len=1024"
+  [debug_adapter]="-max_len=4096 -close_fd_mask=3"
 )
 as_nobody=()
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then

@@ -43,7 +43,7 @@ std::unique_ptr<LaunchedProgram> LaunchedProgram::launch(const LaunchSettings& s
     error = program->machine_.result().message;
     return nullptr;
   }
-  program->run_ = std::make_unique<ProgramRun>(program->machine_, program->info_, *program->index_, listener);
+  program->run_ = std::make_unique<ProgramRun>(program->machine_, *program->index_, listener);
   return program;
 }
 

@@ -10,9 +10,8 @@ constexpr uint16_t CALL_NEAR_LENGTH = 3;
 
 }  // namespace
 
-ProgramRun::ProgramRun(DosMachine& machine, const debug_info::DebugInfo& info, const debug_info::Index& index,
-                       RunListener& listener)
-    : machine_(machine), info_(info), index_(index), listener_(listener) {}
+ProgramRun::ProgramRun(DosMachine& machine, const debug_info::Index& index, RunListener& listener)
+    : machine_(machine), index_(index), listener_(listener) {}
 
 ProgramRun::~ProgramRun() { terminate(); }
 

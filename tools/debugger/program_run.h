@@ -51,8 +51,7 @@ class RunListener {
 
 class ProgramRun {
  public:
-  ProgramRun(DosMachine& machine, const debug_info::DebugInfo& info, const debug_info::Index& index,
-             RunListener& listener);
+  ProgramRun(DosMachine& machine, const debug_info::Index& index, RunListener& listener);
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -104,7 +103,6 @@ class ProgramRun {
   StopEvent fault_or_end(const cpu8086::StopInfo& stop);
 
   DosMachine& machine_;
-  const debug_info::DebugInfo& info_;
   const debug_info::Index& index_;
   RunListener& listener_;
 
