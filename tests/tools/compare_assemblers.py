@@ -34,7 +34,7 @@ def doc_programs(path):
     with open(path, encoding="utf-8") as f:
         cases = collect_cases(fenced_blocks(f.read()))
     return [(f"{os.path.basename(path)}:{line}", source.encode("cp866"))
-            for kind, line, source, _, _ in cases if kind == "run"]
+            for kind, line, source, *_ in cases if kind == "run"]
 
 
 def file_program(path):
