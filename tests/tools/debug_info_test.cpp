@@ -55,10 +55,13 @@ TEST(DebugInfoIndex, AddressesToLinesAndBack) {
   EXPECT_EQ(index.line_address(4), 0x10Eu);
   EXPECT_EQ(index.line_address(8), 0x115u);
   EXPECT_FALSE(index.line_address(2));
+  EXPECT_FALSE(index.line_address(1)) << "the head is no line's code";
+  EXPECT_FALSE(index.is_line_start(0x100));
   EXPECT_FALSE(index.is_line_start(0x103));
   EXPECT_FALSE(index.is_line_start(0x10C));
   EXPECT_TRUE(index.is_line_start(0x10E));
   // A line without code moves to the next one with code; none after the last.
+  EXPECT_EQ(index.next_line_with_code(1), 3u);
   EXPECT_EQ(index.next_line_with_code(2), 3u);
   EXPECT_EQ(index.next_line_with_code(5), 8u);
   EXPECT_FALSE(index.next_line_with_code(9));

@@ -4,16 +4,20 @@ namespace debug_info {
 
 namespace {
 
-bool in_frame_setup(const DebugInfo& info, uint32_t address) {
-  for (const Function& function : info.functions)
+// The program's head (before any function) and each frame's set-up begin
+// no line: a step does not stop there, a breakpoint is not set there.
+bool outside_lines(const DebugInfo& info, uint32_t address) {
+  for (const Function& function : info.functions) {
     if (address >= function.address && address < function.body) return true;
-  return false;
+    if (address >= function.body && address < function.end) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 // A line's code begins where a run of asm lines with bytes and with its
-// source line begins; the frame set-up of a function belongs to no line.
+// source line begins, within a function's body.
 Index::Index(const DebugInfo& info) : info_(info) {
   uint32_t previous_line = 0;
   for (size_t i = 0; i < info.asm_lines.size(); ++i) {
@@ -21,7 +25,7 @@ Index::Index(const DebugInfo& info) : info_(info) {
     if (line.length == 0) continue;
     line_by_address_[line.address] = static_cast<uint32_t>(i + 1);
     if (line.address >= info.strings) continue;
-    bool setup = in_frame_setup(info, line.address);
+    bool setup = outside_lines(info, line.address);
     if (!setup && line.source_line != 0 && line.source_line != previous_line) {
       start_lines_[line.address] = line.source_line;
       line_starts_.emplace(line.source_line, line.address);

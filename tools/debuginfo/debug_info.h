@@ -92,8 +92,9 @@ class Index {
   const Function* function_at(uint32_t address) const;
   const Function* function_named(const std::string& name) const;
   const Type* type_named(const std::string& name) const;
-  // Where the code of source line `line` begins (outside any frame set-up):
-  // the lowest address of its first run of code. None when it holds none.
+  // Where the code of source line `line` begins in a function's body (the
+  // program's head and each frame's set-up count for no line): the lowest
+  // address of its first run of code. None when it holds none.
   std::optional<uint32_t> line_address(uint32_t line) const;
   // The first line at or after `line` that holds code, or none.
   std::optional<uint32_t> next_line_with_code(uint32_t line) const;
