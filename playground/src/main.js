@@ -312,6 +312,12 @@ async function startEngines() {
   element('run').disabled = false;
 }
 
+// Offline use beyond this tab: the service worker caches the site. A
+// browser without one (or a page not served over HTTP) goes on without it.
+function registerServiceWorker() {
+  navigator.serviceWorker?.register('sw.js').catch(() => {});
+}
+
 async function start() {
   const shared = await decodeFragment(location.hash);
   const initial = shared?.source ?? examples.find((e) => e.name === DEFAULT_EXAMPLE)?.source ?? '';
@@ -345,6 +351,7 @@ async function start() {
     }
   });
   window.addEventListener('hashchange', restoreFromFragment);
+  registerServiceWorker();
   setCompileStatus('Loading the compiler…', false);
   sourceView.focus();
   try {

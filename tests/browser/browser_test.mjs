@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { openPlayground, whyNotRunnable } from './page_driver.mjs';
+import { openPlayground, Playground, whyNotRunnable } from './page_driver.mjs';
 
 const [site, examplesDir, messageTable, veldrinRun, screenshotDir] = process.argv.slice(2);
 
@@ -355,6 +355,26 @@ const checks = [
     const typed = await lines('#asm .cm-line.cm-linked');
     assert.deepEqual(typed.map((l) => l.text.trim()), ['mov     DH,0']);
     assert.deepEqual((await lines('#source .cm-line.cm-linked')).map((l) => l.line), [line + 1]);
+  }],
+
+  ['offline after a reload and in a new tab, by the service worker', async (playground) => {
+    const page = await playground.open();
+    await page.page.evaluate(() => navigator.serviceWorker.ready);
+    const context = page.page.context();
+    await context.setOffline(true);
+    try {
+      await page.page.reload();
+      await page.waitCompiled();
+      const ran = await page.run();
+      assert.deepEqual([ran.state, ran.output], ['Exited', expectedOutput('hello.out')]);
+      await screenshot(page, 'offline-reloaded');
+      const tab = new Playground(await context.newPage());
+      await tab.page.goto(playground.url);
+      await tab.waitCompiled();
+      assert.equal((await tab.run()).output, expectedOutput('hello.out'));
+    } finally {
+      await context.setOffline(false);
+    }
   }],
 
   ['a shared link opened in a new page restores the source', async (playground) => {
