@@ -4,10 +4,12 @@
 // engine's emscripten build). The output: index.html, main.js and main.css
 // (the page, minified), engine_worker.js (the worker, with the engine's
 // JavaScript), veldrin_engine.wasm, and input.html (docs/input.md as a page,
-// which the page links to). The examples of examples/*.vld are built
+// which the page links to), and sw.js (service_worker.js, which caches them
+// all for offline use, given their names and a digest of them). The examples of examples/*.vld are built
 // into the page as the module 'veldrin:examples': [{ name, source }] by name.
 import { build } from 'esbuild';
 import { marked } from 'marked';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -57,6 +59,20 @@ function enginePlugin(engineDir) {
   };
 }
 
+// sw.js: the service worker, told the site's files and a digest of their
+// contents, so that it changes whenever one of them does.
+async function writeServiceWorker(out) {
+  const files = fs.readdirSync(out).filter((name) => fs.statSync(path.join(out, name)).isFile()).sort();
+  const digest = crypto.createHash('sha256');
+  for (const name of files) digest.update(name).update('\0').update(fs.readFileSync(path.join(out, name)));
+  const version = digest.digest('hex').slice(0, 16);
+  await build({
+    entryPoints: [path.join(here, 'src/service_worker.js')], outfile: path.join(out, 'sw.js'), bundle: false, minify: true,
+    target: 'es2022', logLevel: 'warning',
+    define: { SITE_FILES: JSON.stringify(['./', ...files]), SITE_VERSION: JSON.stringify(version) },
+  });
+}
+
 async function main() {
   const engineDir = option('--engine');
   const out = option('--out');
@@ -76,6 +92,7 @@ async function main() {
   fs.copyFileSync(path.join(here, 'src/index.html'), path.join(out, 'index.html'));
   fs.copyFileSync(path.join(engineDir, 'veldrin_engine.wasm'), path.join(out, 'veldrin_engine.wasm'));
   writeDocPage('input', 'Input: standard input, the command tail and files', out);
+  await writeServiceWorker(out);
 }
 
 main().catch((error) => {

@@ -6,6 +6,8 @@
 //   asm_bytes    the .ASM it wrote, its bytes (empty when it wrote none)
 //   asm          the same for a display: LF line ends, UTF-8 when it is,
 //                else read as CP866
+//   source_lines for each line of the .ASM, the source line being read when
+//                it was written (0 for none): 32-bit little-endian numbers
 //   console      its console decoded, each line as a terminal leaves it
 //                (of the progress text rewritten in place, the last state)
 //   message, meaning  the message the console ends with (without its line
@@ -14,7 +16,9 @@
 //   explanation  console_explanation's lines for the console
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/whole_files.h"
 #include "console/console_reading.h"
@@ -43,6 +47,25 @@ std::string as_shown(std::string_view console) {
   }
   return shown;
 }
+
+// The source line of each .ASM line, as the compiler reports them.
+struct SourceLineMap : CompileObserver {
+  std::vector<uint32_t> lines;
+  void line_written(uint32_t asm_line, uint64_t source_line) override {
+    if (asm_line == 0) return;
+    if (lines.size() < asm_line) lines.resize(asm_line);
+    lines[asm_line - 1] = static_cast<uint32_t>(source_line);
+  }
+  // Little-endian, as WebAssembly's memory is.
+  std::string bytes() const {
+    std::string packed;
+    packed.reserve(lines.size() * 4);
+    for (uint32_t line : lines) {
+      for (int shift = 0; shift < 32; shift += 8) packed.push_back(static_cast<char>(line >> shift));
+    }
+    return packed;
+  }
+};
 
 // CR LF line ends as LF.
 std::string with_lf_line_ends(std::string_view text) {
@@ -84,15 +107,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char*
   std::string source(source_text, static_cast<size_t>(source_size));
   ScratchDirectory directory("/compile");
 
+  SourceLineMap map;
   CompileInput input;
   input.name = source_name;
   input.source = source;
+  input.observer = &map;
   CompileResult result = compile(input);
 
   add_result_number("status", result.status);
   std::string assembly = written_output(result);
   add_result("asm_bytes", assembly);
   add_result("asm", with_lf_line_ends(displayed_source_line(assembly)));
+  add_result("source_lines", map.bytes());
   add_console_reading(result.console, source, source_name, result.column);
   return result.status;
 }

@@ -59,7 +59,8 @@ export function markErrorLine(view, line) {
   view.dispatch({ effects: setErrorLine.of(line) });
 }
 
-export function createSourceView(parent, { text, onChange, onRun }) {
+// `extensions`: more for the view (the line bands).
+export function createSourceView(parent, { text, onChange, onRun, extensions = [] }) {
   return new EditorView({
     parent,
     state: EditorState.create({
@@ -71,19 +72,21 @@ export function createSourceView(parent, { text, onChange, onRun }) {
         keymap.of([{ key: 'Mod-Enter', run: () => (onRun(), true) }, indentWithTab, ...defaultKeymap, ...historyKeymap]),
         EditorView.updateListener.of((update) => update.docChanged && onChange(update.state.doc.toString())),
         EditorView.contentAttributes.of({ 'aria-label': 'Veldrin source' }),
+        extensions,
       ],
     }),
   });
 }
 
 // The .ASM's scroller takes focus, so that the keyboard scrolls it.
-export function createAsmView(parent, label) {
+export function createAsmView(parent, label, extensions = []) {
   const view = new EditorView({
     parent,
     state: EditorState.create({
       extensions: [
         lineNumbers(), EditorState.readOnly.of(true), EditorView.editable.of(false), asmLanguage, veldrinHighlighting,
         EditorView.contentAttributes.of({ 'aria-label': label }),
+        extensions,
       ],
     }),
   });

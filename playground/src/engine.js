@@ -9,7 +9,9 @@
 // holding a character UTF-8 cannot carry (half of a surrogate pair) is not
 // compiled but reported, never replaced. The .ASM comes back as its bytes
 // (asmBytes, what assemble() takes) and as text (UTF-8 when its bytes are,
-// else read as CP866). The compiler's console and a program's output are
+// else read as CP866), with sourceLines: for each .ASM line (index 0 for
+// line 1), the source line being read when it was written (0 for none). The
+// compiler's console and a program's output are
 // CP866, the code page of the compiler and of DOS, and come back decoded.
 //
 // createEngine(options): options are all optional:
@@ -73,6 +75,7 @@ class Engine {
       status: numberField(fields, "status"),
       asm: textField(fields, "asm"),
       asmBytes: fields.get("asm_bytes") ?? new Uint8Array(),
+      sourceLines: lineNumbers(fields.get("source_lines")),
       console: textField(fields, "console"),
       message: fields.has("message") ? { text: textField(fields, "message"), meaning: textField(fields, "meaning") } : null,
       line: numberField(fields, "line"),
@@ -185,7 +188,7 @@ export function unencodableCharacter(text) {
 function unkeptResult({ line, column }, name) {
   const text = `${name}(${line}): the character in column ${column} cannot be written as UTF-8`;
   const meaning = "The source holds half of a surrogate pair, which no file can hold: delete it and type the character again.";
-  return { status: 2, asm: "", asmBytes: new Uint8Array(), console: text + "\n", message: { text, meaning }, line, explanation: "" };
+  return { status: 2, asm: "", asmBytes: new Uint8Array(), sourceLines: new Uint32Array(), console: text + "\n", message: { text, meaning }, line, explanation: "" };
 }
 
 function asBytes(value) {
@@ -193,6 +196,12 @@ function asBytes(value) {
   if (typeof value === "string") return TEXT_ENCODER.encode(value);
   if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
   return new Uint8Array(value);
+}
+
+function lineNumbers(bytes) {
+  if (!bytes) return new Uint32Array();
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  return Uint32Array.from({ length: bytes.length / 4 }, (_, i) => view.getUint32(i * 4, true));
 }
 
 function textField(fields, name) {

@@ -6,12 +6,14 @@
 // For the browser test and the figures script, window.playground holds the
 // two views, compiledSource (the source whose result is shown) and runsEnded
 // (the count of runs whose result is shown); a 'veldrin:asm' event follows
-// each update of the .ASM view.
+// each update of the .ASM view and of the line bands.
 import './style.css';
+import { EditorView } from '@codemirror/view';
 import examples from 'veldrin:examples';
 import { createAsmView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
 import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
+import { bandedLines, lineBands, showBands, showLinked } from './line_bands.js';
 
 const DEFAULT_EXAMPLE = 'hello.vld';
 const FRAGMENT_DELAY_MS = 250;
@@ -29,6 +31,11 @@ let asmView = null;
 let fragmentWrites = 0;
 let fragmentTimer = 0;
 let running = false;
+// The bands of the result shown, its map from .ASM line to source line, and
+// the line the mouse or the cursor is on (in either view).
+let bands = bandedLines([]);
+let sourceLineOfAsm = new Uint32Array();
+let pointed = { view: null, line: 0 };
 // The source line of the asm statement whose line the last run's assembly
 // refused, with the text it was refused for: a later compilation of that
 // same text keeps the line marked.
@@ -61,6 +68,7 @@ function showCompiled(data) {
   }
   const result = data.result;
   showText(asmView, result.asm);
+  showLineBands(result.sourceLines);
   window.playground.compiledSource = data.source;
   window.dispatchEvent(new CustomEvent('veldrin:asm', { detail: { ms: data.ms } }));
   showDiagnostics(result, data.source);
@@ -70,6 +78,44 @@ function showCompiled(data) {
 
 // The run's standard input and command tail, as typed.
 const runInput = () => ({ stdin: element('stdin').value, tail: element('tail').value });
+
+function showLineBands(map) {
+  sourceLineOfAsm = map;
+  bands = bandedLines(map);
+  showBands(sourceView, bands.source);
+  showBands(asmView, bands.asm);
+  showLinks();
+}
+
+// The source line pointed at, or that of the .ASM line pointed at.
+function pointedSourceLine() {
+  const { view, line } = pointed;
+  if (view === sourceView) return line;
+  if (view === asmView) return sourceLineOfAsm[line - 1] ?? 0;
+  return 0;
+}
+
+function showLinks() {
+  const sourceLine = pointedSourceLine();
+  const asmLines = bands.asmLinesOf.get(sourceLine) ?? [];
+  showLinked(sourceView, asmLines.length ? [sourceLine] : []);
+  showLinked(asmView, asmLines);
+}
+
+function pointAt(view, line) {
+  if (pointed.view === view && pointed.line === line) return;
+  pointed = { view, line };
+  showLinks();
+}
+
+// A click on an .ASM line puts the source cursor on its source line.
+function goToSourceOf(event, view) {
+  const position = view.posAtCoords({ x: event.clientX, y: event.clientY });
+  const line = position === null ? 0 : sourceLineOfAsm[view.state.doc.lineAt(position).number - 1] ?? 0;
+  if (line < 1 || line > sourceView.state.doc.lines) return;
+  sourceView.dispatch({ selection: { anchor: sourceView.state.doc.line(line).from }, scrollIntoView: true });
+  sourceView.focus();
+}
 
 async function writeFragment(source) {
   const write = ++fragmentWrites;
@@ -266,14 +312,22 @@ async function startEngines() {
   element('run').disabled = false;
 }
 
+// Offline use beyond this tab: the service worker caches the site. A
+// browser without one (or a page not served over HTTP) goes on without it.
+function registerServiceWorker() {
+  navigator.serviceWorker?.register('sw.js').catch(() => {});
+}
+
 async function start() {
   const shared = await decodeFragment(location.hash);
   const initial = shared?.source ?? examples.find((e) => e.name === DEFAULT_EXAMPLE)?.source ?? '';
   // A visit without a link starts on the default example; the source typed
   // last time is offered back.
   const last = stored(LAST_SOURCE_KEY);
-  sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run });
-  asmView = createAsmView(element('asm'), 'PROG.ASM, read-only');
+  sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run,
+    extensions: lineBands(pointAt) });
+  asmView = createAsmView(element('asm'), 'PROG.ASM, read-only',
+    [lineBands(pointAt), EditorView.domEventHandlers({ click: goToSourceOf })]);
   window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0 };
   fillExamples();
   if (shared !== null) showRunInput(shared);
@@ -297,6 +351,7 @@ async function start() {
     }
   });
   window.addEventListener('hashchange', restoreFromFragment);
+  registerServiceWorker();
   setCompileStatus('Loading the compiler…', false);
   sourceView.focus();
   try {

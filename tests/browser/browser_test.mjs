@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { openPlayground, whyNotRunnable } from './page_driver.mjs';
+import { openPlayground, Playground, whyNotRunnable } from './page_driver.mjs';
 
 const [site, examplesDir, messageTable, veldrinRun, screenshotDir] = process.argv.slice(2);
 
@@ -307,6 +307,74 @@ const checks = [
     const [doc] = await Promise.all([opened.page.context().waitForEvent('page'), opened.page.click('#input-doc')]);
     await doc.waitForLoadState();
     assert.match(await doc.textContent('h1'), /^Input: standard input, the command tail and files/);
+  }],
+
+  ['a source line and its .ASM lines share a band and light up together, both ways; a click on .ASM moves the cursor', async (playground) => {
+    const page = await playground.open();
+    const source = (await page.source()).split('\n');
+    const line = source.findIndex((text) => text.includes('asm mov     DL,SS:[BP+4]')) + 1;
+    const lines = (selector) => page.page.evaluate((s) => [...document.querySelectorAll(s)].map((element) => {
+      const view = element.closest('#asm') ? window.playground.asmView : window.playground.sourceView;
+      return { line: view.state.doc.lineAt(view.posAtDOM(element)).number, text: element.textContent, className: element.className };
+    }), selector);
+    const band = (className) => /cm-band\d/.exec(className)?.[0];
+    const hover = async (selector, number) => {
+      const target = page.page.locator(`${selector} .cm-line`).nth(number - 1);
+      await target.hover();
+    };
+
+    await hover('#source', line);
+    // The lines written while the line was read: the function's entry,
+    // then the asm line's own instruction, and not the next line's.
+    const linkedAsm = await lines('#asm .cm-line.cm-linked');
+    const linkedTexts = linkedAsm.map((l) => l.text.trim());
+    assert.ok(linkedTexts.includes('mov     DL,SS:[BP+4]'), linkedTexts.join(' | '));
+    assert.ok(!linkedTexts.includes('mov     AH,2'), linkedTexts.join(' | '));
+    assert.ok(linkedAsm.every((l) => band(l.className) === band(linkedAsm[0].className)));
+    const [sourceLine] = await lines('#source .cm-line.cm-linked');
+    assert.equal(sourceLine.line, line);
+    assert.ok(band(sourceLine.className), 'the source line has a band');
+    assert.equal(band(linkedAsm[0].className), band(sourceLine.className), 'one band on both sides');
+    await screenshot(page, 'bands-source-hovered');
+
+    // From the other side: the .ASM line of the next source line.
+    const next = (await lines('#asm .cm-line')).find((l) => l.text.trim() === 'mov     AH,2');
+    await hover('#asm', next.line);
+    assert.deepEqual((await lines('#source .cm-line.cm-linked')).map((l) => l.line), [line + 1]);
+    assert.ok((await lines('#asm .cm-line.cm-linked')).some((l) => l.line === next.line));
+    await screenshot(page, 'bands-asm-hovered');
+    await page.page.locator('#asm .cm-line').nth(next.line - 1).click();
+    assert.equal(await page.page.evaluate(() => {
+      const view = window.playground.sourceView;
+      return view.state.doc.lineAt(view.state.selection.main.head).number;
+    }), line + 1);
+
+    // The cursor links too, and the bands follow a change of the text.
+    await page.typeAtEndOfLine(line, '\n  asm mov     DH,0');
+    await page.waitCompiled();
+    const typed = await lines('#asm .cm-line.cm-linked');
+    assert.deepEqual(typed.map((l) => l.text.trim()), ['mov     DH,0']);
+    assert.deepEqual((await lines('#source .cm-line.cm-linked')).map((l) => l.line), [line + 1]);
+  }],
+
+  ['offline after a reload and in a new tab, by the service worker', async (playground) => {
+    const page = await playground.open();
+    await page.page.evaluate(() => navigator.serviceWorker.ready);
+    const context = page.page.context();
+    await context.setOffline(true);
+    try {
+      await page.page.reload();
+      await page.waitCompiled();
+      const ran = await page.run();
+      assert.deepEqual([ran.state, ran.output], ['Exited', expectedOutput('hello.out')]);
+      await screenshot(page, 'offline-reloaded');
+      const tab = new Playground(await context.newPage());
+      await tab.page.goto(playground.url);
+      await tab.waitCompiled();
+      assert.equal((await tab.run()).output, expectedOutput('hello.out'));
+    } finally {
+      await context.setOffline(false);
+    }
   }],
 
   ['a shared link opened in a new page restores the source', async (playground) => {

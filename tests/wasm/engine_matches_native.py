@@ -238,6 +238,11 @@ def check_programs(engine, native, source_dir, failures):
         assembled = engine.call("assemble", {"base64": compiled["asmBytes"]})
         check(failures, name, "assembled", (assembled["ok"], assembled["error"]), (True, ""))
         check(failures, name, ".ASM bytes", base64.b64decode(compiled["asmBytes"]), native_asm)
+        # The line map: a source line for each .ASM line, none past the source.
+        map_lines = compiled["sourceLines"]
+        map_lines = [map_lines[str(i)] for i in range(len(map_lines))] if isinstance(map_lines, dict) else map_lines
+        check(failures, name, "line map length", len(map_lines), native_asm.count(b"\n"))
+        check(failures, name, "line map in the source", all(1 <= n <= source.count(b"\n") for n in map_lines), True)
         check(failures, name, ".COM", base64.b64decode(assembled["com"]), native_com)
         ran = engine.run(native_com)
         check(failures, name, "output", ran["outputBytes"], expected_output)
