@@ -29,7 +29,7 @@ struct CompileInput {
 };
 
 struct CompileResult {
-  int status = 0;  // 0 compiled, 1 the source not found or the output not creatable, 2 a compilation error
+  int status = 0;  // 0 compiled, 1 the source not found or the output not creatable, 2 a compilation error or a write error
   // The message the compilation ended with (status 1 and 2), and for a
   // function called and never given a body its name, printed in front of it.
   std::optional<Msg> message;

@@ -1,10 +1,11 @@
 // The DOS file services on this machine: open for reading, create or
 // truncate, create a replacement (written under a temporary name and put in
-// place of the old file when closed), read, write, seek to an absolute 32-bit
-// position or to the end, close. The compiler reaches its files only
-// through it, and most tools open the files they are given with it; their
-// own files (work directories, tool locations, the playground engine's
-// scratch files, dosrun's sandbox) use the host's file API directly.
+// place of the old file when closed), read, write, seek from the start, the
+// current position or the end (to a position below 2 GB), close. The
+// compiler reaches its files only through it, and most tools open the files
+// they are given with it; their own files (work directories, tool
+// locations, the playground engine's scratch files, dosrun's sandbox) use
+// the host's file API directly.
 //
 // Names are DOS names: "\" and "/" both separate components, and each
 // component is matched case-insensitively against the directory on disk (an
@@ -81,7 +82,8 @@ class DosFile {
   bool write_at(int64_t position, const void* buffer, size_t count);
   // Ends the file after its first `size` bytes; false when that failed.
   bool cut_at(int64_t size);
-  // Returns the new position from the start, or -1 on failure.
+  // Returns the new position from the start, or -1 on failure (a position
+  // of 2 GB or more is one).
   int64_t seek(int64_t offset, SeekFrom from);
   // Returns false when closing reported an error; for a file from
   // create_replacing, also when it could not be renamed into place.

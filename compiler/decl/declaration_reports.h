@@ -12,7 +12,7 @@
 void report_global(uint16_t index, uint64_t source_line);
 // tables().types[index], its body complete.
 void report_structure(uint16_t index, uint64_t source_line);
-// The body of tables().functions[frame.current_function], or the main program's,
+// The body of tables().functions[frame().current_function], or the main program's,
 // with its frame entered and its label known.
 void report_body_begun(uint16_t label, uint64_t source_line);
 // tables().locals[index], now visible.

@@ -20,6 +20,8 @@ constexpr uint16_t NO_BODY = 0xFFFF;
 // follows (its first token read and pushed back).
 uint16_t compile_global_declaration(uint16_t type);
 // The first declarator of a top-level declaration was followed by "(": the
-// header, and a forward declaration's ";". Gives NO_BODY after a forward
-// declaration, else the function whose body follows.
+// header, and a forward declaration's ";". Without `function_allowed` (the
+// declarator had dimensions or followed another one) it ends with
+// "Описание функции недопустимо". Gives NO_BODY after a forward declaration,
+// else the function whose body follows.
 uint16_t compile_function(uint16_t type, const Declarator& declarator, bool function_allowed);

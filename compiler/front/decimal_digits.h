@@ -1,6 +1,6 @@
 // Decimal digits stored straight into a caller's buffer, for the output's
-// labels and numbers and the progress text: no shared buffer, no NUL. Two
-// digits at a time, from a table of the pairs 00 to 99.
+// labels and numbers: no shared buffer, no NUL. Two digits at a time, from a
+// table of the pairs 00 to 99.
 #pragma once
 
 #include <array>
@@ -34,15 +34,6 @@ inline char* put_decimal(char* out, uint16_t value) {
   unsigned digits = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
   put_digits_before(out + digits, value, digits);
   return out + digits;
-}
-
-// The digits of a count of any size without leading zeros; gives their end.
-inline char* put_count_decimal(char* out, uint64_t value) {
-  unsigned digits = 1;
-  for (uint64_t rest = value / 10; rest != 0; rest /= 10) ++digits;
-  char* end = out + digits;
-  for (char* at = end; at != out; value /= 10) *--at = static_cast<char>('0' + value % 10);
-  return end;
 }
 
 // The five digits of a label, with zeros in front; gives their end.

@@ -7,7 +7,8 @@
 
 #include <string>
 
-// The module name is cut to this many characters, here and only here.
+// The module name is cut to this many characters; the reader's progress
+// text has room for no more (front/reader_state.h).
 constexpr size_t MODULE_NAME_LENGTH = 12;
 
 struct FileNames {

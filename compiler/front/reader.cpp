@@ -7,7 +7,6 @@
 #include "front/arithmetic.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
-#include "front/decimal_digits.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 // argument, the right-hand side of an assignment, an initialiser). Plain
 // values mix only byte with word: a word given for a byte keeps its low
 // byte, a byte given for a word is widened. References must agree in type
-// and level, except that "void" on either side (NULL included) fits.
+// and level, except that a "void" reference on either side fits one of any
+// type: at level 1 (NULL included) one of any level, else one of its own
+// level.
 #pragma once
 
 #include <cstdint>

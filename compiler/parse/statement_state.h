@@ -10,7 +10,7 @@
 
 struct LoopState;
 
-// State of the statement and expression compilers, set at every start.
+// In its initial state in a new Compilation; nothing resets it by hand.
 struct StatementState {
   LoopState* loop = nullptr;      // the innermost open loop; none outside every loop
   uint16_t waiting_jumps = 0;     // see count_waiting_jumps

@@ -1,5 +1,5 @@
 // Decimal digits in place: every digit count and its boundaries, labels in
-// five digits, counts beyond 16 bits, and nothing stored past the digits.
+// five digits, and nothing stored past the digits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,16 +12,6 @@ TEST(DecimalDigits, NumbersWithoutLeadingZeros) {
   for (unsigned value : {0u, 7u, 9u, 10u, 42u, 99u, 100u, 305u, 999u, 1000u, 4096u, 9999u, 10000u, 54321u, 65535u}) {
     char text[8] = "#######";
     char* end = put_decimal(text, static_cast<uint16_t>(value));
-    EXPECT_EQ(std::string(text, end), std::to_string(value));
-    EXPECT_EQ(*end, '#') << value;
-  }
-}
-
-TEST(DecimalDigits, CountsOfAnySize) {
-  for (uint64_t value : {uint64_t{0}, uint64_t{9}, uint64_t{65535}, uint64_t{65536}, uint64_t{70000},
-                         uint64_t{4294967296}, UINT64_MAX}) {
-    char text[24] = "#######################";
-    char* end = put_count_decimal(text, value);
     EXPECT_EQ(std::string(text, end), std::to_string(value));
     EXPECT_EQ(*end, '#') << value;
   }

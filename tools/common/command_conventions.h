@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-// The status of a usage error, out of the compiler's range (1, 2), the run
-// tools' (3, 4) and the shell's (126 and above).
+// The status of a usage error, out of the compiler's range (1, 2), of the
+// other statuses the tools give of their own (dosrun's 3 and 124,
+// veldrin-build's and veldrin-run's 4 and 5) and of the shell's (126 and
+// above). dosrun also ends with 125 when its program cannot be started.
 constexpr int STATUS_USAGE = 125;
 
 // The project's version, as the build defines it ("1.0.0").

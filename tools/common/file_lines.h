@@ -1,6 +1,7 @@
 // The lines of a file read a block at a time, for a command that stops
 // reading early: memory holds one block and one line, never the file. A
-// line ends at LF, a CR before it is dropped, as source_lines splits a text.
+// line ends at LF, a CR before it is dropped, as the dialect's source_lines
+// splits a text.
 #pragma once
 
 #include <string>

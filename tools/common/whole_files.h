@@ -1,9 +1,11 @@
 // Whole files for the commands of the tools: read one into memory, write
 // one from memory, through the compiler's DOS file layer (binary mode, so
 // bytes pass unchanged). The libraries that translate, assemble and read the
-// console take and give bytes and never touch files; only the commands and
-// the steps they share (pipeline/) do, through these two. Beside them, the
-// last part of a path, for the names the commands give.
+// console take and give bytes and never touch files; the commands, the steps
+// they share (pipeline/) and the debugger do, most of them through these two
+// (vasm reads its input a line at a time, common/file_lines.h; dosrun loads
+// its program through the DOS file layer itself). Beside them, the last part
+// of a path, for the names the commands give.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// Running the steps of a build as child processes. A child starts in a given
+// Running a step as a child process (veldrin-run's dosrun). A child starts in a given
 // directory with the signals' default actions; while it runs, a hang-up,
 // Ctrl-C, Ctrl-\ or a termination request that reaches the tool is noted
 // and passed on to the child, which is waited for (pipeline/tool_signals.h).

@@ -1,7 +1,7 @@
-// Where the tools find the programs they run. The compiler and dosrun are
-// looked up in $VELDRIN_BUILD (a build tree: compiler/veldrin,
-// tools/dosrun), then beside the running tool (an installed copy), then in
-// the build tree the running tool belongs to (build/tools/..).
+// Where the tools find the programs they run (the compiler runs in the
+// tool's own process; veldrin-run runs dosrun): looked up in $VELDRIN_BUILD
+// (a build tree: tools/dosrun), then beside the running tool (an installed
+// copy), then in the build tree the running tool belongs to (build/tools/..).
 #pragma once
 
 #include <optional>
