@@ -5,7 +5,11 @@
 // `input` as standard input, the words of `tail` as the program's arguments
 // (the command tail dosrun makes of them) and at most `instruction_limit`
 // instructions (0 or less: no limit). No time limit: the page stops a run
-// by ending its worker. The answer is
+// by ending its worker. Every PROGRESS_EVERY instructions the module's
+// onRunProgress(instructions, text), when it has one, is given the count so
+// far and the standard output written since the last call, decoded to
+// UTF-8 (as bytes), so that a run the page ends still shows what it wrote. The answer
+// is
 //   kind          "exited", "limit" or "stopped"
 //   status        dosrun's exit status for the run (125: the arguments are
 //                 too long, and nothing ran)
@@ -20,6 +24,7 @@
 //                 staged file unchanged
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +45,15 @@ constexpr const char* RUN_DIRECTORY = "/run";
 // The in-memory file system lives in the page's memory: a run may add this
 // much to it, less than a native run's disk.
 constexpr uint64_t ENGINE_DISK_LIMIT = 16ull << 20;
+// About a tenth of a second of the core in a browser.
+constexpr uint64_t PROGRESS_EVERY = 20'000'000;
+
+// Passes the count and the new output to the module's onRunProgress.
+void report_progress(uint64_t instructions, const std::string& text) {
+  EM_ASM({
+    if (Module.onRunProgress) Module.onRunProgress($0, HEAPU8.slice($1, $1 + $2));
+  }, static_cast<double>(instructions), text.data(), static_cast<int>(text.size()));
+}
 
 // The words of `text`, as a shell splits plain words: at blanks and tabs.
 std::vector<std::string> words_of(std::string_view text) {
@@ -91,6 +105,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_s
   CapturedStreams streams(std::string_view(input, static_cast<size_t>(input_size)));
   MachineSettings settings{instruction_limit > 0 ? static_cast<uint64_t>(instruction_limit) : 0, 0, RUN_DIRECTORY,
                            ENGINE_DISK_LIMIT};
+  size_t reported = 0;
+  settings.progress_every = PROGRESS_EVERY;
+  settings.progress = [&](uint64_t instructions) {
+    std::string output = streams.output();
+    report_progress(instructions, decode_cp866(std::string_view(output).substr(std::min(reported, output.size()))));
+    reported = output.size();
+  };
   RunResult result = run_com_program(std::vector<uint8_t>(image, image + image_size), *command, settings);
 
   add_run_result(result, settings);

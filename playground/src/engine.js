@@ -30,7 +30,10 @@
 //
 // Beyond the shared contract of the page: assemble() also takes the source
 // and names the asm statement of a refused line (sourceLine, explanation, as
-// veldrin-build does); run() also gives `errors` (the
+// veldrin-build does); run() also takes onProgress, called as the program
+// runs (about every 20,000,000 instructions) with { instructions, output }:
+// the count so far and the output written since the last call; it also
+// gives `errors` (the
 // program's standard error, decoded from CP866) and takes `files`
 // ({ NAME: bytes } put into the program's directory before it starts;
 // `files` of the answer then holds those among them that the program
@@ -98,9 +101,14 @@ class Engine {
     };
   }
 
-  run(com, { limit = 0, tail = "", stdin = new Uint8Array(), files = {} } = {}) {
-    const fields = this.#call("engine_run", [com, "bytes"], [limit, "number"], [tail, "string"], [stdin, "bytes"],
-                              [files, "files"]);
+  run(com, { limit = 0, tail = "", stdin = new Uint8Array(), files = {}, onProgress = null } = {}) {
+    this.#module.onRunProgress = onProgress && ((instructions, text) => onProgress({ instructions, output: TEXT_DECODER.decode(text) }));
+    let fields;
+    try {
+      fields = this.#call("engine_run", [com, "bytes"], [limit, "number"], [tail, "string"], [stdin, "bytes"], [files, "files"]);
+    } finally {
+      this.#module.onRunProgress = null;
+    }
     const written = {};
     for (const [key, bytes] of fields) {
       if (key.startsWith("file:")) written[key.slice(5)] = bytes;

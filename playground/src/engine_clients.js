@@ -6,10 +6,13 @@
 // for: a result that a newer request has overtaken is dropped. Each result
 // passed on carries the source it is of.
 //
-// Runner: run(source, limit, input) resolves with the worker's answer
-// (input: { stdin, tail }, the run's standard input and command tail as text); stop()
-// terminates the worker (its run resolves as { stopped: true }) and starts a
-// fresh one, so a runaway program never blocks the page.
+// Runner: run(source, limit, input, onProgress) resolves with the worker's
+// answer (input: { stdin, tail }, the run's standard input and command tail
+// as text; onProgress sees { instructions, output } as the run goes: the
+// count so far and all the output reported). stop() terminates the worker
+// (its run resolves as { stopped: true, instructions, output }, the last
+// progress reported) and starts a fresh one, so a runaway program never
+// blocks the page.
 //
 // An answer that says the engine failed (an { error } in place of results:
 // a trap, memory run out) is passed on, and the worker is replaced by a
@@ -97,11 +100,17 @@ export class Runner {
     this.worker = startWorker(this.engine);
   }
 
-  async run(source, limit, { stdin = '', tail = '' } = {}) {
+  async run(source, limit, { stdin = '', tail = '' } = {}, onProgress = () => {}) {
     const worker = await this.worker;
+    this.progress = { instructions: 0, output: '' };
     return new Promise((resolve) => {
       this.answer = resolve;
       worker.onmessage = ({ data }) => {
+        if (data.type === 'progress') {
+          this.progress = { instructions: data.instructions, output: this.progress.output + data.output };
+          onProgress(this.progress);
+          return;
+        }
         this.answer = null;
         if (data.error) {
           worker.terminate();
@@ -119,6 +128,6 @@ export class Runner {
     this.restart();
     const answer = this.answer;
     this.answer = null;
-    if (answer) answer({ stopped: true });
+    if (answer) answer({ stopped: true, ...this.progress });
   }
 }

@@ -8,6 +8,9 @@
 //                 text: the program reads its UTF-8 bytes)
 // Messages out: { type: 'ready' } | { type: 'failed', error }  (after init)
 //               { type: 'compiled', id, result, ms }
+//               { type: 'progress', instructions, output }  (while a program
+//                 runs: the count so far, the output since the last one,
+//                 within what a run shows)
 //               { type: 'ran', id, compiled, assembled, result, ms }
 // A run compiles the source itself and stops at the first step that fails:
 // assembled and result are then null. When the engine throws, the answer
@@ -40,7 +43,13 @@ function runProgram({ id, source, limit, stdin = '', tail = '' }) {
   let result = null;
   if (compiled.status === 0) {
     assembled = engine.assemble(compiled.asmBytes, source);
-    if (assembled.ok) result = engine.run(assembled.com, { limit, tail, stdin: new TextEncoder().encode(stdin) });
+    let shown = 0;
+    const onProgress = ({ instructions, output }) => {
+      const part = output.slice(0, Math.max(0, SHOWN_OUTPUT - shown));
+      shown += part.length;
+      self.postMessage({ type: 'progress', instructions, output: part });
+    };
+    if (assembled.ok) result = engine.run(assembled.com, { limit, tail, stdin: new TextEncoder().encode(stdin), onProgress });
   }
   const ms = performance.now() - started;
   // The image is the worker's own: it need not travel back.

@@ -206,7 +206,13 @@ function endingOf(result) {
 
 function showRun(answer, source) {
   refusal = { source, line: answer.assembled && !answer.assembled.ok ? answer.assembled.sourceLine : 0 };
-  if (answer.stopped) return setRunState('Stopped by you', { message: 'You pressed Stop: the program was ended.' });
+  if (answer.stopped) {
+    const count = answer.instructions.toLocaleString('en-US');
+    return setRunState('Stopped by you', {
+      instructions: count, output: answer.output,
+      message: `You pressed Stop: the program was ended after about ${count} instructions; its output up to then is shown.`,
+    });
+  }
   if (answer.error) return setRunState('The engine failed', { message: answer.error });
   if (answer.compiled.status !== 0) {
     showDiagnostics(answer.compiled, source);
@@ -251,7 +257,7 @@ async function run() {
   setRunState('Running…');
   showOutputPane();
   const source = sourceView.state.doc.toString();
-  const answer = await runner.run(source, limit, runInput()).catch((error) => ({ error: error.message }));
+  const answer = await runner.run(source, limit, runInput(), showProgress).catch((error) => ({ error: error.message }));
   running = false;
   const fromStopButton = document.activeElement === element('stop');
   element('run').disabled = false;
@@ -260,6 +266,12 @@ async function run() {
   if (fromStopButton || document.activeElement === document.body) element('run').focus();
   showRun(answer, source);
   ++window.playground.runsEnded;
+}
+
+// A run as it goes: the instructions so far and the output.
+function showProgress({ instructions, output }) {
+  element('instructions').textContent = instructions.toLocaleString('en-US');
+  element('output').textContent = output;
 }
 
 // On a narrow screen the panes stand one below the other: the output is

@@ -377,6 +377,24 @@ const checks = [
     }
   }],
 
+  ['output written before a Stop is shown, with the count', async (playground) => {
+    const page = await playground.open();
+    await page.replaceSource(FLOOD.replace("begin\n", "begin\n  put_char('>'); put_char(#10);\n  word n = 0;\n")
+      .replace("put_char('x');", 'inc n;'));
+    await page.setLimit(0);
+    await page.startRun();
+    // The count and the output come while the program runs.
+    await page.page.waitForFunction(() => document.getElementById('output').textContent === '>\n'
+      && Number(document.getElementById('instructions').textContent.replace(/,/g, '')) > 0, null, { timeout: 30000 });
+    const stopped = await page.stop();
+    assert.equal(stopped.state, 'Stopped by you');
+    assert.equal(stopped.output, '>\n');
+    const count = Number(stopped.instructions.replace(/,/g, ''));
+    assert.ok(count >= 20000000, `instructions: ${stopped.instructions}`);
+    assert.match(stopped.message, new RegExp(`after about ${stopped.instructions} instructions`));
+    await screenshot(page, 'stopped-with-output');
+  }],
+
   ['a shared link opened in a new page restores the source', async (playground) => {
     const page = await playground.open();
     const source = '// Шарик: shared by a link\nbegin\n  word x = 1;\nend\n';

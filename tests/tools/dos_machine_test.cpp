@@ -1,6 +1,6 @@
 // dosrun's machine run in steps, as the debug adapter runs it: exact steps,
 // the program's standard streams handed to the host, and the end of the run
-// with the core left as it stopped.
+// with the core left as it stopped; a whole run's progress reports.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -80,3 +80,21 @@ TEST(DosMachine, AFaultEndsTheRunWithTheCoreWhereItStopped) {
 }
 
 }  // namespace
+
+TEST(DosMachine, ReportsProgressWithoutChangingTheRun) {
+  std::vector<uint8_t> image = image_of("again:  jmp     again\r\n");
+  MachineSettings plain;
+  plain.instruction_limit = 10000;
+  RunResult unreported = run_com_program(image, "", plain);
+
+  MachineSettings reported = plain;
+  std::vector<uint64_t> counts;
+  reported.progress_every = 3000;
+  reported.progress = [&](uint64_t instructions) { counts.push_back(instructions); };
+  RunResult result = run_com_program(image, "", reported);
+
+  EXPECT_EQ(counts, (std::vector<uint64_t>{3000, 6000, 9000}));
+  EXPECT_EQ(result.kind, RunResult::Kind::LIMIT_REACHED);
+  EXPECT_EQ(result.instructions, 10000u);
+  EXPECT_EQ(result.message, unreported.message);
+}

@@ -109,9 +109,16 @@ class Machine {
       if (done >= settings_.instruction_limit) return finish_at_instruction_limit();
       budget = settings_.instruction_limit - done;
     }
+    bool reports = settings_.progress_every != 0 && settings_.progress;
+    if (reports) budget = std::min(budget, next_progress_ - std::min(next_progress_, cpu_.instructions()));
     cpu8086::StopInfo stop = cpu_.run(budget);
     if (stop.reason == cpu8086::Stop::REQUESTED) return finish_at_time_limit();
     serve(stop);
+    if (reports && !finished_ && cpu_.instructions() >= next_progress_) {
+      handles_.flush_output();
+      settings_.progress(cpu_.instructions());
+      next_progress_ = cpu_.instructions() + settings_.progress_every;
+    }
   }
 
   void serve(const cpu8086::StopInfo& stop) {
@@ -206,6 +213,7 @@ class Machine {
   HandleTable handles_;
   DosServices services_;
   bool finished_ = false;
+  uint64_t next_progress_ = settings_.progress_every;  // the count of the next progress report
   RunResult result_;
 };
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,11 @@ struct MachineSettings {
   std::string root = ".";          // the host folder that is the drive's root
   uint64_t disk_limit = DEFAULT_DISK_LIMIT;  // bytes the run may write to files; 0: none
   bool profile = false;            // count the runs of each instruction (RunResult::profile)
+  // Called with the instructions run so far, standard output written out,
+  // after every `progress_every` instructions (0: never), for a caller that
+  // shows a run as it goes.
+  uint64_t progress_every = 0;
+  std::function<void(uint64_t instructions)> progress = nullptr;
 };
 
 // dosrun's exit status for a run: the program's exit code when it exited,
