@@ -57,12 +57,14 @@ bool guard_remove_on_signal(const std::string& path) {
   struct sigaction remove = {};
   remove.sa_handler = remove_and_pass_on;
   sigemptyset(&remove.sa_mask);
+  // Only a signal left to its default ends the process: one the program
+  // handles itself (a tool that notes it and finishes its step, a timer's
+  // alarm) goes on to its handler as before, with the file kept.
   for (size_t i = 0; i < SIGNAL_COUNT; ++i) {
-    installed[i] = ::sigaction(GUARDED_SIGNALS[i], &remove, &earlier[i]) == 0;
-    if (installed[i] && earlier[i].sa_handler == SIG_IGN) {
-      ::sigaction(GUARDED_SIGNALS[i], &earlier[i], nullptr);
-      installed[i] = false;
-    }
+    installed[i] = false;
+    if (::sigaction(GUARDED_SIGNALS[i], nullptr, &earlier[i]) != 0) continue;
+    if ((earlier[i].sa_flags & SA_SIGINFO) || earlier[i].sa_handler != SIG_DFL) continue;
+    installed[i] = ::sigaction(GUARDED_SIGNALS[i], &remove, nullptr) == 0;
   }
   return true;
 }

@@ -6,7 +6,8 @@
 // and never a cut file under the real name.
 //
 // One file at a time in the process; a signal that is ignored stays
-// ignored. SIGKILL cannot be caught: a file killed that way is left under
+// ignored, and one the program handles itself reaches its handler with the
+// file left in place (it does not end the process by itself). SIGKILL cannot be caught: a file killed that way is left under
 // its temporary name.
 #pragma once
 

@@ -149,6 +149,29 @@ TEST_F(Replacing, ASignalThatEndsTheProcessRemovesTheNewFile) {
   }
 }
 
+// A signal the program handles itself does not end it: the file being
+// written stays, and it is put in place when closed (a timer's alarm arriving
+// in the middle of a compilation made its .ASM vanish).
+TEST_F(Replacing, AHandledSignalKeepsTheNewFile) {
+  static volatile sig_atomic_t alarms = 0;
+  struct sigaction counting = {}, before = {};
+  counting.sa_handler = [](int) { alarms = alarms + 1; };
+  sigemptyset(&counting.sa_mask);
+  ASSERT_EQ(::sigaction(SIGALRM, &counting, &before), 0);
+  {
+    DosFile file;
+    ASSERT_TRUE(file.create_replacing(path_().string(), FileMode::BINARY));
+    ASSERT_TRUE(file.write_at(0, "new", 3));
+    ::raise(SIGALRM);
+    ASSERT_TRUE(file.write_at(3, " file", 5));
+    EXPECT_TRUE(file.close());
+  }
+  ::sigaction(SIGALRM, &before, nullptr);
+  EXPECT_EQ(alarms, 1);
+  EXPECT_EQ(content(), "new file");
+  EXPECT_EQ(entries(), std::vector<std::string>{"PROG.ASM"});
+}
+
 // After closing, the signals are handled as before the file was created.
 TEST_F(Replacing, ClosingGivesTheSignalsBack) {
   struct sigaction before = {};
