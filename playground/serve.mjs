@@ -5,7 +5,11 @@
 // beyond files: GET and HEAD of a regular file under DIR, with its MIME type.
 // The page's own kinds of file (HTML, scripts, styles, WebAssembly, JSON,
 // SVG) are sent compressed, br or gzip, to a client whose Accept-Encoding
-// takes one; anything else, and to any other client, as it is.
+// takes one; anything else, and to any other client, as it is. Each file
+// carries an ETag (of its size and time of change, and the encoding): a
+// request whose If-None-Match names it gets 304 and no body, so a browser
+// revalidates what it holds (the service worker's copies too) without
+// fetching it again.
 //
 // Any web page the user visits can send requests here, so every request is
 // taken as hostile, and none can end the server: a path that is malformed
@@ -122,7 +126,15 @@ async function answer(root, realRoot, request, response) {
   const { handle, stats, real } = await openServed(realRoot, fileFor(root, request.url));
   const extension = path.extname(real);
   const encoding = COMPRESSIBLE.has(extension) ? chosenEncoding(request.headers['accept-encoding']) : null;
+  const tag = `"${stats.size.toString(36)}-${Math.trunc(stats.mtimeMs).toString(36)}${encoding ? `-${encoding[0]}` : ''}"`;
+  if ((request.headers['if-none-match'] ?? '').split(',').some((item) => item.trim() === tag)) {
+    await handle.close();
+    response.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache', ...(COMPRESSIBLE.has(extension) ? { Vary: 'Accept-Encoding' } : {}) });
+    response.end();
+    return;
+  }
   response.writeHead(200, {
+    ETag: tag,
     'Content-Type': TYPES[extension] ?? 'application/octet-stream',
     ...(encoding ? { 'Content-Encoding': encoding[0] } : { 'Content-Length': stats.size }),
     ...(COMPRESSIBLE.has(extension) ? { Vary: 'Accept-Encoding' } : {}),

@@ -2,7 +2,8 @@
 // requests: each of a table of malformed paths, escapes from its folder,
 // unreadable and special files, bad HTTP and dropped connections gets its
 // error status, and then a normal request is still served; the page is sent
-// compressed where the client takes it. The server runs
+// compressed where the client takes it, and not again to one that holds it
+// (its ETag). The server runs
 // as its own process (as scripts/playground.sh starts it), as an unprivileged
 // user when the test runs as root, so that a file without read permission is
 // unreadable to it.
@@ -140,6 +141,16 @@ test('the page is sent compressed where the client takes it, anything else as it
     });
     const encoding = answer.headers['content-encoding'];
     assert.equal(encoding, expected, `${target} with ${accept}`);
+    // Asked again with its ETag: 304 and no body.
+    const again = await new Promise((resolve, reject) => {
+      const headers = { ...(accept === undefined ? {} : { 'Accept-Encoding': accept }), 'If-None-Match': answer.headers.etag };
+      http.get({ host: '127.0.0.1', port, path: target, headers }, (response) => {
+        let length = 0;
+        response.on('data', (chunk) => { length += chunk.length; });
+        response.on('end', () => resolve({ status: response.statusCode, length }));
+      }).on('error', reject);
+    });
+    assert.deepEqual(again, { status: 304, length: 0 }, `${target} with ${accept} and its ETag`);
     const body = encoding === 'br' ? zlib.brotliDecompressSync(answer.body)
       : encoding === 'gzip' ? zlib.gunzipSync(answer.body) : answer.body;
     if (target === '/long.html') {
