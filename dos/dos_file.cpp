@@ -347,8 +347,13 @@ bool DosFile::cut_at(int64_t size) {
 int64_t DosFile::seek(int64_t offset, SeekFrom from) {
   if (fd_ < 0) return -1;
   int whence = from == SeekFrom::START ? SEEK_SET : from == SeekFrom::CURRENT ? SEEK_CUR : SEEK_END;
+  off_t before = ::lseek(fd_, 0, SEEK_CUR);
   off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
-  if (result < 0 || result > INT32_MAX) return -1;
+  if (result < 0) return -1;
+  if (result > INT32_MAX) {  // beyond what a position can hold: the file stays where it was
+    ::lseek(fd_, before, SEEK_SET);
+    return -1;
+  }
   at_ctrl_z_ = false;
   return static_cast<int64_t>(result);
 }

@@ -82,8 +82,8 @@ class DosFile {
   bool write_at(int64_t position, const void* buffer, size_t count);
   // Ends the file after its first `size` bytes; false when that failed.
   bool cut_at(int64_t size);
-  // Returns the new position from the start, or -1 on failure (a position
-  // of 2 GB or more is one).
+  // Returns the new position from the start, or -1 on failure; a position
+  // of 2 GB or more is a failure that leaves the file where it was.
   int64_t seek(int64_t offset, SeekFrom from);
   // Returns false when closing reported an error; for a file from
   // create_replacing, also when it could not be renamed into place.

@@ -7,8 +7,8 @@
 //
 // One file at a time in the process; a signal that is ignored stays
 // ignored, and one the program handles itself reaches its handler with the
-// file left in place (it does not end the process by itself). SIGKILL cannot be caught: a file killed that way is left under
-// its temporary name.
+// file left in place (it does not end the process by itself). SIGKILL
+// cannot be caught: a file killed that way is left under its temporary name.
 #pragma once
 
 #include <signal.h>

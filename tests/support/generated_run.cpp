@@ -36,6 +36,7 @@ std::string stop_text(const cpu8086::StopInfo& stop) {
     case cpu8086::Stop::REQUESTED: reason = "a stop request"; break;
     case cpu8086::Stop::STACK_WRAP: reason = "the stack wrapped"; break;
     case cpu8086::Stop::BREAKPOINT: reason = "a breakpoint"; break;
+    case cpu8086::Stop::WATCH: reason = "a data watch"; break;
   }
   return std::string("the run stopped: ") + reason + " at " + hex(stop.at_cs) + ":" + hex(stop.at_ip);
 }

@@ -217,3 +217,16 @@ TEST_F(Replacing, AFifoIsWrittenNeverReplaced) {
 }
 
 }  // namespace
+
+// A seek to 2 GB or beyond fails and leaves the position where it was, so
+// that the next write does not land out there.
+TEST_F(Replacing, ASeekPastTwoGigabytesLeavesThePosition) {
+  DosFile file;
+  ASSERT_TRUE(file.create_replacing(path_().string(), FileMode::BINARY));
+  ASSERT_EQ(file.write("new", 3), 3);
+  EXPECT_EQ(file.seek(int64_t{1} << 31, SeekFrom::START), -1);
+  EXPECT_EQ(file.seek(0, SeekFrom::CURRENT), 3);
+  ASSERT_EQ(file.write("!", 1), 1);
+  ASSERT_TRUE(file.close());
+  EXPECT_EQ(content(), "new!");
+}

@@ -229,8 +229,7 @@ DosMachine::~DosMachine() = default;
 
 bool DosMachine::load(const std::vector<uint8_t>& image, const std::string& tail) {
   if (image.size() > MAX_COM_SIZE) {
-    parts_->machine.finish(RunResult::Kind::STOPPED, "the program is larger than a .COM program can be (at most " +
-                                                         std::to_string(MAX_COM_SIZE) + " bytes)");
+    parts_->machine.finish(RunResult::Kind::STOPPED, com_size_refusal());
     return false;
   }
   return parts_->machine.load(image, tail);
