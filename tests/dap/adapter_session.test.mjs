@@ -212,6 +212,8 @@ test('a program reads its standard input from a file', async (t) => {
 const FAULTS = [
   { program: 'divide.vld', line: 5, text: /divide error/, frames: 1 },
   { program: 'runaway.vld', line: 3, text: /stack wrapped around its segment/, frames: null },
+  // The address reached holds no source line: the frame says so (line 0).
+  { program: 'nowhere.vld', line: 0, text: /which holds no code, at F000:0000/, frames: 1 },
 ];
 
 for (const fault of FAULTS) {
