@@ -39,8 +39,10 @@ struct RunResult {
     EXITED,         // int 20h or int 21h function 4Ch; exit_code holds AL
     LIMIT_REACHED,  // the instruction limit
     TIME_OUT,       // the time limit
-    STOPPED,        // an unsupported interrupt, function or instruction, or
-                    // a jump into memory that holds no code
+    STOPPED,        // an unsupported interrupt, function or instruction
+                    // (HLT, port I/O), a jump into memory that holds no
+                    // code, a stack that wrapped, or a program too large
+                    // for a .COM
     NOT_STARTED,    // the root folder does not open
   };
   Kind kind = Kind::STOPPED;

@@ -12,6 +12,7 @@
 #include "pipeline/source_files.h"
 
 // Writes `assembly` to the first place that takes it; `com_path` is "" when
-// there is no .COM to stand beside. Gives the path written, or "" when even
-// the temporary folder failed (the reason is printed).
+// there is no .COM to stand beside. Gives the path written, or "" when it
+// could not be written (the reason is printed): at once for a failure other
+// than the folder's permissions, else when even the temporary folder failed.
 std::string keep_assembly(const std::string& assembly, const SourceFiles& files, const std::string& com_path);
