@@ -117,6 +117,17 @@ const HOSTILE = [
   ['an absolute-form target', 'http://elsewhere/../index.html%00', 400],
 ];
 
+// A GET with the given headers: { status, headers, body } as received.
+function getWith(target, headers) {
+  return new Promise((resolve, reject) => {
+    http.get({ host: '127.0.0.1', port, path: target, headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
 // A page larger than it is compressed, asked for with each Accept-Encoding.
 test('the page is sent compressed where the client takes it, anything else as it is', async () => {
   const page = `<p>${'page '.repeat(2000)}</p>\n`;
@@ -131,26 +142,13 @@ test('the page is sent compressed where the client takes it, anything else as it
     ['/big.bin', 'gzip, br', undefined],
   ];
   for (const [target, accept, expected] of cases) {
-    const answer = await new Promise((resolve, reject) => {
-      const headers = accept === undefined ? {} : { 'Accept-Encoding': accept };
-      http.get({ host: '127.0.0.1', port, path: target, headers }, (response) => {
-        const chunks = [];
-        response.on('data', (chunk) => chunks.push(chunk));
-        response.on('end', () => resolve({ headers: response.headers, body: Buffer.concat(chunks) }));
-      }).on('error', reject);
-    });
+    const asked = accept === undefined ? {} : { 'Accept-Encoding': accept };
+    const answer = await getWith(target, asked);
     const encoding = answer.headers['content-encoding'];
     assert.equal(encoding, expected, `${target} with ${accept}`);
     // Asked again with its ETag: 304 and no body.
-    const again = await new Promise((resolve, reject) => {
-      const headers = { ...(accept === undefined ? {} : { 'Accept-Encoding': accept }), 'If-None-Match': answer.headers.etag };
-      http.get({ host: '127.0.0.1', port, path: target, headers }, (response) => {
-        let length = 0;
-        response.on('data', (chunk) => { length += chunk.length; });
-        response.on('end', () => resolve({ status: response.statusCode, length }));
-      }).on('error', reject);
-    });
-    assert.deepEqual(again, { status: 304, length: 0 }, `${target} with ${accept} and its ETag`);
+    const again = await getWith(target, { ...asked, 'If-None-Match': answer.headers.etag });
+    assert.deepEqual([again.status, again.body.length], [304, 0], `${target} with ${accept} and its ETag`);
     const body = encoding === 'br' ? zlib.brotliDecompressSync(answer.body)
       : encoding === 'gzip' ? zlib.gunzipSync(answer.body) : answer.body;
     if (target === '/long.html') {
