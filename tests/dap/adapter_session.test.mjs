@@ -95,7 +95,7 @@ test('a breakpoint in a recursive function shows the parameter at every depth', 
 
 test('steps over a call, into it and out of it', async (t) => {
   const client = await session(t);
-  const file = program('inspect.vld');
+  const file = program('values.vld');
   await launchTo(client, file, [51]);
   const step = async (request, reason = 'step') => {
     const stopped = client.waitForEvent('stopped');
@@ -134,7 +134,7 @@ test('a breakpoint inside a call stops a next over it, and stepOut leaves the re
 
 test('a breakpoint on a comment line moves to the next statement', async (t) => {
   const client = await session(t);
-  const file = program('inspect.vld');
+  const file = program('values.vld');
   const { set, stop } = await launchTo(client, file, [44]);
   const [breakpoint] = set.body.breakpoints;
   assert.equal(breakpoint.verified, true);
@@ -146,7 +146,7 @@ test('a breakpoint on a comment line moves to the next statement', async (t) => 
 
 test('globals, a structure, a two-dimensional array and a reference are expanded', async (t) => {
   const client = await session(t);
-  const file = program('inspect.vld');
+  const file = program('values.vld');
   await launchTo(client, file, [39]);
   const frame = await topFrame(client);
   assert.equal(frame.name, 'show');
@@ -181,7 +181,7 @@ test('globals, a structure, a two-dimensional array and a reference are expanded
 test('setVariable changes what the program prints', async (t) => {
   const client = await session(t);
   const output = collectOutput(client);
-  const file = program('inspect.vld');
+  const file = program('values.vld');
   await launchTo(client, file, [51]);
   const frame = await topFrame(client);
   const globals = (await client.scopesRequest({ frameId: frame.id })).body.scopes.find((s) => s.name === 'Globals');
@@ -267,7 +267,7 @@ test('malformed requests get error responses and the adapter keeps serving', asy
   await assert.rejects(client.send('frobnicate', {}), /unknown request/);
   await assert.rejects(client.launchRequest({}), /missing argument "program"/);
   await assert.rejects(client.launchRequest({ program: 42 }), /wrong type/);
-  const file = program('inspect.vld');
+  const file = program('values.vld');
   await client.launchRequest({ program: file });
   await assert.rejects(client.setBreakpointsRequest({ source: { path: '/elsewhere/other.vld' }, breakpoints: [{ line: 3 }] }),
                        /only in the launched program/);

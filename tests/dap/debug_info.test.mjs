@@ -90,7 +90,7 @@ const FRAME_CASES = [
     expected: { a: '5', b: '1000', small: '5', big: '1001', 'row[0]': '11', 'row[2]': '33', inner: '6', deep: '700', 'p.high': '9' } },
   { program: 'frames.vld', line: 26, expected: { later: '42', big: '1001' }, hidden: ['inner', 'deep'] },
   { program: 'frames.vld', line: 28, expected: { big: '1001', 'there.high': '9' } },
-  { program: 'inspect.vld', line: 35, expected: { x: '4', doubled: '8' } },
+  { program: 'values.vld', line: 35, expected: { x: '4', doubled: '8' } },
 ];
 
 for (const c of FRAME_CASES) {

@@ -12,4 +12,4 @@ if [ ! -d "$here/node_modules/@vscode/debugadapter-testsupport" ] || [ ! -d "$he
   echo "the npm packages are missing (run scripts/deps.sh): the debug adapter test is skipped"
   exit 77
 fi
-VELDRIN_BUILD=$1 exec node --test --test-reporter=spec "$2"
+VELDRIN_BUILD=$1 exec node --test "$2"
