@@ -9,6 +9,7 @@
 #include "dosrun/dos_services.h"
 #include "dosrun/guest_cpu.h"
 #include "dosrun/handles.h"
+#include "dosrun/hex_text.h"
 #include "dosrun/instruction_names.h"
 #include "dosrun/memory_map.h"
 #include "dosrun/sandbox_root.h"
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr uint64_t NO_BUDGET = ~0ull;
-
-std::string hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
 
 std::string address_text(uint16_t segment, uint16_t offset) { return hex(segment, 4) + ":" + hex(offset, 4); }
 
