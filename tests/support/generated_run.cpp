@@ -1,9 +1,9 @@
 #include "generated_run.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "cpu8086/cpu.h"
+#include "dosrun/hex_text.h"
 #include "dosrun/memory_map.h"
 #include "text/cp866.h"
 #include "in_process_compile.h"
@@ -20,12 +20,6 @@ constexpr uint64_t INSTRUCTION_BUDGET = 10'000'000;
 // The generated head puts DS 4096 paragraphs above CS.
 constexpr uint16_t DATA_SEGMENT = PSP_SEGMENT + 0x1000;
 
-std::string hex(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value);
-  return text;
-}
-
 std::string stop_text(const cpu8086::StopInfo& stop) {
   const char* reason = "the instruction budget was spent";
   switch (stop.reason) {
@@ -38,7 +32,7 @@ std::string stop_text(const cpu8086::StopInfo& stop) {
     case cpu8086::Stop::BREAKPOINT: reason = "a breakpoint"; break;
     case cpu8086::Stop::WATCH: reason = "a data watch"; break;
   }
-  return std::string("the run stopped: ") + reason + " at " + hex(stop.at_cs) + ":" + hex(stop.at_ip);
+  return std::string("the run stopped: ") + reason + " at " + hex(stop.at_cs, 4) + ":" + hex(stop.at_ip, 4);
 }
 
 // Runs the laid-out program to its exit; false with `run.failure` set when
@@ -67,7 +61,7 @@ bool run_to_exit(cpu8086::Cpu& cpu, GeneratedRun& run) {
       run.printed.push_back(static_cast<char>(registers.dx & 0xFF));
       continue;
     }
-    run.failure = stop_text(stop) + " (vector " + hex(stop.vector) + ", AX " + hex(registers.ax) + ")";
+    run.failure = stop_text(stop) + " (vector " + hex(stop.vector, 4) + ", AX " + hex(registers.ax, 4) + ")";
     return false;
   }
   run.failure = "the run took more than " + std::to_string(INSTRUCTION_BUDGET) + " instructions";
