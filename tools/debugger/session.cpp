@@ -205,7 +205,8 @@ Json Session::set_function_breakpoints(const Json& arguments) {
       answer["message"] = "no function named " + name;
     } else {
       answer["verified"] = true;
-      answer["line"] = index.source_line_at(function->body) ? index.source_line_at(function->body) : function->line;
+      uint32_t body_line = index.source_line_at(function->body);
+      answer["line"] = body_line ? body_line : function->line;
       answer["source"] = {{"path", program().source_path()}};
       function_breakpoints_.push_back(function->body);
     }
