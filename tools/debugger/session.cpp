@@ -1,7 +1,6 @@
 #include "debugger/session.h"
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 
 namespace debugger {
@@ -14,12 +13,6 @@ enum Scope { PARAMETERS = 1, LOCALS, GLOBALS, REGISTERS };
 const char* const SCOPE_NAMES[] = {"", "Parameters", "Locals", "Globals", "Registers"};
 // The generated program's head puts its data segment 64 KB above its code.
 constexpr uint16_t DATA_SEGMENT_DISTANCE = 0x1000;
-
-std::string hex4(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-  return text;
-}
 
 // The flags set, as letters: O D I T S Z A P C.
 std::string flag_letters(uint16_t flags) {

@@ -5,13 +5,13 @@
 
 namespace debugger {
 
-namespace {
-
 std::string hex4(uint32_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
   return text;
 }
+
+namespace {
 
 std::string signed_beside(uint32_t value, uint32_t bits) {
   std::string text = std::to_string(value);
