@@ -4,7 +4,6 @@
 
 #include "common/whole_files.h"
 #include "pipeline/tool_status.h"
-#include "vasm/assembler.h"
 
 namespace {
 
@@ -37,8 +36,7 @@ AssemblyOutcome measured(const Assembly& assembly) {
 
 }  // namespace
 
-AssemblyOutcome assemble_to_com(const std::string& assembly, const std::string& asm_name, const std::string& com_path) {
-  Assembly program = assemble_program(assembly);
+AssemblyOutcome assemble_to_com(const Assembly& program, const std::string& asm_name, const std::string& com_path) {
   if (program.refused) return refused(*program.refused, asm_name);
   if (!write_whole_file(com_path, program.image)) return not_written(com_path);
   return measured(program);

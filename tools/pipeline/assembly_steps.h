@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "vasm/assembler.h"
+
 struct AssemblyOutcome {
   int status = 0;         // 0, STATUS_ASSEMBLY_REFUSED (a line refused) or
                           // STATUS_FILE_FAILURE (the program not written)
@@ -17,6 +19,7 @@ struct AssemblyOutcome {
   long string_size = 0;   // bytes of the string constants
 };
 
-// Assembles `assembly` (the text of the file `asm_name`, the name the
-// messages give) into the file `com_path`.
-AssemblyOutcome assemble_to_com(const std::string& assembly, const std::string& asm_name, const std::string& com_path);
+// Writes `program`, vasm's result for the text of the file `asm_name` (the
+// name the messages give), into the file `com_path`, or reports the line
+// it refused.
+AssemblyOutcome assemble_to_com(const Assembly& program, const std::string& asm_name, const std::string& com_path);
