@@ -6,6 +6,7 @@
 // part of the program) come from the assembler's label addresses.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "vasm/assembler.h"
@@ -18,6 +19,10 @@ struct AssemblyOutcome {
   long code_size = 0;     // bytes before the string constants
   long string_size = 0;   // bytes of the string constants
 };
+
+// Where the string constants of `program` begin (an address from 100H on):
+// at the label @65535, or at the image's end when it has none.
+uint32_t string_constants_address(const Assembly& program);
 
 // Writes `program`, vasm's result for the text of the file `asm_name` (the
 // name the messages give), into the file `com_path`, or reports the line
