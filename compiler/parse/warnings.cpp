@@ -41,24 +41,6 @@ bool exact_result(uint16_t code, int64_t left, int64_t right, int64_t& result) {
   }
 }
 
-// The value the program computes for `left CODE right` in `type`, its
-// operands already of that width.
-uint16_t computed_result(uint16_t code, uint16_t type, uint32_t left, uint32_t right) {
-  uint32_t value = 0;
-  switch (code) {
-    case OP_ADD: value = left + right; break;
-    case OP_SUB: value = left - right; break;
-    case OP_MUL: value = left * right; break;
-    case OP_DIV: value = left / right; break;
-    case OP_MOD: value = left % right; break;
-    case OP_AND: value = left & right; break;
-    case OP_OR: value = left | right; break;
-    case OP_XOR: value = left ^ right; break;
-    default: break;
-  }
-  return static_cast<uint16_t>(value & largest_value(type));
-}
-
 // The comparison written the other way round: "c < v" is "v > c".
 uint16_t mirrored(uint16_t code) {
   switch (code) {
@@ -119,12 +101,17 @@ void check_comparison(uint16_t code, const Operand& left, const Operand& right, 
 }
 
 void note_operator(uint16_t code, uint16_t result_type, OperandFacts& facts, const OperandFacts& right) {
+  // The value the program computes is the exact result of the computed
+  // operands, cut to the width of `result_type`; a divisor that wrapped to 0 leaves
+  // it unknown.
   int64_t exact = 0;
+  int64_t computed = 0;
   facts.constant = facts.constant && right.constant && is_number_type(result_type) &&
-                   exact_result(code, facts.exact, right.exact, exact);
+                   exact_result(code, facts.exact, right.exact, exact) &&
+                   exact_result(code, facts.computed, right.computed, computed);
   if (!facts.constant) return;
   facts.exact = exact;
-  facts.computed = computed_result(code, result_type, facts.computed, right.computed);
+  facts.computed = static_cast<uint16_t>(computed & largest_value(result_type));
 }
 
 void note_expression(const OperandFacts& facts) { statement_state().last_expression = facts; }

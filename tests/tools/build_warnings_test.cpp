@@ -64,6 +64,8 @@ std::vector<Trap> traps() {
       {"two_in_one_statement", "", "  if i < 300 then w = 255 + 1; end",
        {"3:6: warning: a byte compared with 300: always true" + WRAPS_TAIL,
         "3:23: warning: constant byte arithmetic gives 0, not 256" + OVERFLOW_TAIL}},
+      // The divisor wraps to 0 in the program: its result is no known constant.
+      {"byte_divisor_wrapping_to_0", "", "  w = 10 / (200 + 56);", {}},
       // No trap: word arithmetic, a byte target, comparisons the values decide.
       {"no_trap", "define BIG 300",
        "  w = 300 + 100; w = BIG + 1; byte b = 200 + 100; w = 200 + 55; w = i + 200;\n"

@@ -3,17 +3,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "dosrun/hex_text.h"
+
 namespace {
 
 constexpr size_t MAX_FILE_NAME = 128;
 constexpr size_t SEGMENT_SIZE = 0x10000;
 constexpr uint16_t DIRECTORY_OR_LABEL_ATTRIBUTES = 0x18;
-
-std::string hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
 
 ServiceOutcome proceed() { return {}; }
 

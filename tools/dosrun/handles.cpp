@@ -118,13 +118,16 @@ HandleResult HandleTable::read(uint16_t handle, void* buffer, uint16_t count) {
   return {dos_error::NONE, static_cast<uint32_t>(got)};
 }
 
-// On a terminal each write shows at once (a prompt, a progress line);
+// Handle 1 or 2, to the streams handed over or the host's. On a terminal
+// each write to standard output shows at once (a prompt, a progress line);
 // elsewhere stdio's buffer gathers them, flushed before standard input is
 // read, before standard error is written, and at the end of the run.
-HandleResult HandleTable::write_output(const void* buffer, uint16_t count) {
-  if (streams_) return streams_->write_output(1, buffer, count) ? HandleResult{dos_error::NONE, count} : HandleResult{dos_error::ACCESS_DENIED, 0};
-  if (std::fwrite(buffer, 1, count, stdout) != count || (output_to_terminal_ && std::fflush(stdout) != 0))
-    return {dos_error::ACCESS_DENIED, 0};
+HandleResult HandleTable::write_output(int handle, const void* buffer, uint16_t count) {
+  bool written = false;
+  if (streams_) written = streams_->write_output(handle, buffer, count);
+  else if (handle == 2) written = std::fwrite(buffer, 1, count, stderr) == count;
+  else written = std::fwrite(buffer, 1, count, stdout) == count && (!output_to_terminal_ || std::fflush(stdout) == 0);
+  if (!written) return {dos_error::ACCESS_DENIED, 0};
   return {dos_error::NONE, count};
 }
 
@@ -160,12 +163,10 @@ HandleResult HandleTable::write(uint16_t handle, const void* buffer, uint16_t co
   if (count == 0) return {dos_error::NONE, 0};
   switch (e->kind) {
     case Kind::STANDARD_OUTPUT:
-    case Kind::CONSOLE: return write_output(buffer, count);
+    case Kind::CONSOLE: return write_output(1, buffer, count);
     case Kind::STANDARD_ERROR:
       flush_output();
-      if (streams_) return streams_->write_output(2, buffer, count) ? HandleResult{dos_error::NONE, count} : HandleResult{dos_error::ACCESS_DENIED, 0};
-      if (std::fwrite(buffer, 1, count, stderr) != count) return {dos_error::ACCESS_DENIED, 0};
-      return {dos_error::NONE, count};
+      return write_output(2, buffer, count);
     case Kind::NUL: return {dos_error::NONE, count};
     case Kind::UNATTACHED: return {dos_error::WRITE_FAULT, 0};
     case Kind::FILE: return write_file(e->fd, static_cast<const uint8_t*>(buffer), count);

@@ -78,7 +78,7 @@ class HandleTable {
   HandleResult install(Kind kind, AccessMode mode, int fd);
   HandleResult open_named(const std::string& dos_name, OpenIntent intent, AccessMode mode);
   long read_input(int fd, void* buffer, uint16_t count);
-  HandleResult write_output(const void* buffer, uint16_t count);
+  HandleResult write_output(int handle, const void* buffer, uint16_t count);
   HandleResult write_file(int fd, const uint8_t* buffer, uint16_t count);
 
   const SandboxRoot& root_;

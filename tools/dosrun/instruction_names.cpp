@@ -1,7 +1,8 @@
 #include "dosrun/instruction_names.h"
 
 #include <array>
-#include <cstdio>
+
+#include "dosrun/hex_text.h"
 
 namespace {
 
@@ -9,11 +10,7 @@ namespace {
 // at most 6 bytes beyond them.
 constexpr unsigned MAX_INSTRUCTION_BYTES = 15 + 6;
 
-std::string hex_byte(uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", value);
-  return text;
-}
+std::string hex_byte(uint8_t value) { return hex(value, 2) + "h"; }
 
 // The instruction's bytes from its opcode on.
 struct InstructionBytes {

@@ -9,6 +9,7 @@
 #include "dosrun/dos_services.h"
 #include "dosrun/guest_cpu.h"
 #include "dosrun/handles.h"
+#include "dosrun/hex_text.h"
 #include "dosrun/instruction_names.h"
 #include "dosrun/memory_map.h"
 #include "dosrun/sandbox_root.h"
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr uint64_t NO_BUDGET = ~0ull;
-
-std::string hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
 
 std::string address_text(uint16_t segment, uint16_t offset) { return hex(segment, 4) + ":" + hex(offset, 4); }
 
@@ -50,8 +45,13 @@ class Machine {
   explicit Machine(const MachineSettings& settings)
       : settings_(settings), quota_(settings.disk_limit), handles_(root_, quota_, time_up_), services_(handles_) {}
 
-  // Lays the program out, unless its root folder does not open.
+  // Lays the program out, unless it is too large for a .COM or its root
+  // folder does not open.
   bool load(const std::vector<uint8_t>& image, const std::string& tail) {
+    if (image.size() > MAX_COM_SIZE) {
+      finish_stopped(com_size_refusal());
+      return false;
+    }
     if (!root_.hold(settings_.root)) {
       finish(RunResult::Kind::NOT_STARTED, "cannot open the folder " + settings_.root + " as the drive's root");
       return false;
@@ -228,10 +228,6 @@ DosMachine::DosMachine(const MachineSettings& settings) : parts_(std::make_uniqu
 DosMachine::~DosMachine() = default;
 
 bool DosMachine::load(const std::vector<uint8_t>& image, const std::string& tail) {
-  if (image.size() > MAX_COM_SIZE) {
-    parts_->machine.finish(RunResult::Kind::STOPPED, com_size_refusal());
-    return false;
-  }
   return parts_->machine.load(image, tail);
 }
 
@@ -244,11 +240,6 @@ void DosMachine::flush_output() { parts_->machine.handles().flush_output(); }
 
 RunResult run_com_program(const std::vector<uint8_t>& image, const std::string& tail,
                           const MachineSettings& settings) {
-  if (image.size() > MAX_COM_SIZE) {
-    RunResult result;
-    result.message = com_size_refusal();
-    return result;
-  }
   auto machine = std::make_unique<Machine>(settings);
   return machine->run(image, tail);
 }
