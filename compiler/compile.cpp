@@ -17,11 +17,14 @@ std::string source_line_text(const CompileInput& input, const std::string& sourc
   DosFile source;
   std::string_view memory = input.source.value_or(std::string_view{});
   if (!input.source && !source.open_read(source_name, FileMode::TEXT)) return {};
+  unsigned char block[16384];
+  auto read_block = [&]() -> long {
+    if (input.source) return static_cast<long>(read_text_from_memory(memory, block, sizeof block));
+    return source.read(block, sizeof block);
+  };
   std::string line;
   uint64_t current = 1;
-  unsigned char block[16384];
-  for (long got; (got = input.source ? static_cast<long>(read_text_from_memory(memory, block, sizeof block))
-                                     : source.read(block, sizeof block)) > 0;) {
+  for (long got; (got = read_block()) > 0;) {
     for (long i = 0; i < got; ++i) {
       if (block[i] == '\n') {
         if (current++ == number) return line;

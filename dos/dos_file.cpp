@@ -263,11 +263,9 @@ bool DosFile::finish_replacement(bool keep) {
   return renamed;
 }
 
-// Drops every CR of the block and ends it at its first 0x1A (which ends the
-// data for good); gives the bytes kept.
-size_t DosFile::text_filter(unsigned char* data, size_t count) {
+size_t filter_text_block(unsigned char* data, size_t count, bool& ended) {
   if (void* ctrl_z = std::memchr(data, CTRL_Z, count)) {
-    at_ctrl_z_ = true;
+    ended = true;
     count = static_cast<size_t>(static_cast<unsigned char*>(ctrl_z) - data);
   }
   unsigned char* cr = static_cast<unsigned char*>(std::memchr(data, CR, count));
@@ -296,7 +294,7 @@ long DosFile::read(void* buffer, size_t count) {
       return -1;
     }
     if (got == 0) return 0;
-    size_t kept = text_filter(out, static_cast<size_t>(got));
+    size_t kept = filter_text_block(out, static_cast<size_t>(got), at_ctrl_z_);
     if (kept > 0) return static_cast<long>(kept);
   }
   return 0;

@@ -94,7 +94,6 @@ class DosFile {
  private:
   // Opens the host file of a DOS name with open(2)'s `flags`.
   bool open_path(const std::string& dos_name, int flags, FileMode mode);
-  size_t text_filter(unsigned char* data, size_t count);
   // For a file from create_replacing: renames it into place (false when
   // that failed), or removes it; then ends the signal guard.
   bool finish_replacement(bool keep);
@@ -110,6 +109,11 @@ class DosFile {
   bool guarded_ = false;
   bool write_failed_ = false;
 };
+
+// Text mode's reading rule on a block in place: drops every CR of the
+// `count` bytes at `data` and cuts the block at its first 0x1A, setting
+// `ended` when it met one (the data end there for good). Gives the bytes kept.
+size_t filter_text_block(unsigned char* data, size_t count, bool& ended);
 
 // Writes `bytes` as the whole new contents of `dos_name` through
 // create_replacing: the file holds its old contents or all of `bytes`, never

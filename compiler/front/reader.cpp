@@ -1,6 +1,8 @@
 #include "front/reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "compilation.h"
@@ -212,13 +214,11 @@ void start_reading(ReaderState& state, DosFile&& source, std::string_view module
 size_t read_text_from_memory(std::string_view& bytes, unsigned char* out, size_t room) {
   size_t count = 0;
   while (count < room && !bytes.empty()) {
-    auto c = static_cast<unsigned char>(bytes.front());
-    if (c == END_OF_DATA) {
-      bytes = {};
-      break;
-    }
-    bytes.remove_prefix(1);
-    if (c != '\r') out[count++] = c;
+    size_t taken = std::min(room - count, bytes.size());
+    std::memcpy(out + count, bytes.data(), taken);
+    bool ended = false;
+    count += filter_text_block(out + count, taken, ended);
+    bytes = ended ? std::string_view{} : bytes.substr(taken);
   }
   return count;
 }
