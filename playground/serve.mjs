@@ -125,11 +125,13 @@ async function answer(root, realRoot, request, response) {
   }
   const { handle, stats, real } = await openServed(realRoot, fileFor(root, request.url));
   const extension = path.extname(real);
-  const encoding = COMPRESSIBLE.has(extension) ? chosenEncoding(request.headers['accept-encoding']) : null;
+  const compressible = COMPRESSIBLE.has(extension);
+  const encoding = compressible ? chosenEncoding(request.headers['accept-encoding']) : null;
+  const vary = compressible ? { Vary: 'Accept-Encoding' } : {};
   const tag = `"${stats.size.toString(36)}-${Math.trunc(stats.mtimeMs).toString(36)}${encoding ? `-${encoding[0]}` : ''}"`;
   if ((request.headers['if-none-match'] ?? '').split(',').some((item) => item.trim() === tag)) {
     await handle.close();
-    response.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache', ...(COMPRESSIBLE.has(extension) ? { Vary: 'Accept-Encoding' } : {}) });
+    response.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache', ...vary });
     response.end();
     return;
   }
@@ -137,7 +139,7 @@ async function answer(root, realRoot, request, response) {
     ETag: tag,
     'Content-Type': TYPES[extension] ?? 'application/octet-stream',
     ...(encoding ? { 'Content-Encoding': encoding[0] } : { 'Content-Length': stats.size }),
-    ...(COMPRESSIBLE.has(extension) ? { Vary: 'Accept-Encoding' } : {}),
+    ...vary,
     'Cache-Control': 'no-cache',
     'X-Content-Type-Options': 'nosniff',
   });

@@ -68,15 +68,17 @@ const bandField = StateField.define({
   provide: (field) => [EditorView.decorations.from(field, (v) => v.bands), EditorView.decorations.from(field, (v) => v.linked)],
 });
 
+// The number of the line under the mouse, 0 when it is over no text.
+export function lineAtPointer(view, event) {
+  const position = view.posAtCoords({ x: event.clientX, y: event.clientY });
+  return position === null ? 0 : view.state.doc.lineAt(position).number;
+}
+
 export function lineBands(onPoint) {
-  const lineAt = (view, event) => {
-    const position = view.posAtCoords({ x: event.clientX, y: event.clientY });
-    return position === null ? 0 : view.state.doc.lineAt(position).number;
-  };
   return [
     bandField,
     EditorView.domEventHandlers({
-      mousemove: (event, view) => onPoint(view, lineAt(view, event)),
+      mousemove: (event, view) => onPoint(view, lineAtPointer(view, event)),
       mouseleave: (event, view) => onPoint(view, 0),
     }),
     // After the update: a view takes no new transaction while it updates.

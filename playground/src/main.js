@@ -13,7 +13,7 @@ import examples from 'veldrin:examples';
 import { createAsmView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
 import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
-import { bandedLines, lineBands, showBands, showLinked } from './line_bands.js';
+import { bandedLines, lineAtPointer, lineBands, showBands, showLinked } from './line_bands.js';
 
 const DEFAULT_EXAMPLE = 'hello.vld';
 const FRAGMENT_DELAY_MS = 250;
@@ -110,8 +110,7 @@ function pointAt(view, line) {
 
 // A click on an .ASM line puts the source cursor on its source line.
 function goToSourceOf(event, view) {
-  const position = view.posAtCoords({ x: event.clientX, y: event.clientY });
-  const line = position === null ? 0 : sourceLineOfAsm[view.state.doc.lineAt(position).number - 1] ?? 0;
+  const line = sourceLineOfAsm[lineAtPointer(view, event) - 1] ?? 0;
   if (line < 1 || line > sourceView.state.doc.lines) return;
   sourceView.dispatch({ selection: { anchor: sourceView.state.doc.line(line).from }, scrollIntoView: true });
   sourceView.focus();

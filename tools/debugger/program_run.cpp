@@ -111,22 +111,18 @@ void ProgramRun::execute(Command command) {
     event = step(command, place());
   }
   bool ended = fault_ ? event.reason != "exception" : machine_.finished();
-  if (ended || terminating()) {
-    machine_.flush_output();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      running_ = false;
-      over_ = true;
-    }
-    if (!terminating()) listener_.exited(machine_.result());
-    return;
-  }
+  bool over = ended || terminating();
   machine_.flush_output();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = false;
+    over_ = over;
   }
-  listener_.stopped(event);
+  if (!over) {
+    listener_.stopped(event);
+  } else if (!terminating()) {
+    listener_.exited(machine_.result());
+  }
 }
 
 bool ProgramRun::terminating() const {

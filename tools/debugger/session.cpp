@@ -1,7 +1,6 @@
 #include "debugger/session.h"
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 
 namespace debugger {
@@ -14,12 +13,6 @@ enum Scope { PARAMETERS = 1, LOCALS, GLOBALS, REGISTERS };
 const char* const SCOPE_NAMES[] = {"", "Parameters", "Locals", "Globals", "Registers"};
 // The generated program's head puts its data segment 64 KB above its code.
 constexpr uint16_t DATA_SEGMENT_DISTANCE = 0x1000;
-
-std::string hex4(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-  return text;
-}
 
 // The flags set, as letters: O D I T S Z A P C.
 std::string flag_letters(uint16_t flags) {
@@ -205,7 +198,8 @@ Json Session::set_function_breakpoints(const Json& arguments) {
       answer["message"] = "no function named " + name;
     } else {
       answer["verified"] = true;
-      answer["line"] = index.source_line_at(function->body) ? index.source_line_at(function->body) : function->line;
+      uint32_t body_line = index.source_line_at(function->body);
+      answer["line"] = body_line ? body_line : function->line;
       answer["source"] = {{"path", program().source_path()}};
       function_breakpoints_.push_back(function->body);
     }
@@ -324,12 +318,25 @@ Json Session::variable_json(const View& view) {
           {"variablesReference", expandable ? handle_for(view) : 0}};
 }
 
-Json Session::variables(const Json& arguments) {
-  require_stopped();
-  int reference = required<int>(arguments, "variablesReference");
+Session::Handle Session::handle_numbered(int reference) const {
   if (reference < 1 || static_cast<size_t>(reference) > handles_.size())
     throw std::runtime_error("no variables under reference " + std::to_string(reference));
-  Handle handle = handles_[static_cast<size_t>(reference) - 1];
+  return handles_[static_cast<size_t>(reference) - 1];
+}
+
+Session::Handle Session::handle_at(const Json& arguments) const {
+  return handle_numbered(required<int>(arguments, "variablesReference"));
+}
+
+// The objects a handle shows: a scope's variables, or an object's children.
+std::vector<View> Session::views_under(const Handle& handle) {
+  if (handle.scope != 0) return scope_views(handle.scope, frames_[handle.frame]);
+  return Values(program().machine().cpu(), program().index()).children(handle.view);
+}
+
+Json Session::variables(const Json& arguments) {
+  require_stopped();
+  Handle handle = handle_at(arguments);
   Json list = Json::array();
   if (handle.scope == REGISTERS) {
     cpu8086::Registers r = program().machine().cpu().registers();
@@ -341,14 +348,7 @@ Json Session::variables(const Json& arguments) {
     list.push_back({{"name", "FLAGS"}, {"value", flag_letters(r.flags)}, {"variablesReference", 0}});
     return {{"variables", list}};
   }
-  std::vector<View> views;
-  if (handle.scope != 0) {
-    views = scope_views(handle.scope, frames_[handle.frame]);
-  } else {
-    Values values(program().machine().cpu(), program().index());
-    views = values.children(handle.view);
-  }
-  for (const View& view : views) list.push_back(variable_json(view));
+  for (const View& view : views_under(handle)) list.push_back(variable_json(view));
   return {{"variables", list}};
 }
 
@@ -357,13 +357,10 @@ Json Session::set_variable(const Json& arguments) {
   int reference = required<int>(arguments, "variablesReference");
   std::string name = required<std::string>(arguments, "name");
   std::string value = required<std::string>(arguments, "value");
-  if (reference < 1 || static_cast<size_t>(reference) > handles_.size())
-    throw std::runtime_error("no variables under reference " + std::to_string(reference));
-  Handle handle = handles_[static_cast<size_t>(reference) - 1];
+  Handle handle = handle_numbered(reference);
   if (handle.scope == REGISTERS) throw std::runtime_error("registers cannot be set");
   Values values(program().machine().cpu(), program().index());
-  std::vector<View> views = handle.scope != 0 ? scope_views(handle.scope, frames_[handle.frame]) : values.children(handle.view);
-  for (const View& view : views) {
+  for (const View& view : views_under(handle)) {
     if (view.name != name) continue;
     if (std::optional<std::string> error = values.assign(view, value)) throw std::runtime_error(*error);
     return {{"value", values.text(view)}, {"type", values.type_text(view)}, {"variablesReference", 0}};

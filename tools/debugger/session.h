@@ -63,7 +63,15 @@ class Session : public RunListener {
   void require_stopped();
   void refresh_frames();
   const Frame& frame(const Json& arguments);
+  struct Handle {
+    int scope = 0;  // 1..4 for a frame's scope, 0 for a view
+    size_t frame = 0;
+    View view;
+  };
   int handle_for(const View& view);
+  Handle handle_numbered(int reference) const;
+  Handle handle_at(const Json& arguments) const;
+  std::vector<View> views_under(const Handle& handle);
   Json variable_json(const View& view);
   std::vector<View> scope_views(int scope, const Frame& frame);
   std::optional<View> resolve(const std::string& expression, const Frame& frame);
@@ -84,11 +92,6 @@ class Session : public RunListener {
 
   // Valid while the program stays stopped.
   std::vector<Frame> frames_;
-  struct Handle {
-    int scope = 0;  // 1..4 for a frame's scope, 0 for a view
-    size_t frame = 0;
-    View view;
-  };
   std::vector<Handle> handles_;
 };
 

@@ -5,13 +5,13 @@
 
 namespace debugger {
 
-namespace {
-
 std::string hex4(uint32_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
   return text;
 }
+
+namespace {
 
 std::string signed_beside(uint32_t value, uint32_t bits) {
   std::string text = std::to_string(value);
@@ -68,9 +68,12 @@ uint32_t Values::element_size(const View& view) const {
   return size;
 }
 
+Values::Reference Values::reference(const View& view) const {
+  return {word((view.address + 2) & cpu8086::ADDRESS_MASK), word(view.address)};
+}
+
 View Values::target(const View& view) const {
-  uint32_t offset = word(view.address);
-  uint32_t segment = word((view.address + 2) & cpu8086::ADDRESS_MASK);
+  auto [segment, offset] = reference(view);
   std::string name = view.name.size() > 0 && view.name[0] == '@' ? view.name.substr(1) : view.name;
   return {name, view.type, view.ref_level - 1, {}, cpu8086::linear(static_cast<uint16_t>(segment), static_cast<uint16_t>(offset))};
 }
@@ -83,7 +86,7 @@ std::string Values::type_text(const View& view) const {
 
 bool Values::has_children(const View& view) const {
   if (!view.dimensions.empty()) return true;
-  if (view.ref_level > 0) return word(view.address) != 0 || word((view.address + 2) & cpu8086::ADDRESS_MASK) != 0;
+  if (view.ref_level > 0) return !reference(view).null();
   const debug_info::Type* type = index_.type_named(view.type);
   return type && type->structure;
 }
@@ -101,10 +104,9 @@ std::string Values::scalar_text(const View& view) const {
 std::string Values::text(const View& view) const {
   if (!view.dimensions.empty()) return "[" + std::to_string(view.dimensions[0]) + "]";
   if (view.ref_level > 0) {
-    uint32_t offset = word(view.address);
-    uint32_t segment = word((view.address + 2) & cpu8086::ADDRESS_MASK);
-    if (offset == 0 && segment == 0) return "NULL";
-    return hex4(segment) + ":" + hex4(offset);
+    Reference at = reference(view);
+    if (at.null()) return "NULL";
+    return hex4(at.segment) + ":" + hex4(at.offset);
   }
   return scalar_text(view);
 }

@@ -33,6 +33,9 @@ struct View {
   uint32_t address = 0;   // linear
 };
 
+// The low 16 bits of `value` as four hex digits: "0A3F".
+std::string hex4(uint32_t value);
+
 // The view of a declared object at `address`, named with its "@"s.
 View view_of(const debug_info::Variable& variable, uint32_t address);
 
@@ -54,8 +57,15 @@ class Values {
   std::optional<std::string> assign(const View& view, const std::string& text);
 
  private:
+  // A reference's two words: the offset first in memory, then the segment.
+  struct Reference {
+    uint32_t segment = 0, offset = 0;
+    bool null() const { return segment == 0 && offset == 0; }
+  };
+
   uint32_t element_size(const View& view) const;
   uint32_t word(uint32_t address) const;
+  Reference reference(const View& view) const;
   View target(const View& view) const;
   std::string scalar_text(const View& view) const;
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dialect/program.h"
+
 namespace {
 
 constexpr uint32_t ORIGIN = 0x100;
@@ -122,20 +124,6 @@ std::string share(uint64_t part, uint64_t total) {
   return text;
 }
 
-std::vector<std::string> lines_of(const std::string& source) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= source.size()) {
-    size_t end = source.find('\n', start);
-    if (end == std::string::npos) end = source.size();
-    std::string line = source.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string trimmed(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t");
   return begin == std::string::npos ? "" : text.substr(begin);
@@ -170,7 +158,7 @@ Profile profile_of(const std::map<uint32_t, uint64_t>& counts, const debug_info:
 }
 
 std::string profile_text(const Profile& profile, const std::string& source, size_t hot_lines) {
-  std::vector<std::string> text_lines = lines_of(source);
+  std::vector<std::string> text_lines = source_lines(source);
   char row[512];
   std::string out = "profile: " + std::to_string(profile.total) + " instructions\n\nhottest lines:\n";
   std::snprintf(row, sizeof row, "%15s %7s %7s  %s\n", "instructions", "share", "line", "text");
