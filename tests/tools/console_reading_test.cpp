@@ -117,6 +117,14 @@ TEST(ConsoleReading, SplitsTheProgressFromTheMessage) {
     ConsoleParts parts = split_console(c.console);
     EXPECT_EQ(parts.progress_end, c.progress_end) << c.console;
     EXPECT_EQ(parts.message_start, c.message_start) << c.console;
+    // Read as it arrives, a byte at a time, each split taking up where the
+    // one before left the progress: the same parts at the end.
+    ConsoleParts growing{0, none};
+    for (size_t length = 1; length <= c.console.size(); ++length)
+      growing = split_console(std::string_view(c.console).substr(0, length), growing.progress_end);
+    if (c.console.empty()) continue;
+    EXPECT_EQ(growing.progress_end, c.progress_end) << c.console;
+    EXPECT_EQ(growing.message_start, c.message_start) << c.console;
   }
 }
 

@@ -96,11 +96,11 @@ std::string console_explanation(std::string_view console, std::string_view sourc
   return text;
 }
 
-ConsoleParts split_console(std::string_view console) {
+ConsoleParts split_console(std::string_view console, size_t progress_known) {
   if (console.empty()) return {0, std::string_view::npos};
   if (console[0] == '\n') return {0, 1};
   if (console[0] != '\r') return {0, 0};
-  size_t line_end = console.find('\n');
+  size_t line_end = console.find('\n', progress_known);
   if (line_end == std::string_view::npos) return {console.size(), std::string_view::npos};
   return {line_end, line_end + 1};
 }

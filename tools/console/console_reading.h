@@ -28,12 +28,15 @@ ConsoleReading read_console(std::string_view console);
 // come: the progress is console[0, progress_end) (a run of "\rNAME(N)"
 // pieces; nothing when the console begins otherwise), and the message
 // begins at message_start, behind the progress's line end, or npos while
-// that line end has not come.
+// that line end has not come. `progress_known` is a progress_end that an
+// earlier call gave for the start of the same console: the line end is
+// looked for from there on, so that a console read as it grows is scanned
+// once.
 struct ConsoleParts {
   size_t progress_end;
   size_t message_start;
 };
-ConsoleParts split_console(std::string_view console);
+ConsoleParts split_console(std::string_view console, size_t progress_known = 0);
 
 // "PATH:LINE:" or, when the column is known (above 0), "PATH:LINE:COLUMN:".
 std::string error_place(std::string_view source_path, int line, uint32_t column);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "dosrun/hex_text.h"
+
 namespace debugger {
 
 namespace {
@@ -23,7 +25,7 @@ std::string flag_letters(uint16_t flags) {
   std::string text;
   for (const auto& [bit, name] : bits)
     if (flags & bit) text += std::string(text.empty() ? "" : " ") + name;
-  return hex4(flags) + (text.empty() ? "" : " (" + text + ")");
+  return hex(flags, 4) + (text.empty() ? "" : " (" + text + ")");
 }
 
 // An argument the request must have, of the type it must have.
@@ -253,9 +255,9 @@ Json Session::stack_trace(const Json& arguments) {
   Json list = Json::array();
   for (size_t i = start; i < frames_.size() && (levels == 0 || i < start + levels); ++i) {
     const Frame& f = frames_[i];
-    std::string name = !f.function ? "code at " + hex4(f.ip) : f.function->main ? "main program" : f.function->name;
+    std::string name = !f.function ? "code at " + hex(f.ip, 4) : f.function->main ? "main program" : f.function->name;
     Json frame = {{"id", static_cast<int>(i) + 1}, {"name", name}, {"line", f.line}, {"column", f.line ? 1 : 0},
-                  {"instructionPointerReference", hex4(f.ip)}};
+                  {"instructionPointerReference", hex(f.ip, 4)}};
     if (f.line) frame["source"] = {{"name", program().info().source}, {"path", program().source_path()}};
     list.push_back(frame);
   }
@@ -344,7 +346,7 @@ Json Session::variables(const Json& arguments) {
         {"AX", r.ax}, {"BX", r.bx}, {"CX", r.cx}, {"DX", r.dx}, {"SI", r.si}, {"DI", r.di}, {"BP", r.bp},
         {"SP", r.sp}, {"CS", r.cs}, {"DS", r.ds}, {"ES", r.es}, {"SS", r.ss}, {"IP", r.ip}};
     for (const auto& [name, value] : registers)
-      list.push_back({{"name", name}, {"value", hex4(value) + " (" + std::to_string(value) + ")"}, {"variablesReference", 0}});
+      list.push_back({{"name", name}, {"value", hex(value, 4) + " (" + std::to_string(value) + ")"}, {"variablesReference", 0}});
     list.push_back({{"name", "FLAGS"}, {"value", flag_letters(r.flags)}, {"variablesReference", 0}});
     return {{"variables", list}};
   }

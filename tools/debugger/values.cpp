@@ -1,15 +1,10 @@
 #include "debugger/values.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-namespace debugger {
+#include "dosrun/hex_text.h"
 
-std::string hex4(uint32_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-  return text;
-}
+namespace debugger {
 
 namespace {
 
@@ -106,7 +101,7 @@ std::string Values::text(const View& view) const {
   if (view.ref_level > 0) {
     Reference at = reference(view);
     if (at.null()) return "NULL";
-    return hex4(at.segment) + ":" + hex4(at.offset);
+    return hex(at.segment, 4) + ":" + hex(at.offset, 4);
   }
   return scalar_text(view);
 }

@@ -33,9 +33,6 @@ struct View {
   uint32_t address = 0;   // linear
 };
 
-// The low 16 bits of `value` as four hex digits: "0A3F".
-std::string hex4(uint32_t value);
-
 // The view of a declared object at `address`, named with its "@"s.
 View view_of(const debug_info::Variable& variable, uint32_t address);
 

@@ -4,11 +4,10 @@
 
 #include "common/whole_files.h"
 #include "pipeline/tool_status.h"
-#include "vasm/assembler.h"
 
 namespace {
 
-constexpr long COM_ORIGIN = 0x100;
+constexpr uint32_t COM_ORIGIN = 0x100;
 constexpr const char* STRING_POOL_LABEL = "@65535";  // the compiler puts its strings from here on
 
 AssemblyOutcome refused(const RefusedLine& line, const std::string& asm_name) {
@@ -28,17 +27,20 @@ AssemblyOutcome not_written(const std::string& com_path) {
 
 AssemblyOutcome measured(const Assembly& assembly) {
   AssemblyOutcome outcome;
-  long total = static_cast<long>(assembly.image.size());
-  auto strings = assembly.labels.find(STRING_POOL_LABEL);
-  outcome.code_size = strings == assembly.labels.end() ? total : strings->second - COM_ORIGIN;
-  outcome.string_size = total - outcome.code_size;
+  outcome.code_size = static_cast<long>(string_constants_address(assembly) - COM_ORIGIN);
+  outcome.string_size = static_cast<long>(assembly.image.size()) - outcome.code_size;
   return outcome;
 }
 
 }  // namespace
 
-AssemblyOutcome assemble_to_com(const std::string& assembly, const std::string& asm_name, const std::string& com_path) {
-  Assembly program = assemble_program(assembly);
+uint32_t string_constants_address(const Assembly& program) {
+  auto strings = program.labels.find(STRING_POOL_LABEL);
+  if (strings != program.labels.end()) return strings->second;
+  return COM_ORIGIN + static_cast<uint32_t>(program.image.size());
+}
+
+AssemblyOutcome assemble_to_com(const Assembly& program, const std::string& asm_name, const std::string& com_path) {
   if (program.refused) return refused(*program.refused, asm_name);
   if (!write_whole_file(com_path, program.image)) return not_written(com_path);
   return measured(program);

@@ -6,7 +6,10 @@
 // part of the program) come from the assembler's label addresses.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "vasm/assembler.h"
 
 struct AssemblyOutcome {
   int status = 0;         // 0, STATUS_ASSEMBLY_REFUSED (a line refused) or
@@ -17,6 +20,11 @@ struct AssemblyOutcome {
   long string_size = 0;   // bytes of the string constants
 };
 
-// Assembles `assembly` (the text of the file `asm_name`, the name the
-// messages give) into the file `com_path`.
-AssemblyOutcome assemble_to_com(const std::string& assembly, const std::string& asm_name, const std::string& com_path);
+// Where the string constants of `program` begin (an address from 100H on):
+// at the label @65535, or at the image's end when it has none.
+uint32_t string_constants_address(const Assembly& program);
+
+// Writes `program`, vasm's result for the text of the file `asm_name` (the
+// name the messages give), into the file `com_path`, or reports the line
+// it refused.
+AssemblyOutcome assemble_to_com(const Assembly& program, const std::string& asm_name, const std::string& com_path);

@@ -24,7 +24,7 @@ void ConsoleDisplay::write(std::string_view bytes) {
 void ConsoleDisplay::show(std::string_view piece) {
   console_.append(piece);
   if (mode_ == Mode::RAW) return write(piece);
-  ConsoleParts parts = split_console(console_);
+  ConsoleParts parts = split_console(console_, progress_shown_);
   show_new_progress(parts.progress_end);
   if (parts.message_start != std::string_view::npos) show_new_message(parts.message_start);
 }

@@ -4,11 +4,10 @@
 
 #include "common/whole_files.h"
 #include "debuginfo/debug_info_json.h"
+#include "pipeline/assembly_steps.h"
 
 namespace {
 
-constexpr const char* STRINGS_LABEL = "@65535";
-constexpr uint32_t ORIGIN = 0x100;
 // push BP, mov BP,SP, sub SP,n: the lines that set up a frame.
 constexpr int FRAME_SETUP_LINES = 3;
 
@@ -43,8 +42,7 @@ debug_info::DebugInfo debug_info_for(const DebugInfoRecorder& recorder, const As
   info.source = names.source;
   info.assembly = names.assembly;
   info.program = names.program;
-  auto strings = assembly.labels.find(STRINGS_LABEL);
-  info.strings = strings != assembly.labels.end() ? strings->second : ORIGIN + static_cast<uint32_t>(assembly.image.size());
+  info.strings = string_constants_address(assembly);
   const std::vector<uint32_t>& source_lines = recorder.source_lines();
   for (size_t i = 0; i < assembly.lines.size(); ++i) {
     uint32_t source = i < source_lines.size() ? source_lines[i] : 0;

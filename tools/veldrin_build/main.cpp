@@ -73,13 +73,13 @@ std::string input_named_as_output(const SourceFiles& files, const std::string& a
   return "";
 }
 
-int assemble(const std::string& assembly, const std::string& asm_path, const SourceFiles& files,
-             const std::string& com_path, const CommandLine& line) {
+int assemble(const std::string& assembly, const Assembly& program, const std::string& asm_path,
+             const SourceFiles& files, const std::string& com_path, const CommandLine& line) {
   if (std::string reason = input_named_as_output(files, asm_path, com_path); !reason.empty()) {
     std::fprintf(stderr, "veldrin-build: cannot write %s: %s\n", com_path.c_str(), reason.c_str());
     return STATUS_FILE_FAILURE;
   }
-  AssemblyOutcome outcome = assemble_to_com(assembly, asm_path, com_path);
+  AssemblyOutcome outcome = assemble_to_com(program, asm_path, com_path);
   if (noted_signal()) return outcome.status;
   if (outcome.status != 0) {
     ConsoleDisplay errors(stderr, line.raw);
@@ -92,11 +92,11 @@ int assemble(const std::string& assembly, const std::string& asm_path, const Sou
 }
 
 // PROG.DBG beside the program, from what the compilation told `recorder`.
-int write_debug_information(const DebugInfoRecorder& recorder, const std::string& assembly, const SourceFiles& files,
+int write_debug_information(const DebugInfoRecorder& recorder, const Assembly& program, const SourceFiles& files,
                             const std::string& com_path) {
   std::string error;
   debug_info::DebugInfo info =
-      debug_info_for(recorder, assemble_program(assembly), {base_name(files.source_path), files.asm_base_name, base_name(com_path)});
+      debug_info_for(recorder, program, {base_name(files.source_path), files.asm_base_name, base_name(com_path)});
   if (write_debug_info(info, com_path, error)) return 0;
   std::fprintf(stderr, "veldrin-build: %s\n", error.c_str());
   return STATUS_FILE_FAILURE;
@@ -130,9 +130,10 @@ int build(const CommandLine& line) {
   std::string asm_path = keep_assembly(assembly, files, com_path);
   if (status != 0 || noted_signal()) return status;
   if (asm_path.empty()) return STATUS_FILE_FAILURE;
-  status = assemble(assembly, asm_path, files, com_path, line);
+  Assembly program = assemble_program(assembly);
+  status = assemble(assembly, program, asm_path, files, com_path, line);
   if (status != 0 || !debug) return status;
-  return write_debug_information(recorder, assembly, files, com_path);
+  return write_debug_information(recorder, program, files, com_path);
 }
 
 }  // namespace

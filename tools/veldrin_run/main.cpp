@@ -112,9 +112,9 @@ int report_kept_refusal(const AssemblyOutcome& outcome, const std::string& assem
 }
 
 // -g: the .COM and PROG.DBG beside the source.
-bool keep_debug_build(const std::string& com_path, const SourceFiles& files, const debug_info::DebugInfo& info) {
-  std::string image, error;
-  if (!read_whole_file(com_path, image) || !write_whole_file(files.com_path, image)) {
+bool keep_debug_build(const std::string& image, const SourceFiles& files, const debug_info::DebugInfo& info) {
+  std::string error;
+  if (!write_whole_file(files.com_path, image)) {
     std::fprintf(stderr, "veldrin-run: cannot write %s\n", files.com_path.c_str());
     return false;
   }
@@ -138,10 +138,10 @@ std::optional<std::map<uint32_t, uint64_t>> read_counts(const std::string& path)
 }
 
 void report_profile(const CommandLine& line, const SourceFiles& files, const debug_info::DebugInfo& info,
-                    const std::string& profile_path, const std::string& com_path) {
+                    const std::string& profile_path, const std::string& image) {
   std::optional<std::map<uint32_t, uint64_t>> counts = read_counts(profile_path);
-  std::string image, source;
-  if (!counts || !read_whole_file(com_path, image)) {
+  std::string source;
+  if (!counts) {
     std::fprintf(stderr, "veldrin-run: the run left no profile\n");
     return;
   }
@@ -193,21 +193,22 @@ int compile_and_run(const CommandLine& line) {
     return STATUS_TOOL_FAILURE;
   }
   std::string com_path = work.path() + "/program.com";
-  AssemblyOutcome outcome = assemble_to_com(assembly, files.asm_path, com_path);
+  Assembly program = assemble_program(assembly);
+  AssemblyOutcome outcome = assemble_to_com(program, files.asm_path, com_path);
   // A signal during the assembly may have removed the .COM being written:
   // the tool ends by it without a word on that.
   if (noted_signal()) return 0;
   if (outcome.status != 0) return report_kept_refusal(outcome, assembly, files, display);
   debug_info::DebugInfo info;
   if (debug || profile) {
-    info = debug_info_for(recorder, assemble_program(assembly),
+    info = debug_info_for(recorder, program,
                           {base_name(files.source_path), files.asm_base_name, base_name(files.com_path)});
   }
-  if (debug && !keep_debug_build(com_path, files, info)) return STATUS_FILE_FAILURE;
+  if (debug && !keep_debug_build(program.image, files, info)) return STATUS_FILE_FAILURE;
   std::fflush(stderr);
   std::string profile_path = profile ? work.path() + "/profile.json" : "";
   status = run_program(line, com_path, profile_path);
-  if (profile && !noted_signal()) report_profile(line, files, info, profile_path, com_path);
+  if (profile && !noted_signal()) report_profile(line, files, info, profile_path, program.image);
   return status;
 }
 
