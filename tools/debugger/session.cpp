@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "debugger/breakpoint_places.h"
 #include "debugger/frame_scopes.h"
 #include "dosrun/hex_text.h"
 
@@ -153,18 +154,11 @@ Json Session::set_breakpoints(const Json& arguments) {
   Json answers = Json::array();
   for (uint32_t line : lines) {
     Json answer = {{"id", next_breakpoint_id_++}, {"source", {{"path", program().source_path()}}}};
-    std::optional<uint32_t> moved = index.next_line_with_code(line);
-    if (!moved) {
-      answer["verified"] = false;
-      answer["line"] = line;
-      answer["message"] = "no code at line " + std::to_string(line) + " or after it";
-    } else {
-      answer["verified"] = true;
-      answer["line"] = *moved;
-      if (*moved != line)
-        answer["message"] = "line " + std::to_string(line) + " holds no code: moved to line " + std::to_string(*moved);
-      line_breakpoints_.push_back(*index.line_address(*moved));
-    }
+    BreakpointPlace place = source_breakpoint(index, line);
+    answer["verified"] = place.address.has_value();
+    answer["line"] = place.line;
+    if (!place.message.empty()) answer["message"] = place.message;
+    if (place.address) line_breakpoints_.push_back(*place.address);
     answers.push_back(answer);
   }
   apply_breakpoints();
