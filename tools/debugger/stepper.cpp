@@ -65,10 +65,19 @@ StopEvent Stepper::fault_or_end(const cpu8086::StopInfo& stop) {
   return {"exception", result.message};
 }
 
+// Through the DOS calls the machine serves on the way, until the budget is
+// spent or the core is stopped from outside.
 std::optional<StopEvent> Stepper::run_free(uint64_t budget) {
+  cpu8086::Cpu& cpu = machine_.cpu();
   bool interrupted = false;
-  if (std::optional<StopEvent> event = machine_advance(budget, interrupted)) return event;
-  if (at_breakpoint(machine_.cpu().registers())) return StopEvent{"breakpoint", ""};
+  while (budget > 0 && !interrupted) {
+    uint64_t count = cpu.instructions();
+    if (std::optional<StopEvent> event = machine_advance(budget, interrupted)) return event;
+    uint64_t executed = cpu.instructions() - count;
+    if (at_breakpoint(cpu.registers())) return StopEvent{"breakpoint", ""};
+    if (executed == 0) break;
+    budget -= std::min(executed, budget);
+  }
   return std::nullopt;
 }
 
