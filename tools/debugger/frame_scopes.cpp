@@ -87,14 +87,20 @@ std::vector<std::pair<const char*, uint16_t>> register_values(const cpu8086::Reg
           {"SP", r.sp}, {"CS", r.cs}, {"DS", r.ds}, {"ES", r.es}, {"SS", r.ss}, {"IP", r.ip}};
 }
 
-std::string flag_letters(uint16_t flags) {
+std::vector<const char*> flag_names(uint16_t flags) {
   const std::pair<uint16_t, const char*> bits[] = {
       {cpu8086::OVERFLOW, "OF"}, {cpu8086::DIRECTION, "DF"}, {cpu8086::INTERRUPT_ENABLE, "IF"},
       {cpu8086::TRAP, "TF"},     {cpu8086::SIGN, "SF"},      {cpu8086::ZERO, "ZF"},
       {cpu8086::AUXILIARY, "AF"}, {cpu8086::PARITY, "PF"},   {cpu8086::CARRY, "CF"}};
-  std::string text;
+  std::vector<const char*> names;
   for (const auto& [bit, name] : bits)
-    if (flags & bit) text += std::string(text.empty() ? "" : " ") + name;
+    if (flags & bit) names.push_back(name);
+  return names;
+}
+
+std::string flag_letters(uint16_t flags) {
+  std::string text;
+  for (const char* name : flag_names(flags)) text += std::string(text.empty() ? "" : " ") + name;
   return hex(flags, 4) + (text.empty() ? "" : " (" + text + ")");
 }
 

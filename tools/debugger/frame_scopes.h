@@ -37,6 +37,8 @@ std::optional<View> resolve_designator(const std::string& expression, const Fram
 // The registers by name, AX to IP, in the order a panel shows them.
 std::vector<std::pair<const char*, uint16_t>> register_values(const cpu8086::Registers& registers);
 
+// The flags set in FLAGS, by their two letters, O D I T S Z A P C.
+std::vector<const char*> flag_names(uint16_t flags);
 // FLAGS as four hex digits and the flags set: "0246 (IF ZF PF)".
 std::string flag_letters(uint16_t flags);
 
