@@ -32,11 +32,7 @@ struct DebugBuild {
 std::optional<DebugBuild> build(const std::string& source, std::string& error) {
   ScratchDirectory directory(BUILD_DIRECTORY);
   DebugInfoRecorder recorder;
-  CompileInput input;
-  input.name = SOURCE_NAME;
-  input.source = source;
-  input.observer = &recorder;
-  CompileResult compiled = compile(input);
+  CompileResult compiled = compile({.name = SOURCE_NAME, .source = source, .observer = &recorder});
   std::string text;
   if (compiled.status != 0 || !read_whole_file(compiled.output_path, text)) {
     error = "the program does not compile";
