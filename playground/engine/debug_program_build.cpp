@@ -12,11 +12,7 @@
 std::optional<DebugProgramBuild> build_with_debug_info(const std::string& source, const std::string& name) {
   ScratchDirectory directory("/debug-build");
   DebugInfoRecorder recorder;
-  CompileInput input;
-  input.name = name;
-  input.source = source;
-  input.observer = &recorder;
-  CompileResult compiled = compile(input);
+  CompileResult compiled = compile({.name = name, .source = source, .observer = &recorder});
   std::string assembly;
   if (compiled.status != 0 || !read_whole_file(compiled.output_path, assembly)) return std::nullopt;
   Assembly program = assemble_program(assembly);
