@@ -1,7 +1,9 @@
 // The playground page: wires the editors, the two engine workers, the
 // examples menu and the URL fragment together. Every change of the source
 // is compiled (engine_clients.js coalesces them) and written to the fragment;
-// Run (or Ctrl+Enter) compiles, assembles and runs it in the run worker.
+// Run (or Ctrl+Enter) compiles, assembles and runs it in the run worker;
+// with Profile ticked the run counts its instructions, and the page shows
+// where they went (profile_view.js) until the source changes or a plain run.
 //
 // For the browser test and the figures script, window.playground holds the
 // two views, compiledSource (the source whose result is shown) and runsEnded
@@ -10,10 +12,12 @@
 import './style.css';
 import { EditorView } from '@codemirror/view';
 import examples from 'veldrin:examples';
-import { createAsmView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
+import { createAsmView, createSourceView, markErrorLine, putCursorOnLine, replaceText, showText } from './editors.js';
 import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
+import { heatGutter } from './heat_gutter.js';
 import { bandedLines, lineAtPointer, lineBands, showBands, showLinked } from './line_bands.js';
+import { ProfileView } from './profile_view.js';
 
 const DEFAULT_EXAMPLE = 'hello.vld';
 const FRAGMENT_DELAY_MS = 250;
@@ -28,6 +32,7 @@ let compiler = null;
 let runner = null;
 let sourceView = null;
 let asmView = null;
+let profileView = null;
 let fragmentWrites = 0;
 let fragmentTimer = 0;
 let running = false;
@@ -79,6 +84,13 @@ function showCompiled(data) {
 // The run's standard input and command tail, as typed.
 const runInput = () => ({ stdin: element('stdin').value, tail: element('tail').value });
 
+// The profile of a run that has one; any other answer takes the last away.
+function showProfile(answer) {
+  const profile = answer.result?.profile;
+  if (profile) profileView.show(profile);
+  else profileView.clear();
+}
+
 function showLineBands(map) {
   sourceLineOfAsm = map;
   bands = bandedLines(map);
@@ -106,14 +118,12 @@ function pointAt(view, line) {
   if (pointed.view === view && pointed.line === line) return;
   pointed = { view, line };
   showLinks();
+  profileView.pointed(pointedSourceLine());
 }
 
 // A click on an .ASM line puts the source cursor on its source line.
 function goToSourceOf(event, view) {
-  const line = sourceLineOfAsm[lineAtPointer(view, event) - 1] ?? 0;
-  if (line < 1 || line > sourceView.state.doc.lines) return;
-  sourceView.dispatch({ selection: { anchor: sourceView.state.doc.line(line).from }, scrollIntoView: true });
-  sourceView.focus();
+  putCursorOnLine(sourceView, sourceLineOfAsm[lineAtPointer(view, event) - 1] ?? 0);
 }
 
 async function writeFragment(source) {
@@ -131,6 +141,8 @@ async function writeFragment(source) {
 function sourceChanged(source) {
   compiler?.compile(source);
   if (!running && window.playground.runsEnded > 0) setRunState('Changed since the last run');
+  // After the editor's update: a view takes no new transaction while it updates.
+  queueMicrotask(() => profileView.clear());
   clearTimeout(fragmentTimer);
   fragmentTimer = setTimeout(() => {
     writeFragment(source);
@@ -256,7 +268,8 @@ async function run() {
   setRunState('Running…');
   showOutputPane();
   const source = sourceView.state.doc.toString();
-  const answer = await runner.run(source, limit, runInput(), showProgress).catch((error) => ({ error: error.message }));
+  const input = { ...runInput(), profile: element('profile').checked };
+  const answer = await runner.run(source, limit, input, showProgress).catch((error) => ({ error: error.message }));
   running = false;
   const fromStopButton = document.activeElement === element('stop');
   element('run').disabled = false;
@@ -264,6 +277,7 @@ async function run() {
   // Focus left on the disabled Stop would fall to the page's body.
   if (fromStopButton || document.activeElement === document.body) element('run').focus();
   showRun(answer, source);
+  showProfile(answer);
   ++window.playground.runsEnded;
 }
 
@@ -336,7 +350,8 @@ async function start() {
   // last time is offered back.
   const last = stored(LAST_SOURCE_KEY);
   sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run,
-    extensions: lineBands(pointAt) });
+    extensions: [lineBands(pointAt), heatGutter()] });
+  profileView = new ProfileView(sourceView, (line) => putCursorOnLine(sourceView, line));
   asmView = createAsmView(element('asm'), 'PROG.ASM, read-only',
     [lineBands(pointAt), EditorView.domEventHandlers({ click: goToSourceOf })]);
   window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0 };
