@@ -81,7 +81,7 @@ class Recompiled : public testing::TestWithParam<uint32_t> {
   Cpu interpreted, translated;
 };
 
-TEST_P(Recompiled, RunsAsTheInterpreterDoes) {
+TEST_P(Recompiled, RunsAsInterpreted) {
   run_side_by_side(interpreted, translated, [](unsigned) {});
   EXPECT_GT(translated.translations(), 0u);
   EXPECT_EQ(interpreted.translations(), 0u);
@@ -89,7 +89,7 @@ TEST_P(Recompiled, RunsAsTheInterpreterDoes) {
   EXPECT_EQ(translated.peek(cpu8086::linear(CODE, PATCH + 1)), 59);
 }
 
-TEST_P(Recompiled, StopsAtBreakpointsAndWatchesSetInTranslatedCode) {
+TEST_P(Recompiled, LateBreaksAndWatches) {
   unsigned breaks = 0, watches = 0;
   run_side_by_side(interpreted, translated, [&](unsigned) {
     uint64_t done = interpreted.instructions();
