@@ -38,7 +38,7 @@ using x86::Gp;
 using x86::Mem;
 
 // Entries before a block is translated, unless the environment says.
-constexpr uint32_t DEFAULT_THRESHOLD = Recompiler::NEVER;
+constexpr uint32_t DEFAULT_THRESHOLD = 16;
 // Host code kept at most; past it, all of it is dropped and made again.
 constexpr size_t CODE_LIMIT = size_t{16} << 20;
 
