@@ -46,8 +46,10 @@ static_assert(sizeof(Block) == 32, "the lookup scales block numbers by a shift")
 
 // Where the fields translated code reads and writes lie in State.
 struct Layout {
-  int32_t r, sr, ip, word, kind, carry, a, b, res, leave, uncount, stopped, chain_budget, mem;
+  int32_t r = 0, sr = 0, ip = 0, word = 0, kind = 0, carry = 0, a = 0, b = 0, res = 0, leave = 0, uncount = 0,
+          stopped = 0, chain_budget = 0, mem = 0;
 
+  Layout() = default;
   explicit Layout(const State& s) {
     auto at = [&](const void* field) {
       return static_cast<int32_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&s));
@@ -599,6 +601,7 @@ class BlockWriter {
 // One block's host code and the ops it hands over.
 struct Translation {
   const void* code = nullptr;
+  size_t size = 0;
   std::unique_ptr<Op[]> handed;
 };
 
@@ -612,9 +615,16 @@ struct Recompiler::Impl {
   std::vector<Translation> kept;
   size_t bytes = 0;
 
+  Layout at;                        // of made_for
+
   bool prepare(State& s);
-  void drop_all(State& s);
-  Translation translate(State& s, const Op* ops, uint32_t n);
+  Label write_shared(x86::Assembler& a, const State& s);
+  // Host code of what `write` emits (null if asmjit fails) and its size;
+  // `mark` the offset of the label it returns.
+  const void* assemble(const std::function<Label(x86::Assembler&)>& write, uint64_t& mark, size_t& size);
+  void release_all();
+  void drop_all(State& s);  // and the blocks forget their code
+  Translation translate(const Op* ops, uint32_t n);
   void release(Translation& t) { runtime.release(const_cast<void*>(t.code)); }
 };
 
@@ -622,13 +632,18 @@ struct Recompiler::Impl {
 bool Recompiler::Impl::prepare(State& s) {
   if (made_for == &s) return entry != nullptr;
   made_for = &s;
-  Layout at(s);
-  CodeHolder holder;
-  FailureFlag failure;
-  holder.init(runtime.environment());
-  holder.setErrorHandler(&failure);
-  x86::Assembler a(&holder);
+  at = Layout(s);
+  uint64_t lookup_offset = 0;
+  size_t size = 0;
+  const void* code = assemble([&](x86::Assembler& a) { return write_shared(a, s); }, lookup_offset, size);
+  if (!code) return false;
+  entry = reinterpret_cast<Entry>(code);
+  lookup = static_cast<const char*>(code) + lookup_offset;
+  return true;
+}
 
+// Returns the label of the lookup.
+Label Recompiler::Impl::write_shared(x86::Assembler& a, const State& s) {
   // uint64_t entry(State* s, const void* code): instructions executed.
   Label lookup = a.newLabel();
   for (const Gp& r : {x86::rbx, x86::rbp, x86::r12, x86::r13, x86::r14, x86::r15}) a.push(r);
@@ -681,35 +696,45 @@ bool Recompiler::Impl::prepare(State& s) {
   a.add(x86::dword_ptr(x86::rdx, offsetof(Block, heat)), 1);
   a.bind(out);
   a.ret();
-
-  void* code = nullptr;
-  if (failure.failed || runtime.add(&code, &holder) != kErrorOk) return false;
-  entry = reinterpret_cast<Entry>(code);
-  this->lookup = static_cast<const char*>(code) + holder.labelOffset(lookup);
-  return true;
+  return lookup;
 }
 
-void Recompiler::Impl::drop_all(State& s) {
-  for (Translation& t : kept) release(t);
-  kept.clear();
-  bytes = 0;
-  s.cache.forget_translations();
-}
-
-Translation Recompiler::Impl::translate(State& s, const Op* ops, uint32_t n) {
-  Translation t;
-  t.handed.reset(new Op[2 * n + 1]);
-  Layout at(s);
+const void* Recompiler::Impl::assemble(const std::function<Label(x86::Assembler&)>& write, uint64_t& mark,
+                                       size_t& size) {
   CodeHolder holder;
   FailureFlag failure;
   holder.init(runtime.environment());
   holder.setErrorHandler(&failure);
   x86::Assembler a(&holder);
-  BlockWriter(a, at, lookup, t.handed.get(), ops, n).write();
+  Label label = write(a);
   void* code = nullptr;
-  if (failure.failed || runtime.add(&code, &holder) != kErrorOk) return Translation{};
-  bytes += holder.codeSize();
-  t.code = code;
+  if (failure.failed || runtime.add(&code, &holder) != kErrorOk) return nullptr;
+  mark = holder.labelOffset(label);
+  size = holder.codeSize();
+  return code;
+}
+
+void Recompiler::Impl::release_all() {
+  for (Translation& t : kept) release(t);
+  kept.clear();
+  bytes = 0;
+}
+
+void Recompiler::Impl::drop_all(State& s) {
+  release_all();
+  s.cache.forget_translations();
+}
+
+Translation Recompiler::Impl::translate(const Op* ops, uint32_t n) {
+  Translation t;
+  t.handed.reset(new Op[2 * n + 1]);
+  uint64_t start = 0;
+  t.code = assemble([&](x86::Assembler& a) {
+    Label begin = a.newLabel();
+    a.bind(begin);
+    BlockWriter(a, at, lookup, t.handed.get(), ops, n).write();
+    return begin;
+  }, start, t.size);
   return t;
 }
 
@@ -724,9 +749,7 @@ bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget,
   Impl& j = *impl_;
   if (!j.prepare(s)) return false;
   if (j.drops != s.cache.drops()) {  // every block was dropped: their code is out of reach
-    for (Translation& t : j.kept) j.release(t);
-    j.kept.clear();
-    j.bytes = 0;
+    j.release_all();
     j.drops = s.cache.drops();
   }
   s.leave = STAY;
@@ -736,7 +759,7 @@ bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget,
     if (threshold_ != 0) return false;
     // Through the translator all the same: the head that the budget allows,
     // for this run only.
-    Translation head = j.translate(s, first, static_cast<uint32_t>(budget));
+    Translation head = j.translate(first, static_cast<uint32_t>(budget));
     if (!head.code) return false;
     s.chain_budget = 0;
     done = j.entry(&s, head.code);
@@ -747,12 +770,13 @@ bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget,
   if (!b.code) {
     if (++b.heat <= threshold_ && threshold_ != 0) return false;
     if (j.bytes > CODE_LIMIT) j.drop_all(s);
-    Translation t = j.translate(s, first, count);
+    Translation t = j.translate(first, count);
     if (!t.code) {
       b.heat = 0;
       return false;
     }
     b.code = t.code;
+    j.bytes += t.size;
     j.kept.push_back(std::move(t));
     ++translations_;
   }
