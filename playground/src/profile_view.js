@@ -8,7 +8,10 @@
 // cursor. show(profile) shows a run's profile (engine.runProfiled's:
 // { instructions, lines, functions }); clear() takes it all away (a plain
 // run, a changed source); pointed(line) tells it the source line the cursor
-// or the mouse is on.
+// is on; cursorLines(onLine) is the source view's extension that calls
+// onLine(line) as the cursor moves (the mouse is left out: the status is
+// read out, and the bars tell the mouse's line on hover).
+import { EditorView } from '@codemirror/view';
 import { heatText, showHeat } from './heat_gutter.js';
 
 // How many of the hottest functions and lines the pane lists.
@@ -22,6 +25,12 @@ function cell(row, text, className = '') {
   td.textContent = text;
   if (className) td.className = className;
   return td;
+}
+
+export function cursorLines(onLine) {
+  return EditorView.updateListener.of((update) => {
+    if (update.selectionSet) onLine(update.state.doc.lineAt(update.state.selection.main.head).number);
+  });
 }
 
 export class ProfileView {
