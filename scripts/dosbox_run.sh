@@ -11,15 +11,18 @@
 # Nothing of the user's is read or written: DOSBox gets a private config
 # file and a private HOME in a temporary directory, which is also drive D:
 # holding the program (as PROG.COM, a DOS 8.3 name), the batch file that runs
-# it and the redirected output. The CPU is the dynamic core at cycles=max,
-# the fastest DOSBox has; the default core would interpret real-mode code.
-# $DOSBOX names the program (default: dosbox from PATH).
+# it and the redirected output. The CPU is the dynamic core (the default core
+# would interpret real-mode code) at the cycles setting $DOSBOX_CYCLES
+# (default: max, which adapts to the host; the speed scripts ask for
+# "fixed 3000000", a fixed speed far above what DOSBox reaches, at which it
+# runs fastest). $DOSBOX names the program (default: dosbox from PATH).
 set -u
 usage="usage: scripts/dosbox_run.sh PROGRAM.COM DIR OUT
 
 Runs PROGRAM.COM under DOSBox, headless, with DIR as drive C: and its
 standard output redirected into OUT. Exit status: the program's, or 125
-when DOSBox did not run it.
+when DOSBox did not run it. DOSBOX_CYCLES sets DOSBox's cycles (default:
+max; 'fixed 3000000' runs fastest), DOSBOX the program to run.
 
   -h, --help   show this text
   --version    show the version"
@@ -31,6 +34,10 @@ program=$1
 dir=$(cd "$2" && pwd) || exit 125
 out=$3
 dosbox=${DOSBOX:-dosbox}
+cycles=${DOSBOX_CYCLES:-max}
+case $cycles in
+  *[!a-z0-9%\ ]*|'') usage_error "DOSBOX_CYCLES must be words and numbers, such as 'fixed 3000000'" ;;
+esac
 command -v "$dosbox" > /dev/null 2>&1 || { echo "$me: $dosbox is not installed" >&2; exit 125; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dosbox-run.XXXXXX") || exit 125
@@ -61,7 +68,7 @@ output=surface
 memsize=16
 [cpu]
 core=dynamic
-cycles=max
+cycles=$cycles
 [mixer]
 nosound=true
 [speaker]

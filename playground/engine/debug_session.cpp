@@ -4,47 +4,20 @@
 #include <cstdlib>
 
 #include "common/whole_files.h"
-#include "compile.h"
+#include "debug_program_build.h"
 #include "debugger/breakpoint_places.h"
 #include "debugger/frame_scopes.h"
 #include "dosrun/hex_text.h"
-#include "pipeline/debug_build.h"
 #include "run_answers.h"
 #include "staged_files.h"
-#include "vasm/assembler.h"
 
 namespace {
 
-constexpr const char* BUILD_DIRECTORY = "/debug-build";
 constexpr const char* RUN_DIRECTORY = "/debug";
 constexpr const char* SOURCE_NAME = "PROG.VLD";
 constexpr size_t MAX_FRAMES = 10000;
 constexpr uint32_t DEFAULT_MEMORY_LENGTH = 64;
 constexpr uint32_t MAX_MEMORY_LENGTH = 4096;
-
-struct DebugBuild {
-  std::string image;
-  debug_info::DebugInfo info;
-};
-
-// The source compiled and assembled in a directory that is gone afterwards,
-// so that the program's own directory holds only its files.
-std::optional<DebugBuild> build(const std::string& source, std::string& error) {
-  ScratchDirectory directory(BUILD_DIRECTORY);
-  DebugInfoRecorder recorder;
-  CompileResult compiled = compile({.name = SOURCE_NAME, .source = source, .observer = &recorder});
-  std::string text;
-  if (compiled.status != 0 || !read_whole_file(compiled.output_path, text)) {
-    error = "the program does not compile";
-    return std::nullopt;
-  }
-  Assembly assembly = assemble_program(text);
-  if (assembly.refused) {
-    error = "the program does not assemble";
-    return std::nullopt;
-  }
-  return DebugBuild{assembly.image, debug_info_for(recorder, assembly, {SOURCE_NAME, "PROG.ASM", "PROG.COM"})};
-}
 
 std::string frame_name(const debugger::Frame& frame) {
   if (!frame.function) return "code at " + hex(frame.ip, 4);
@@ -75,8 +48,11 @@ std::unique_ptr<DebugSession> DebugSession::start(const std::string& source, con
     error = tail_too_long();
     return nullptr;
   }
-  std::optional<DebugBuild> built = build(source, error);
-  if (!built) return nullptr;
+  std::optional<DebugProgramBuild> built = build_with_debug_info(source, SOURCE_NAME);
+  if (!built) {
+    error = "the source does not compile and assemble";
+    return nullptr;
+  }
   std::unique_ptr<DebugSession> session(new DebugSession(std::move(input), instruction_limit));
   for (const auto& [name, contents] : staged_files()) write_whole_file(name, contents);
   session->info_ = std::move(built->info);

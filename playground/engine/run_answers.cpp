@@ -37,11 +37,12 @@ std::optional<std::string> command_tail_of(std::string_view text) { return comma
 
 std::string tail_too_long() { return "the arguments are longer than " + std::to_string(MAX_COMMAND_TAIL) + " characters"; }
 
-void add_tail_refusal() {
+int answer_not_started(const std::string& message) {
   add_result("kind", "stopped");
   add_result_number("status", STATUS_NOT_STARTED);
   add_result_number("instructions", 0);
-  add_result("message", tail_too_long());
+  add_result("message", message);
+  return STATUS_NOT_STARTED;
 }
 
 void add_run_result(const RunResult& result, uint64_t disk_limit) {

@@ -19,9 +19,11 @@ constexpr uint64_t ENGINE_DISK_LIMIT = 16ull << 20;
 // tabs, as a shell splits plain words); none when it is too long.
 std::optional<std::string> command_tail_of(std::string_view text);
 
-// Why a run with a tail too long does not start, and its answer.
+// Why a run with a tail too long does not start.
 std::string tail_too_long();
-void add_tail_refusal();
+// The answer of a run that does not start, for `message`: nothing ran.
+// Returns dosrun's status for it.
+int answer_not_started(const std::string& message);
 
 //   kind          "exited", "limit" or "stopped"
 //   status        dosrun's exit status for the run

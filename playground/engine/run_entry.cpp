@@ -22,6 +22,14 @@
 //   disk_limit    the quota, in bytes
 //   file:NAME     each file the directory holds at the end that is not a
 //                 staged file unchanged
+//
+// engine_run_profiled: the same run of a Veldrin source's program (its
+// bytes, as engine_compile takes them), built with its debug information,
+// with the core's profile on; the answer adds
+//   profile       the profile by source line and by function as JSON, as
+//                 veldrin-run --profile-out writes it (profile_report.h)
+// A source that does not build answers kind "stopped", status 125 and a
+// message, and runs nothing: engine_compile and engine_assemble tell why.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -32,8 +40,12 @@
 
 #include "captured_streams.h"
 #include "common/whole_files.h"
+#include "debug_program_build.h"
 #include "dosrun/machine.h"
+#include "dosrun/memory_map.h"
+#include "dosrun/program_segment.h"
 #include "engine_results.h"
+#include "profile/profile_report.h"
 #include "run_answers.h"
 #include "scratch_directory.h"
 #include "staged_files.h"
@@ -52,21 +64,22 @@ void report_progress(uint64_t instructions, const std::string& text) {
   }, static_cast<double>(instructions), text.data(), static_cast<int>(text.size()));
 }
 
-}  // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_size, double instruction_limit,
-                                               const char* tail, const char* input, int input_size) {
-  clear_results();
+// Runs `image` as engine_run says and adds the answer's fields; the result
+// carries the profile when `profile` asks for it. Nothing runs when the
+// command tail is too long: then the answer says so, and no result is given.
+std::optional<RunResult> run_image(std::vector<uint8_t> image, double instruction_limit, const char* tail,
+                                   std::string_view input, bool profile) {
   std::optional<std::string> command = command_tail_of(tail);
   if (!command) {
-    add_tail_refusal();
-    return STATUS_NOT_STARTED;
+    answer_not_started(tail_too_long());
+    return std::nullopt;
   }
   ScratchDirectory directory(RUN_DIRECTORY);
   for (const auto& [name, contents] : staged_files()) write_whole_file(name, contents);
-  CapturedStreams streams(std::string_view(input, static_cast<size_t>(input_size)));
+  CapturedStreams streams(input);
   MachineSettings settings{instruction_limit > 0 ? static_cast<uint64_t>(instruction_limit) : 0, 0, RUN_DIRECTORY,
                            ENGINE_DISK_LIMIT};
+  settings.profile = profile;
   size_t reported = 0;
   settings.progress_every = PROGRESS_EVERY;
   settings.progress = [&](uint64_t instructions) {
@@ -74,10 +87,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_s
     report_progress(instructions, decode_cp866(std::string_view(output).substr(std::min(reported, output.size()))));
     reported = output.size();
   };
-  RunResult result = run_com_program(std::vector<uint8_t>(image, image + image_size), *command, settings);
+  RunResult result = run_com_program(image, *command, settings);
 
   add_run_result(result, settings.disk_limit);
   add_run_streams(streams.output(), streams.errors());
   add_written_files(directory);
-  return run_status(result);
+  return result;
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_size, double instruction_limit,
+                                               const char* tail, const char* input, int input_size) {
+  clear_results();
+  std::optional<RunResult> result = run_image(std::vector<uint8_t>(image, image + image_size), instruction_limit, tail,
+                                              std::string_view(input, static_cast<size_t>(input_size)), false);
+  return result ? run_status(*result) : STATUS_NOT_STARTED;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int engine_run_profiled(const char* source_text, int source_size,
+                                                        double instruction_limit, const char* tail,
+                                                        const char* input, int input_size) {
+  clear_results();
+  std::optional<DebugProgramBuild> build =
+      build_with_debug_info(std::string(source_text, static_cast<size_t>(source_size)), "PROG.VLD");
+  if (!build) return answer_not_started("the source does not compile and assemble");
+  std::vector<uint8_t> image(build->image.begin(), build->image.end());
+  std::optional<RunResult> result =
+      run_image(std::move(image), instruction_limit, tail, std::string_view(input, static_cast<size_t>(input_size)), true);
+  if (!result) return STATUS_NOT_STARTED;
+  uint32_t code_base = static_cast<uint32_t>(PSP_SEGMENT) * 16;
+  Profile profile = profile_of(code_segment_counts(result->profile, code_base), build->info, build->image);
+  add_result("profile", profile_json(profile));
+  return run_status(*result);
 }

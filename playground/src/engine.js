@@ -1,6 +1,6 @@
 // The playground's engine: the compiler, the assembler and dosrun's machine,
 // built to WebAssembly (playground/engine, scripts/wasm_build.sh), behind
-// three calls on JavaScript strings and bytes. Works in a module worker and
+// a few calls on JavaScript strings and bytes. Works in a module worker and
 // in node. Each call starts from a fresh state: the compiler and the program
 // run in a directory of the module's in-memory file system that is emptied
 // before and removed after, and the standard streams are captured as bytes.
@@ -124,15 +124,29 @@ class Engine {
     };
   }
 
-  run(com, { limit = 0, tail = "", stdin = new Uint8Array(), files = {}, onProgress = null } = {}) {
+  run(com, options = {}) {
+    return runAnswer(this.#runCall("engine_run", [com, "bytes"], options));
+  }
+
+  // The run of `source`'s program (compiled as PROG.VLD) with the profile
+  // on: run()'s answer and `profile`, { instructions, lines, functions } as
+  // veldrin-run --profile-out writes it: each source line that ran, with
+  // its instructions and share (a fraction of 1), and each function with
+  // its line and its own and its callees' instructions and shares, the
+  // most first. A source that does not build runs nothing (status 125).
+  runProfiled(source, options = {}) {
+    const fields = this.#runCall("engine_run_profiled", [source, "text"], options);
+    const profile = textField(fields, "profile");
+    return { ...runAnswer(fields), profile: profile ? JSON.parse(profile) : null };
+  }
+
+  #runCall(entry, program, { limit = 0, tail = "", stdin = new Uint8Array(), files = {}, onProgress = null } = {}) {
     this.#module.onRunProgress = onProgress && ((instructions, text) => onProgress({ instructions, output: TEXT_DECODER.decode(text) }));
-    let fields;
     try {
-      fields = this.#call("engine_run", [com, "bytes"], [limit, "number"], [tail, "string"], [stdin, "bytes"], [files, "files"]);
+      return this.#call(entry, program, [limit, "number"], [tail, "string"], [stdin, "bytes"], [files, "files"]);
     } finally {
       this.#module.onRunProgress = null;
     }
-    return runAnswer(fields);
   }
 
   // The debugger: one session at a time (see the file's head).
@@ -252,23 +266,7 @@ class Engine {
   }
 }
 
-// The line and column (1-based, in characters) of the first character of
-// `text` that UTF-8 cannot carry, a lone half of a surrogate pair; null when
-// there is none.
-export function unencodableCharacter(text) {
-  if (text.isWellFormed()) return null;
-  const lone = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.exec(text);
-  const before = text.slice(0, lone.index).split("\n");
-  return { line: before.length, column: before.at(-1).length + 1 };
-}
-
-function unkeptResult({ line, column }, name) {
-  const text = `${name}(${line}): the character in column ${column} cannot be written as UTF-8`;
-  const meaning = "The source holds half of a surrogate pair, which no file can hold: delete it and type the character again.";
-  return { status: 2, asm: "", asmBytes: new Uint8Array(), sourceLines: new Uint32Array(), console: text + "\n", message: { text, meaning }, line, explanation: "" };
-}
-
-// A run's answer, from engine_run or the end of a debug session.
+// run()'s answer from the entry's fields (also at a debug session's end).
 function runAnswer(fields) {
   const written = {};
   for (const [key, bytes] of fields) {
@@ -286,6 +284,22 @@ function runAnswer(fields) {
     diskLimit: numberField(fields, "disk_limit"),
     files: written,
   };
+}
+
+// The line and column (1-based, in characters) of the first character of
+// `text` that UTF-8 cannot carry, a lone half of a surrogate pair; null when
+// there is none.
+export function unencodableCharacter(text) {
+  if (text.isWellFormed()) return null;
+  const lone = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.exec(text);
+  const before = text.slice(0, lone.index).split("\n");
+  return { line: before.length, column: before.at(-1).length + 1 };
+}
+
+function unkeptResult({ line, column }, name) {
+  const text = `${name}(${line}): the character in column ${column} cannot be written as UTF-8`;
+  const meaning = "The source holds half of a surrogate pair, which no file can hold: delete it and type the character again.";
+  return { status: 2, asm: "", asmBytes: new Uint8Array(), sourceLines: new Uint32Array(), console: text + "\n", message: { text, meaning }, line, explanation: "" };
 }
 
 function asBytes(value) {
