@@ -3,6 +3,9 @@
 #include "cpu8086/decoder.h"
 
 #include "cpu8086/opcodes.h"
+#if CPU8086_SWITCHED_DISPATCH
+#include "cpu8086/dispatch_cases.h"
+#endif
 
 namespace cpu8086 {
 

@@ -63,7 +63,7 @@ struct Op {
   uint8_t rep = 0;    // 0, 0xF2 or 0xF3: the last repeat prefix
   uint8_t opcode = 0;
 #if CPU8086_SWITCHED_DISPATCH
-  uint16_t id = 0;    // fn's case in the dispatch switch (Cases in opcodes.h)
+  uint16_t id = 0;    // fn's case in the dispatch switch (Cases in dispatch_cases.h)
 #endif
 };
 
