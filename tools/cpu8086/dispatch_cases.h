@@ -3,18 +3,20 @@
 // for each number. Only the switched build includes it.
 #pragma once
 
-#include "cpu8086/opcodes.h"
+#include "cpu8086/superinstructions.h"
 
 namespace cpu8086 {
 
 // The cases of the switched dispatch: every row's entries, once for the rows
-// that share them (as aliases do), then the exit of every block. Entry i of
-// the row of opcode `code` is case first[code] + i. The ops of run control
-// come last: the exit of every block and the pseudo-ops (state.h).
+// that share them (as aliases do); entry i of the row of opcode `code` is
+// case first[code] + i. Then the superinstructions, SUPERINSTRUCTIONS[i]
+// case first_group + i. The ops of run control come last: the exit of every
+// block and the pseudo-ops (state.h).
 struct Cases {
   static constexpr uint32_t MAX = 512;
   Handler at[MAX] = {};
   uint16_t first[256] = {};
+  uint16_t first_group = 0;
   uint32_t size = 0;
 };
 
@@ -32,6 +34,8 @@ constexpr Cases number_cases() {
     cases.first[code] = static_cast<uint16_t>(cases.size);
     for (uint32_t i = 0; i < entries_of(row.select); ++i) cases.at[cases.size++] = row.entries[i].fn;
   }
+  cases.first_group = static_cast<uint16_t>(cases.size);
+  for (const Superinstruction& group : SUPERINSTRUCTIONS) cases.at[cases.size++] = group.fn;
   for (Handler fn : {fall_out, break_before, count_entry}) cases.at[cases.size++] = fn;
   return cases;
 }
