@@ -3,8 +3,9 @@
 // DIR of --engine holds veldrin_engine.js and veldrin_engine.wasm (the
 // engine's emscripten build). The output: index.html, main.js and main.css
 // (the page, minified), engine_worker.js (the worker, with the engine's
-// JavaScript), veldrin_engine.wasm, and input.html (docs/input.md as a page,
-// which the page links to), and sw.js (service_worker.js, which caches them
+// JavaScript), veldrin_engine.wasm, input.html and debugging-in-the-page.html
+// (docs/input.md and docs/debugging-in-the-page.md as pages, which the page links to),
+// and sw.js (service_worker.js, which caches them
 // all for offline use, given their names and a digest of them). The examples of examples/*.vld are built
 // into the page as the module 'veldrin:examples': [{ name, source }] by name.
 import { build } from 'esbuild';
@@ -92,6 +93,7 @@ async function main() {
   fs.copyFileSync(path.join(here, 'src/index.html'), path.join(out, 'index.html'));
   fs.copyFileSync(path.join(engineDir, 'veldrin_engine.wasm'), path.join(out, 'veldrin_engine.wasm'));
   writeDocPage('input', 'Input: standard input, the command tail and files', out);
+  writeDocPage('debugging-in-the-page', 'Debugging in the playground', out);
   await writeServiceWorker(out);
 }
 

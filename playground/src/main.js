@@ -1,19 +1,26 @@
 // The playground page: wires the editors, the two engine workers, the
 // examples menu and the URL fragment together. Every change of the source
 // is compiled (engine_clients.js coalesces them) and written to the fragment;
-// Run (or Ctrl+Enter) compiles, assembles and runs it in the run worker.
+// Run (or Ctrl+Enter) compiles, assembles and runs it in the run worker;
+// with Profile ticked the run counts its instructions, and the page shows
+// where they went (profile_view.js) until the source changes or a plain run.
 //
 // For the browser test and the figures script, window.playground holds the
 // two views, compiledSource (the source whose result is shown) and runsEnded
 // (the count of runs whose result is shown); a 'veldrin:asm' event follows
 // each update of the .ASM view and of the line bands.
 import './style.css';
+import { Prec } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import examples from 'veldrin:examples';
-import { createAsmView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
+import { createAsmView, createSourceView, markErrorLine, putCursorOnLine, replaceText, showText } from './editors.js';
 import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
+import { debugGutter } from './debug_gutter.js';
+import { PageDebugger } from './debug_page.js';
+import { heatGutter } from './heat_gutter.js';
 import { bandedLines, lineAtPointer, lineBands, showBands, showLinked } from './line_bands.js';
+import { ProfileView } from './profile_view.js';
 
 const DEFAULT_EXAMPLE = 'hello.vld';
 const FRAGMENT_DELAY_MS = 250;
@@ -28,9 +35,11 @@ let compiler = null;
 let runner = null;
 let sourceView = null;
 let asmView = null;
+let profileView = null;
 let fragmentWrites = 0;
 let fragmentTimer = 0;
 let running = false;
+let debuggerUi = null;
 // The bands of the result shown, its map from .ASM line to source line, and
 // the line the mouse or the cursor is on (in either view).
 let bands = bandedLines([]);
@@ -79,6 +88,13 @@ function showCompiled(data) {
 // The run's standard input and command tail, as typed.
 const runInput = () => ({ stdin: element('stdin').value, tail: element('tail').value });
 
+// The profile of a run that has one; any other answer takes the last away.
+function showProfile(answer) {
+  const profile = answer.result?.profile;
+  if (profile) profileView.show(profile);
+  else profileView.clear();
+}
+
 function showLineBands(map) {
   sourceLineOfAsm = map;
   bands = bandedLines(map);
@@ -106,14 +122,12 @@ function pointAt(view, line) {
   if (pointed.view === view && pointed.line === line) return;
   pointed = { view, line };
   showLinks();
+  profileView.pointed(pointedSourceLine());
 }
 
 // A click on an .ASM line puts the source cursor on its source line.
 function goToSourceOf(event, view) {
-  const line = sourceLineOfAsm[lineAtPointer(view, event) - 1] ?? 0;
-  if (line < 1 || line > sourceView.state.doc.lines) return;
-  sourceView.dispatch({ selection: { anchor: sourceView.state.doc.line(line).from }, scrollIntoView: true });
-  sourceView.focus();
+  putCursorOnLine(sourceView, sourceLineOfAsm[lineAtPointer(view, event) - 1] ?? 0);
 }
 
 async function writeFragment(source) {
@@ -131,6 +145,8 @@ async function writeFragment(source) {
 function sourceChanged(source) {
   compiler?.compile(source);
   if (!running && window.playground.runsEnded > 0) setRunState('Changed since the last run');
+  // After the editor's update: a view takes no new transaction while it updates.
+  queueMicrotask(() => profileView.clear());
   clearTimeout(fragmentTimer);
   fragmentTimer = setTimeout(() => {
     writeFragment(source);
@@ -241,29 +257,38 @@ function showRun(answer, source) {
   });
 }
 
-async function run() {
-  if (!runner || running) return;
+// What a run (or a debug session) is given, or { error } when the limit is
+// no number.
+function readInput() {
   const limit = readLimit();
   if (limit === null) {
     setRunState('Not run', { message: 'The instruction limit is a whole number (0: no limit).' });
-    return;
+    return { error: true };
   }
+  return { limit, ...runInput() };
+}
+
+async function run() {
+  if (!runner || running || debuggerUi.state !== 'idle') return;
+  const input = readInput();
+  if (input.error) return;
   running = true;
   const fromRunButton = document.activeElement === element('run');
-  element('run').disabled = true;
-  element('stop').disabled = false;
+  debuggerUi.lastStart = 'run';
+  debuggerUi.update();
   if (fromRunButton) element('stop').focus();
   setRunState('Running…');
   showOutputPane();
   const source = sourceView.state.doc.toString();
-  const answer = await runner.run(source, limit, runInput(), showProgress).catch((error) => ({ error: error.message }));
+  const profiled = { ...input, profile: element('profile').checked };
+  const answer = await runner.run(source, input.limit, profiled, showProgress).catch((error) => ({ error: error.message }));
   running = false;
   const fromStopButton = document.activeElement === element('stop');
-  element('run').disabled = false;
-  element('stop').disabled = true;
+  debuggerUi.update();
   // Focus left on the disabled Stop would fall to the page's body.
   if (fromStopButton || document.activeElement === document.body) element('run').focus();
   showRun(answer, source);
+  showProfile(answer);
   ++window.playground.runsEnded;
 }
 
@@ -320,7 +345,34 @@ async function startEngines() {
   compiler = new Compiler(engine, showCompiled);
   compiler.compile(sourceView.state.doc.toString());
   runner = new Runner(engine);
-  element('run').disabled = false;
+  debuggerUi.client = runner;
+  debuggerUi.update();
+}
+
+// The run's display for a debug session, and the page's controls.
+const debuggerPage = {
+  input: readInput,
+  busy: () => running,
+  started() {
+    setRunState('Debugging…');
+  },
+  progress: showProgress,
+  ended(answer, source) {
+    showRun(answer, source);
+    ++window.playground.runsEnded;
+  },
+  changed() {
+    element('run').disabled = runner === null || running || debuggerUi.state !== 'idle';
+  },
+};
+
+function breakpointsChanged() {
+  debuggerUi?.breakpointsChanged();
+}
+
+function stopPressed() {
+  if (debuggerUi.state !== 'idle') debuggerUi.end();
+  else runner?.stop();
 }
 
 // Offline use beyond this tab: the service worker caches the site. A
@@ -335,11 +387,15 @@ async function start() {
   // A visit without a link starts on the default example; the source typed
   // last time is offered back.
   const last = stored(LAST_SOURCE_KEY);
+  // The breakpoints' gutter stands first, left of the line numbers.
   sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run,
-    extensions: lineBands(pointAt) });
+    extensions: [lineBands(pointAt), Prec.high(debugGutter({ onToggle: breakpointsChanged })), heatGutter()] });
+  profileView = new ProfileView(sourceView, (line) => putCursorOnLine(sourceView, line));
   asmView = createAsmView(element('asm'), 'PROG.ASM, read-only',
-    [lineBands(pointAt), EditorView.domEventHandlers({ click: goToSourceOf })]);
-  window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0 };
+    [lineBands(pointAt), EditorView.domEventHandlers({ click: goToSourceOf }),
+      Prec.high(debugGutter({ onToggle: breakpointsChanged, keys: false }))]);
+  debuggerUi = new PageDebugger({ sourceView, asmView, client: null, page: debuggerPage });
+  window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0, debugger: debuggerUi };
   fillExamples();
   if (shared !== null) showRunInput(shared);
   // The input fields are part of the link too.
@@ -353,8 +409,9 @@ async function start() {
   if (last !== null && last !== initial && last.trim() !== '' && !examples.some((e) => e.source === last)) offerBack(last);
   element('restore').addEventListener('click', restoreKept);
   element('run').addEventListener('click', run);
-  element('stop').addEventListener('click', () => runner?.stop());
+  element('stop').addEventListener('click', stopPressed);
   document.addEventListener('keydown', (event) => {
+    if (debuggerUi.key(event)) return;
     // The source editor runs on its own key binding and marks the event handled.
     if (event.key === 'Enter' && (event.ctrlKey || event.metaKey) && !event.defaultPrevented) {
       event.preventDefault();

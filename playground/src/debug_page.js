@@ -1,0 +1,252 @@
+// The page's debugger: one debug session at a time in the run worker, and
+// all the page shows of it. The state of a session is held here alone:
+// what it is doing (debug_controls.js), the last stop, the frame shown, the
+// variables opened and the memory asked for.
+//
+// new PageDebugger({ sourceView, asmView, client, page }):
+//   client  the run worker's debug side: debug(request, handlers) resolves
+//           with the answer of the run when the program ends (or is ended);
+//           handlers.onStopped(stop), onProgress({ instructions, output })
+//           and onBreakpoints(message) as they come; command(name),
+//           setBreakpoints(source, asm), children(ref) and memory(target,
+//           length) (both resolve with the answer), stop().
+//   page    what the rest of the page does: input() -> { limit, stdin,
+//           tail } or { error }, busy() (a plain run is going),
+//           started() and progress(p) and ended(answer, source) for the
+//           run's display, changed() when the controls change.
+// state is 'idle', 'starting', 'running' or 'stopped' (stops counts the
+// stops shown, for the browser test); start() begins a
+// session, control(id) does what a control's button does, breakpointsChanged()
+// sends the breakpoints to the session going, key(event) handles a shortcut.
+import { CONTROLS, applies, controlFor, titleOf } from './debug_controls.js';
+import { breakpointLines, markUnverified, showCurrentLine } from './debug_gutter.js';
+import { renderCallStack, renderRegisters, renderScopes } from './debug_panels.js';
+import { memoryTarget, renderMemory } from './memory_view.js';
+
+const element = (id) => document.getElementById(id);
+const MEMORY_LENGTH_LIMIT = 4096;
+
+export class PageDebugger {
+  constructor({ sourceView, asmView, client, page }) {
+    this.sourceView = sourceView;
+    this.asmView = asmView;
+    this.client = client;
+    this.page = page;
+    this.state = 'idle';
+    this.stops = 0;
+    this.stop = null;
+    this.frame = 0;
+    this.expanded = new Set();
+    this.memory = { target: null, address: 0, bytes: null };
+    this.lastControl = null;
+    // The button that began the last run or session, 'run' or 'debug'
+    // (the page sets 'run'): focus goes back to it when it ends.
+    this.lastStart = 'run';
+    for (const control of CONTROLS) {
+      const button = element(control.id);
+      button.title = titleOf(control);
+      button.setAttribute('aria-keyshortcuts', control.shown);
+      if (control.id !== 'stop') button.addEventListener('click', () => this.control(control.id));
+    }
+    element('memory-form').addEventListener('submit', (event) => {
+      event.preventDefault();
+      this.askMemory(element('memory-at').value);
+    });
+    element('debug-close').addEventListener('click', () => this.closePanels());
+    this.update();
+  }
+
+  // Whether a control applies now: Debug also waits for the engine and for
+  // a plain run to end; Stop ends a plain run too.
+  enabled(id) {
+    const control = CONTROLS.find((c) => c.id === id);
+    if (id === 'debug') return this.state === 'idle' && typeof this.client?.debug === 'function' && !this.page.busy();
+    if (id === 'stop') return applies(control, this.state) || this.page.busy();
+    return applies(control, this.state);
+  }
+
+  update() {
+    const focused = document.activeElement;
+    for (const { id } of CONTROLS) element(id).disabled = !this.enabled(id);
+    // A control that went disabled under the focus would drop it to the
+    // page's body: it goes to the control that applies now.
+    if (focused?.disabled || document.activeElement === document.body) this.keepFocus(focused);
+    this.page.changed();
+  }
+
+  keepFocus(from) {
+    if (from !== null && from !== document.body && !from?.closest?.('.toolbar, #debug-bar')) return;
+    const order = {
+      starting: ['stop'], running: ['pause', 'stop'], stopped: [this.lastControl, 'continue'],
+      idle: this.page.busy() ? ['stop'] : [this.lastStart, 'run'],
+    }[this.state];
+    const next = order.map((id) => id && element(id)).find((button) => button && !button.disabled);
+    next?.focus();
+  }
+
+  key(event) {
+    // During a plain run only Stop's shortcut applies.
+    const control = controlFor(event, this.state === 'idle' && this.page.busy() ? 'running' : this.state);
+    if (!control || !this.enabled(control.id)) return false;
+    event.preventDefault();
+    if (control.id === 'stop') element('stop').click();
+    else this.control(control.id);
+    return true;
+  }
+
+  control(id) {
+    if (!this.enabled(id)) return;
+    if (id === 'debug') return this.start();
+    const control = CONTROLS.find((c) => c.id === id);
+    if (id !== 'pause' && id !== 'stop') this.lastControl = id;
+    if (id === 'stop') return this.end();
+    if (id !== 'pause') this.running();
+    this.client.command(control.command);
+  }
+
+  async start() {
+    const input = this.page.input();
+    if (input.error) return;
+    const source = this.sourceView.state.doc.toString();
+    this.state = 'starting';
+    this.stop = null;
+    this.lastControl = null;
+    this.lastStart = 'debug';
+    this.openPanels();
+    this.showState('Starting…');
+    this.clearPanels();
+    this.update();
+    this.page.started();
+    const request = { source, limit: input.limit, stdin: input.stdin, tail: input.tail, stopOnEntry: false,
+      breakpoints: breakpointLines(this.sourceView), asmBreakpoints: breakpointLines(this.asmView) };
+    const answer = await this.client.debug(request, {
+      onStopped: (stop) => this.stopped(stop),
+      onProgress: (progress) => this.page.progress(progress),
+      onBreakpoints: (message) => this.verified(message),
+    }).catch((error) => ({ error: error.message }));
+    this.ended(answer, source);
+  }
+
+  // The user's Stop: the worker is ended, and the run's answer says so.
+  end() {
+    this.client.stop();
+  }
+
+  running() {
+    this.state = 'running';
+    this.showState('Running…');
+    showCurrentLine(this.sourceView, 0);
+    showCurrentLine(this.asmView, 0);
+    this.update();
+  }
+
+  stopped(stop) {
+    const first = this.stop === null;
+    this.stop = stop;
+    this.state = 'stopped';
+    this.frame = 0;
+    if (stop.output !== undefined) this.page.progress({ instructions: stop.instructions, output: stop.output });
+    this.showState(stop.description || `Paused (${stop.reason})`);
+    element('debug-fault').textContent = stop.reason === 'exception' ? stop.description : '';
+    this.showFrame(0);
+    showCurrentLine(this.asmView, stop.asmLine ?? 0);
+    renderRegisters(element('registers'), stop.registers, stop.flags, stop.changed);
+    if (this.memory.target !== null) this.showMemory(this.memory.target, !first);
+    this.update();
+    ++this.stops;
+  }
+
+  ended(answer, source) {
+    this.state = 'idle';
+    showCurrentLine(this.sourceView, 0);
+    showCurrentLine(this.asmView, 0);
+    markUnverified(this.sourceView, []);
+    markUnverified(this.asmView, []);
+    this.showState(answer.stopped ? 'Ended by Stop' : answer.error ? 'The engine failed' : 'The program ended');
+    this.update();
+    this.page.ended(answer, source);
+  }
+
+  // The frame's line in the source; the innermost frame's variables are the
+  // stop's own.
+  showFrame(index) {
+    this.frame = index;
+    const frames = this.stop.frames ?? [];
+    renderCallStack(element('call-stack'), frames, index, (chosen) => this.chooseFrame(chosen));
+    showCurrentLine(this.sourceView, frames[index]?.line ?? this.stop.line ?? 0);
+    if (index === 0) this.showScopes(this.stop.scopes ?? {});
+  }
+
+  async chooseFrame(index) {
+    this.showFrame(index);
+    if (index === 0 || !this.client.scopes) return;
+    const scopes = await this.client.scopes(index).catch(() => null);
+    if (scopes && this.frame === index) this.showScopes(scopes);
+  }
+
+  showScopes(scopes) {
+    renderScopes(element('scopes'), scopes, {
+      expanded: this.expanded,
+      children: (ref) => this.client.children(ref),
+      toggled: (path, open) => (open ? this.expanded.add(path) : this.expanded.delete(path)),
+    });
+  }
+
+  verified({ breakpoints = [], asmBreakpoints = [] }) {
+    const unverified = (list) => list.filter((b) => !b.verified).map((b) => b.line);
+    markUnverified(this.sourceView, unverified(breakpoints));
+    markUnverified(this.asmView, unverified(asmBreakpoints));
+  }
+
+  breakpointsChanged() {
+    if (this.state === 'idle') return;
+    this.client.setBreakpoints(breakpointLines(this.sourceView), breakpointLines(this.asmView));
+  }
+
+  askMemory(text) {
+    const target = memoryTarget(text, this.stop?.registers);
+    element('memory-message').textContent = target.error ?? '';
+    if (target.error) return;
+    this.memory.target = target;
+    if (this.state === 'stopped') this.showMemory(target, false);
+    else element('memory-message').textContent = 'The memory is shown when the program stops.';
+  }
+
+  // The memory at the target; against the bytes last shown at the same
+  // address when `compare`.
+  async showMemory(target, compare) {
+    const length = Math.min(Math.max(1, Number(element('memory-length').value) || 64), MEMORY_LENGTH_LIMIT);
+    const answer = await this.client.memory(target, length).catch((error) => ({ error: error.message }));
+    if (answer.error) {
+      element('memory-message').textContent = answer.error;
+      return;
+    }
+    const bytes = Uint8Array.from(answer.bytes);
+    const previous = compare && this.memory.address === answer.address ? this.memory.bytes : null;
+    this.memory = { target, address: answer.address, bytes };
+    renderMemory(element('memory'), answer.address, bytes, previous);
+  }
+
+  showState(text) {
+    element('debug-state').textContent = text;
+  }
+
+  clearPanels() {
+    element('debug-fault').textContent = '';
+    for (const id of ['call-stack', 'scopes', 'registers', 'memory']) element(id).replaceChildren();
+  }
+
+  openPanels() {
+    document.body.classList.add('debug-open');
+    element('debug-bar').hidden = false;
+    element('debug-pane').hidden = false;
+  }
+
+  closePanels() {
+    if (this.state !== 'idle') this.end();
+    document.body.classList.remove('debug-open');
+    element('debug-bar').hidden = true;
+    element('debug-pane').hidden = true;
+    element('debug').focus();
+  }
+}

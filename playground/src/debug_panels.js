@@ -1,0 +1,138 @@
+// The debugger's panels, drawn from the plain data of a stop: the call
+// stack, the variables by scope, the registers and flags, and the memory
+// view. Each render* function replaces what its container shows; none
+// keeps state of its own. A value changed since the last stop carries the
+// class 'changed' and a visible mark, so that it stands out without colour.
+//
+// renderCallStack(list, frames, selected, onSelect): frames [{ name, line }],
+// the innermost first; a click on one calls onSelect(index).
+// renderScopes(container, scopes, tree): scopes { parameters, locals,
+// globals }, each [{ name, type, value, ref, changed }] (ref > 0: it opens,
+// and its children are asked for); tree { expanded: Set of paths,
+// children(ref) -> Promise of variables, toggled(path, open) }. A variable's
+// path is its scope and the names down to it, so that what was open stays
+// open at the next stop, where the refs are new.
+// renderRegisters(container, registers, flags, changed): registers and flags
+// as { NAME: value } (or [{ name, value }]), changed the names changed.
+// The memory view is memory_view.js.
+export const SCOPES = [['parameters', 'Parameters'], ['locals', 'Locals'], ['globals', 'Globals']];
+
+export function make(tag, className, text) {
+  const element = document.createElement(tag);
+  if (className) element.className = className;
+  if (text !== undefined) element.textContent = text;
+  return element;
+}
+
+// The mark beside a changed value, read out as "changed".
+export function changedMark() {
+  const mark = make('span', 'changed-mark', '✱');
+  mark.title = 'Changed since the last stop';
+  mark.setAttribute('aria-label', 'changed');
+  return mark;
+}
+
+export function renderCallStack(list, frames, selected, onSelect) {
+  list.replaceChildren(...frames.map((frame, index) => {
+    const item = make('li');
+    const button = make('button', index === selected ? 'frame selected' : 'frame');
+    button.type = 'button';
+    button.setAttribute('aria-current', String(index === selected));
+    button.append(make('span', 'frame-name', frame.name), make('span', 'frame-line', frame.line ? `line ${frame.line}` : 'no line'));
+    button.addEventListener('click', () => onSelect(index));
+    item.append(button);
+    return item;
+  }));
+}
+
+function variableLabel(variable) {
+  const label = make('span', 'variable-label');
+  label.append(make('span', 'variable-name', variable.name));
+  if (variable.type) label.append(make('span', 'variable-type', `: ${variable.type}`));
+  label.append(make('span', 'variable-equals', ' = '));
+  if (variable.changed) label.append(changedMark());
+  label.append(make('span', 'variable-value', variable.value));
+  return label;
+}
+
+// One variable, and its children when it is open.
+function variableItem(variable, path, tree) {
+  const item = make('li', variable.changed ? 'variable changed' : 'variable');
+  item.setAttribute('role', 'treeitem');
+  if (!(variable.ref > 0)) {
+    item.append(make('span', 'twisty-space'), variableLabel(variable));
+    return item;
+  }
+  const button = make('button', 'twisty');
+  button.type = 'button';
+  button.append(make('span', 'twisty-arrow'), variableLabel(variable));
+  const children = make('ul', 'children');
+  children.setAttribute('role', 'group');
+  item.append(button, children);
+  const show = async (open) => {
+    button.setAttribute('aria-expanded', String(open));
+    item.setAttribute('aria-expanded', String(open));
+    if (!open) {
+      children.replaceChildren();
+      return;
+    }
+    children.replaceChildren(make('li', 'loading', '…'));
+    const variables = await tree.children(variable.ref).catch((error) => [{ name: '', value: String(error.message ?? error) }]);
+    children.replaceChildren(...variables.map((child) => variableItem(child, `${path}/${child.name}`, tree)));
+  };
+  button.addEventListener('click', () => {
+    const open = button.getAttribute('aria-expanded') !== 'true';
+    tree.toggled(path, open);
+    show(open);
+  });
+  show(tree.expanded.has(path));
+  return item;
+}
+
+export function renderScopes(container, scopes, tree) {
+  container.replaceChildren(...SCOPES.filter(([key]) => scopes[key]?.length).map(([key, title]) => {
+    const section = make('section', 'scope');
+    section.dataset.scope = key;
+    const list = make('ul', 'variables');
+    list.setAttribute('role', 'tree');
+    list.setAttribute('aria-label', title);
+    list.append(...scopes[key].map((variable) => variableItem(variable, `${key}/${variable.name}`, tree)));
+    section.append(make('h4', '', title), list);
+    return section;
+  }));
+  if (!container.children.length) container.append(make('p', 'empty', 'No variables here.'));
+}
+
+function namedValues(values) {
+  if (!values) return [];
+  if (Array.isArray(values)) return values.map(({ name, value }) => [name, value]);
+  return Object.entries(values);
+}
+
+export const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, '0');
+
+function registerText(value, digits) {
+  if (typeof value === 'number') return hex(value, digits);
+  if (typeof value === 'boolean') return value ? '1' : '0';
+  return String(value);
+}
+
+function registerCell(name, text, changed) {
+  const cell = make('span', changed ? 'register changed' : 'register');
+  cell.append(make('span', 'register-name', name));
+  if (changed) cell.append(changedMark());
+  cell.append(make('span', 'register-value', text));
+  return cell;
+}
+
+export function renderRegisters(container, registers, flags, changed = []) {
+  const isChanged = new Set(changed);
+  const row = (className, cells) => {
+    const line = make('div', className);
+    line.append(...cells);
+    return line;
+  };
+  container.replaceChildren(
+    row('registers', namedValues(registers).map(([name, value]) => registerCell(name, registerText(value, 4), isChanged.has(name)))),
+    row('flags', namedValues(flags).map(([name, value]) => registerCell(name, registerText(value, 1), isChanged.has(name)))));
+}
