@@ -158,7 +158,7 @@ static uint64_t run_blocks(State& s, const Op* first, uint32_t count, uint64_t b
     // A group that runs past the budget's last op runs its instructions one by one.
     for (uint32_t i = 0; i < budget; ++i) {
       Op& op = s.partial[pseudo + i];
-      if (op.group != 0 && i + op.group >= budget) ungroup(s, s.sr[CS], s.ip, op);
+      if (i + op.group >= budget) ungroup(op);
     }
     first = s.partial;
     s.chain_left = 0;

@@ -214,10 +214,17 @@ void fuse_block(Op* ops, uint32_t count) {
   }
 }
 
-void ungroup(const State& s, uint16_t cs, uint16_t block_ip, Op& op) {
-  uint16_t next = op.next;
-  decode(s, cs, static_cast<uint16_t>(block_ip + op.next - op.len), op);
-  op.next = next;
+void ungroup(Op& op) {
+  if (op.group == 0) return;
+  const Superinstruction* group = SUPERINSTRUCTIONS;
+  while (group->fn != op.fn) ++group;
+  op.fn = group->parts[0].fn;
+  op.group = 0;
+#if CPU8086_SWITCHED_DISPATCH
+  uint16_t id = 0;
+  while (CASES.at[id] != op.fn) ++id;
+  op.id = id;
+#endif
 }
 
 namespace {

@@ -20,8 +20,8 @@ Leaves decode(const State& s, uint16_t cs, uint16_t ip, Op& op);
 // the longest at each op.
 void fuse_block(Op* ops, uint32_t count);
 
-// The first op of a group, of the block at cs:block_ip, as it is decoded
-// alone: its own handler.
-void ungroup(const State& s, uint16_t cs, uint16_t block_ip, Op& op);
+// The first op of a group made the op of its instruction alone again, with
+// its own handler (an op of no group stays as it is).
+void ungroup(Op& op);
 
 }  // namespace cpu8086
