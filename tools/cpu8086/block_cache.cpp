@@ -169,6 +169,7 @@ void BlockCache::forget_translations() {
 
 void BlockCache::retire(Block& b) {
   b.live = false;
+  b.code = nullptr;  // translated code that jumps here finds it gone
   if (index_[b.start] == static_cast<uint32_t>(&b - blocks_.data()) + 1) index_[b.start] = 0;
   add_entries(b);
 }
