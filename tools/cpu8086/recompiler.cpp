@@ -4,12 +4,18 @@
 // State), so that any op can be handed to its handler at any point. While it
 // runs these host registers are fixed:
 //   rbx  the State            r12  instructions executed in this entry
-//   r13  the State's memory   r14  blocks the chain may still go into
+//   r13  the State's memory   r14  the budget left for blocks still to enter
 //   r15  the bitmap of code bytes
 // A small entry routine saves them, sets them and calls the first block;
-// blocks go into each other by jumps through a shared lookup and return to
-// the entry routine when the chain ends. While a block runs, ip holds the ip
-// of its first instruction, as in the interpreter.
+// blocks go into each other by jumps and return to the entry routine when
+// the chain ends. An exit to a fixed target (a jump, a call, the end of the
+// block) jumps through a slot of its own, which the shared lookup fills in
+// the first time; other exits (a return, a handler that left the block) go
+// through the lookup each time. A block checks on entry that it is still
+// its record's code (a slot may outlive the block it was filled in with),
+// that the budget covers it, and that no stop was asked for from another
+// thread. While a block runs, ip holds the ip of its first instruction, as
+// in the interpreter.
 //
 // An op run by its handler is copied, followed by an op that returns the
 // address past itself: a handler that runs to its end reaches that op and
@@ -25,6 +31,7 @@
 
 #include "cpu8086/arithmetic.h"
 #include "cpu8086/control.h"
+#include "cpu8086/decoder.h"
 #include "cpu8086/state.h"
 
 namespace cpu8086 {
@@ -47,7 +54,7 @@ static_assert(sizeof(Block) == 32, "the lookup scales block numbers by a shift")
 // Where the fields translated code reads and writes lie in State.
 struct Layout {
   int32_t r = 0, sr = 0, ip = 0, word = 0, kind = 0, carry = 0, a = 0, b = 0, res = 0, leave = 0, uncount = 0,
-          stopped = 0, chain_budget = 0, mem = 0;
+          stopped = 0, stop_requested = 0, mem = 0;
 
   Layout() = default;
   explicit Layout(const State& s) {
@@ -58,7 +65,8 @@ struct Layout {
     word = at(&s.flags.word), kind = at(&s.flags.kind), carry = at(&s.flags.carry);
     a = at(&s.flags.a), b = at(&s.flags.b), res = at(&s.flags.res);
     leave = at(&s.leave), uncount = at(&s.uncount), stopped = at(&s.stopped);
-    chain_budget = at(&s.chain_budget), mem = at(s.mem);
+    stop_requested = at(&s.stop_requested);
+    mem = at(s.mem);
   }
 };
 
@@ -101,20 +109,42 @@ enum class Known : uint8_t { NOTHING, ADD, SUB, LOGIC, KEPT_CARRY };
 
 // Host registers of the translated code (see the file's opening comment)
 // and the scratch ones its ops use.
-const Gp STATE = x86::rbx, DONE = x86::r12, MEM = x86::r13, CHAIN = x86::r14, CODE_BITS = x86::r15;
+const Gp STATE = x86::rbx, DONE = x86::r12, MEM = x86::r13, BUDGET = x86::r14, CODE_BITS = x86::r15;
+
+// An exit's slot: the code it goes on into (at first the lookup, which
+// fills it in) and, for a return, the ip that code is for.
+struct Slot {
+  const void* code = nullptr;
+  uint64_t ip = 0;
+};
+
+// Where a block was translated: its record (none for a head translated for
+// one run), the CS and ip it was entered with, and the slots of its exits.
+struct Site {
+  const Block* record = nullptr;
+  uint16_t cs = 0, ip = 0;
+  Slot* slots = nullptr;
+};
 
 // One block's host code.
 class BlockWriter {
  public:
-  BlockWriter(x86::Assembler& a, const Layout& at, const void* lookup, Op* handed, const Op* ops, uint32_t n)
-      : a_(a), at_(at), lookup_(lookup), handed_(handed), ops_(ops), n_(n) {}
+  BlockWriter(x86::Assembler& a, const Layout& at, const void* lookup, const Site& site, Op* handed, const Op* ops,
+              uint32_t n)
+      : a_(a), at_(at), lookup_(lookup), site_(site), handed_(handed), ops_(ops), n_(n) {}
 
-  void write() {
+  // Returns the label of the block's entry.
+  Label write() {
+    Label entry = a_.newLabel();
+    a_.bind(entry);
     to_lookup_ = a_.newLabel();
+    to_lookup_slot_ = a_.newLabel();
     resume_ = a_.newLabel();
+    enter(entry);
     for (i_ = 0; i_ < n_; ++i_) {
       const Op& op = ops_[i_];
       handed_[2 * i_] = op;
+      ungroup(handed_[2 * i_]);  // a handler called here runs its one op
       handed_[2 * i_ + 1] = Op{};
       handed_[2 * i_ + 1].fn = handed_back;
       // The slow path of the op before goes on here, or, before a jump that
@@ -125,16 +155,26 @@ class BlockWriter {
       if (!inline_op(op)) hand_over(op);
     }
     a_.bind(resume_);
-    // Past the last op: ip moves past the block.
-    a_.add(ip(), static_cast<int16_t>(ops_[n_ - 1].next));
-    a_.add(DONE, n_);
+    exit_to(ops_[n_ - 1].next, n_);  // past the last op
     a_.bind(to_lookup_);
+    a_.xor_(x86::esi, x86::esi);
+    a_.bind(to_lookup_slot_);
     a_.mov(x86::rax, reinterpret_cast<uint64_t>(lookup_));
     a_.jmp(x86::rax);
     for (size_t k = 0; k < cold_.size(); ++k) {
       std::function<void()> cold = cold_[k];  // may add more
       cold();
     }
+    return entry;
+  }
+
+  // Exits through slots that a block of n ops has at most.
+  static uint32_t exits(uint32_t n) { return n + 1; }
+
+  Slot* new_slot() {
+    Slot* slot = &site_.slots[slots_used_++];
+    *slot = Slot{lookup_, 0};
+    return slot;
   }
 
  private:
@@ -269,11 +309,49 @@ class BlockWriter {
     return slow;
   }
 
-  // Leaves the block for ip + `offset`, the op having run.
-  void leave_for(uint16_t offset) {
-    a_.add(ip(), static_cast<int16_t>(offset));
-    a_.add(DONE, i_ + 1);
-    a_.jmp(to_lookup_);
+  // ---- entry and exits ----
+  // On entry: back to the run loop when a stop is asked for from another
+  // thread or the budget does not cover the block; to the lookup when the
+  // block's code was dropped since an exit's slot was filled in (the slot
+  // in rsi is then filled in afresh).
+  void enter(const Label& entry) {
+    Label out = a_.newLabel(), stale = a_.newLabel();
+    a_.cmp(x86::byte_ptr(STATE, at_.stop_requested), 0);
+    a_.jne(out);
+    if (site_.record) {
+      a_.mov(x86::rax, reinterpret_cast<uint64_t>(&site_.record->code));
+      a_.lea(x86::rcx, x86::ptr(entry));
+      a_.cmp(x86::qword_ptr(x86::rax), x86::rcx);
+      a_.jne(stale);
+    }
+    a_.sub(BUDGET, n_);
+    a_.jb(out);
+    cold_.push_back([this, out, stale] {
+      a_.bind(out);
+      a_.ret();
+      a_.bind(stale);
+      a_.mov(x86::rax, reinterpret_cast<uint64_t>(lookup_));
+      a_.jmp(x86::rax);
+    });
+  }
+
+  // Leaves the block for the ip of its start + `offset`, `ran` of its
+  // instructions done: through the exit's slot while CS is the one the block
+  // was translated with (so the target is fixed), through the lookup else.
+  void exit_to(uint16_t offset, uint32_t ran) {
+    Label other_cs = a_.newLabel();
+    a_.cmp(sreg(CS), static_cast<int16_t>(site_.cs));
+    a_.jne(other_cs);
+    a_.mov(ip(), static_cast<int16_t>(site_.ip + offset));
+    a_.add(DONE, ran);
+    a_.mov(x86::rsi, reinterpret_cast<uint64_t>(new_slot()));
+    a_.jmp(x86::qword_ptr(x86::rsi, offsetof(Slot, code)));
+    cold_.push_back([this, other_cs, offset, ran] {
+      a_.bind(other_cs);
+      a_.add(ip(), static_cast<int16_t>(offset));
+      a_.add(DONE, ran);
+      a_.jmp(to_lookup_);
+    });
   }
 
   // ---- inlined ops ----
@@ -307,7 +385,7 @@ class BlockWriter {
       case 0x8D: return lea(op), true;
       case 0x90: return true;
       case 0xE8: return call_near(op), true;
-      case 0xE9: case 0xEB: return leave_for(static_cast<uint16_t>(op.next + op.imm)), true;
+      case 0xE9: case 0xEB: return exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1), true;
       case 0xC0: case 0xC1: case 0xC2: case 0xC3: return ret_near(code & 1 ? 0 : op.imm), true;
       case 0xD0: case 0xD1:
         if (op.reg != 4 && op.reg != 5 && op.reg != 7) return false;
@@ -522,17 +600,21 @@ class BlockWriter {
       a_.movzx(x86::r9d, ip());
       a_.add(x86::r9d, op.next);
     }, slow);
-    a_.add(x86::r9w, static_cast<int16_t>(op.imm));
-    a_.mov(ip(), x86::r9w);
-    a_.add(DONE, i_ + 1);
-    a_.jmp(to_lookup_);
+    exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1);
   }
 
+  // A return goes straight to the code its slot holds when it returns to
+  // the ip that code is for, in the CS the block was translated with.
   void ret_near(uint16_t more) {
     pop_word(slow_path(), more);
     a_.mov(ip(), x86::r9w);
     a_.add(DONE, i_ + 1);
-    a_.jmp(to_lookup_);
+    a_.cmp(sreg(CS), static_cast<int16_t>(site_.cs));
+    a_.jne(to_lookup_);
+    a_.mov(x86::rsi, reinterpret_cast<uint64_t>(new_slot()));
+    a_.cmp(x86::r9, x86::qword_ptr(x86::rsi, offsetof(Slot, ip)));
+    a_.jne(to_lookup_slot_);
+    a_.jmp(x86::qword_ptr(x86::rsi, offsetof(Slot, code)));
   }
 
   // ---- conditional jumps ----
@@ -566,9 +648,7 @@ class BlockWriter {
     }
     cold_.push_back([this, taken, offset, ran] {
       a_.bind(taken);
-      a_.add(ip(), static_cast<int16_t>(offset));
-      a_.add(DONE, ran);
-      a_.jmp(to_lookup_);
+      exit_to(offset, ran);
     });
     host_flags_ = false;
   }
@@ -584,11 +664,13 @@ class BlockWriter {
   x86::Assembler& a_;
   const Layout& at_;
   const void* lookup_;
+  const Site& site_;
+  uint32_t slots_used_ = 0;
   Op* handed_;
   const Op* ops_;
   uint32_t n_;
   uint32_t i_ = 0;
-  Label to_lookup_, resume_, before_fused_;
+  Label to_lookup_, to_lookup_slot_, resume_, before_fused_;
   Known known_ = Known::NOTHING;
   bool known_wide_ = false;
   bool host_flags_ = false;
@@ -603,11 +685,12 @@ struct Translation {
   const void* code = nullptr;
   size_t size = 0;
   std::unique_ptr<Op[]> handed;
+  std::unique_ptr<Slot[]> slots;
 };
 
 struct Recompiler::Impl {
   JitRuntime runtime;
-  using Entry = uint64_t (*)(State*, const void*);
+  using Entry = uint64_t (*)(State*, const void*, uint64_t);
   Entry entry = nullptr;
   const void* lookup = nullptr;
   const State* made_for = nullptr;  // the State the shared routines read
@@ -624,7 +707,7 @@ struct Recompiler::Impl {
   const void* assemble(const std::function<Label(x86::Assembler&)>& write, uint64_t& mark, size_t& size);
   void release_all();
   void drop_all(State& s);  // and the blocks forget their code
-  Translation translate(const Op* ops, uint32_t n);
+  Translation translate(const Op* ops, uint32_t n, const Block* record, const State& s);
   void release(Translation& t) { runtime.release(const_cast<void*>(t.code)); }
 };
 
@@ -644,28 +727,29 @@ bool Recompiler::Impl::prepare(State& s) {
 
 // Returns the label of the lookup.
 Label Recompiler::Impl::write_shared(x86::Assembler& a, const State& s) {
-  // uint64_t entry(State* s, const void* code): instructions executed.
+  // uint64_t entry(State* s, const void* code, uint64_t budget): the
+  // instructions executed.
   Label lookup = a.newLabel();
   for (const Gp& r : {x86::rbx, x86::rbp, x86::r12, x86::r13, x86::r14, x86::r15}) a.push(r);
   a.mov(STATE, x86::rdi);
   a.lea(MEM, x86::ptr(x86::rdi, at.mem));
   a.xor_(DONE.r32(), DONE.r32());
-  a.mov(CHAIN.r32(), MAX_CHAIN + 1);
+  a.mov(BUDGET, x86::rdx);
   a.mov(CODE_BITS, reinterpret_cast<uint64_t>(s.cache.code_bitmap()));
-  a.call(x86::rsi);
+  a.mov(x86::rax, x86::rsi);
+  a.xor_(x86::esi, x86::esi);  // no slot to fill in
+  a.call(x86::rax);
   a.mov(x86::rax, DONE);
   for (const Gp& r : {x86::r15, x86::r14, x86::r13, x86::r12, x86::rbp, x86::rbx}) a.pop(r);
   a.ret();
 
-  // The lookup: the translated block at CS:ip if it fits the budget and the
-  // chain may grow, else back to the entry routine (the block's heat grows
-  // when it is decoded but not translated).
+  // The lookup (rsi: the slot of the exit that came here, or 0): the
+  // translated block at CS:ip, else back to the entry routine (the block's
+  // heat grows when it is decoded but not translated).
   Label out = a.newLabel(), cold = a.newLabel();
   a.bind(lookup);
   a.cmp(x86::byte_ptr(STATE, at.stopped), 0);
   a.jne(out);
-  a.sub(CHAIN.r32(), 1);
-  a.jz(out);
   a.movzx(x86::eax, x86::word_ptr(STATE, at.sr + 2 * CS));
   a.shl(x86::eax, 4);
   a.movzx(x86::ecx, x86::word_ptr(STATE, at.ip));
@@ -686,11 +770,13 @@ Label Recompiler::Impl::write_shared(x86::Assembler& a, const State& s) {
   a.mov(x86::rax, x86::qword_ptr(x86::rdx, offsetof(Block, code)));
   a.test(x86::rax, x86::rax);
   a.jz(cold);
-  a.movzx(x86::ecx, x86::word_ptr(x86::rdx, offsetof(Block, count)));
-  a.cmp(x86::rcx, x86::qword_ptr(STATE, at.chain_budget));
-  a.ja(out);
-  a.sub(x86::qword_ptr(STATE, at.chain_budget), x86::rcx);
   a.mov(x86::byte_ptr(STATE, at.leave), STAY);
+  Label go = a.newLabel();
+  a.test(x86::rsi, x86::rsi);
+  a.jz(go);
+  a.mov(x86::qword_ptr(x86::rsi, offsetof(Slot, code)), x86::rax);  // the exit goes there straight from now on
+  a.mov(x86::qword_ptr(x86::rsi, offsetof(Slot, ip)), x86::rcx);
+  a.bind(go);
   a.jmp(x86::rax);
   a.bind(cold);
   a.add(x86::dword_ptr(x86::rdx, offsetof(Block, heat)), 1);
@@ -725,16 +811,15 @@ void Recompiler::Impl::drop_all(State& s) {
   s.cache.forget_translations();
 }
 
-Translation Recompiler::Impl::translate(const Op* ops, uint32_t n) {
+Translation Recompiler::Impl::translate(const Op* ops, uint32_t n, const Block* record, const State& s) {
   Translation t;
   t.handed.reset(new Op[2 * n + 1]);
-  uint64_t start = 0;
-  t.code = assemble([&](x86::Assembler& a) {
-    Label begin = a.newLabel();
-    a.bind(begin);
-    BlockWriter(a, at, lookup, t.handed.get(), ops, n).write();
-    return begin;
-  }, start, t.size);
+  t.slots.reset(new Slot[BlockWriter::exits(n)]);
+  Site site{record, s.sr[CS], s.ip, t.slots.get()};
+  uint64_t entry = 0;
+  t.code = assemble([&](x86::Assembler& a) { return BlockWriter(a, at, lookup, site, t.handed.get(), ops, n).write(); },
+                    entry, t.size);
+  if (t.code && entry != 0) t.code = nullptr;  // the entry is where the code begins
   return t;
 }
 
@@ -759,10 +844,9 @@ bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget,
     if (threshold_ != 0) return false;
     // Through the translator all the same: the head that the budget allows,
     // for this run only.
-    Translation head = j.translate(first, static_cast<uint32_t>(budget));
+    Translation head = j.translate(first, static_cast<uint32_t>(budget), nullptr, s);
     if (!head.code) return false;
-    s.chain_budget = 0;
-    done = j.entry(&s, head.code);
+    done = j.entry(&s, head.code, budget);
     j.release(head);
     return true;
   }
@@ -770,7 +854,7 @@ bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget,
   if (!b.code) {
     if (++b.heat <= threshold_ && threshold_ != 0) return false;
     if (j.bytes > CODE_LIMIT) j.drop_all(s);
-    Translation t = j.translate(first, count);
+    Translation t = j.translate(first, count, &b, s);
     if (!t.code) {
       b.heat = 0;
       return false;
@@ -780,8 +864,7 @@ bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget,
     j.kept.push_back(std::move(t));
     ++translations_;
   }
-  s.chain_budget = budget - count;
-  done = j.entry(&s, b.code);
+  done = j.entry(&s, b.code, budget);  // each block takes its instructions off on entry
   return true;
 }
 
