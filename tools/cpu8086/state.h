@@ -13,6 +13,7 @@
 #include "cpu8086/block_cache.h"
 #include "cpu8086/cpu.h"
 #include "cpu8086/lazy_flags.h"
+#include "cpu8086/recompiler.h"
 
 namespace cpu8086 {
 
@@ -67,6 +68,12 @@ struct Op {
 #endif
 };
 
+// Longest chain of blocks run without coming back to the run loop; it bounds
+// the host stack a chain may take where calls in tail position are not
+// turned into jumps (unoptimised builds), and how late a stop requested from
+// another thread is seen.
+constexpr uint32_t MAX_CHAIN = 16;
+
 // How the running block ends before its last op (State::leave).
 enum Leave : uint8_t {
   STAY = 0,        // go on with the next op
@@ -110,6 +117,7 @@ struct State {
   bool stop_on_stack_wrap = false;
 
   BlockCache cache;
+  Recompiler jit;  // its threshold is a setting that reset() keeps
   Op partial[MAX_PSEUDO_OPS + MAX_BLOCK_OPS + 1];  // the head of a block the budget cuts short, and its exit
   uint8_t mem[MEMORY_SIZE];
 };
