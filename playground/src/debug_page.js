@@ -20,7 +20,7 @@
 // sends the breakpoints to the session going, key(event) handles a shortcut.
 import { CONTROLS, applies, controlFor, titleOf } from './debug_controls.js';
 import { breakpointLines, markUnverified, showCurrentLine } from './debug_gutter.js';
-import { renderCallStack, renderRegisters, renderScopes } from './debug_panels.js';
+import { changedFlags, renderCallStack, renderRegisters, renderScopes } from './debug_panels.js';
 import { memoryTarget, renderMemory } from './memory_view.js';
 
 const element = (id) => document.getElementById(id);
@@ -142,6 +142,7 @@ export class PageDebugger {
 
   stopped(stop) {
     const first = this.stop === null;
+    const flagsBefore = this.stop?.flags;
     this.stop = stop;
     this.state = 'stopped';
     this.frame = 0;
@@ -149,8 +150,7 @@ export class PageDebugger {
     this.showState(stop.description || `Paused (${stop.reason})`);
     element('debug-fault').textContent = stop.reason === 'exception' ? stop.description : '';
     this.showFrame(0);
-    showCurrentLine(this.asmView, stop.asmLine ?? 0);
-    renderRegisters(element('registers'), stop.registers, stop.flags, stop.changed);
+    renderRegisters(element('registers'), stop.registers, stop.flags, [...(stop.changed ?? []), ...changedFlags(flagsBefore, stop.flags)]);
     if (this.memory.target !== null) this.showMemory(this.memory.target, !first);
     this.update();
     ++this.stops;
@@ -167,13 +167,15 @@ export class PageDebugger {
     this.page.ended(answer, source);
   }
 
-  // The frame's line in the source; the innermost frame's variables are the
-  // stop's own.
+  // The frame's lines in both views; the innermost frame's variables are
+  // the stop's own, another's are asked for.
   showFrame(index) {
     this.frame = index;
     const frames = this.stop.frames ?? [];
     renderCallStack(element('call-stack'), frames, index, (chosen) => this.chooseFrame(chosen));
-    showCurrentLine(this.sourceView, frames[index]?.line ?? this.stop.line ?? 0);
+    const frame = frames[index] ?? this.stop;
+    showCurrentLine(this.sourceView, frame.line ?? 0);
+    showCurrentLine(this.asmView, frame.asmLine ?? 0);
     if (index === 0) this.showScopes(this.stop.scopes ?? {});
   }
 

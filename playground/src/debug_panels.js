@@ -12,8 +12,10 @@
 // children(ref) -> Promise of variables, toggled(path, open) }. A variable's
 // path is its scope and the names down to it, so that what was open stays
 // open at the next stop, where the refs are new.
-// renderRegisters(container, registers, flags, changed): registers and flags
-// as { NAME: value } (or [{ name, value }]), changed the names changed.
+// renderRegisters(container, registers, flags, changed): registers as
+// { NAME: value } (or [{ name, value }]), flags as { set: [names] } (or as
+// registers are), changed the names changed. changedFlags(before, now): the
+// flags whose state differs between two stops' flags.
 // The memory view is memory_view.js.
 export const SCOPES = [['parameters', 'Parameters'], ['locals', 'Locals'], ['globals', 'Globals']];
 
@@ -125,6 +127,19 @@ function registerCell(name, text, changed) {
   return cell;
 }
 
+const FLAG_NAMES = ['OF', 'DF', 'IF', 'TF', 'SF', 'ZF', 'AF', 'PF', 'CF'];
+
+function flagValues(flags) {
+  if (!Array.isArray(flags?.set)) return namedValues(flags);
+  return FLAG_NAMES.map((name) => [name, flags.set.includes(name) ? 1 : 0]);
+}
+
+export function changedFlags(before, now) {
+  if (!before || !now) return [];
+  const was = new Map(flagValues(before));
+  return flagValues(now).filter(([name, value]) => was.has(name) && Number(was.get(name)) !== Number(value)).map(([name]) => name);
+}
+
 export function renderRegisters(container, registers, flags, changed = []) {
   const isChanged = new Set(changed);
   const row = (className, cells) => {
@@ -134,5 +149,5 @@ export function renderRegisters(container, registers, flags, changed = []) {
   };
   container.replaceChildren(
     row('registers', namedValues(registers).map(([name, value]) => registerCell(name, registerText(value, 4), isChanged.has(name)))),
-    row('flags', namedValues(flags).map(([name, value]) => registerCell(name, registerText(value, 1), isChanged.has(name)))));
+    row('flags', flagValues(flags).map(([name, value]) => registerCell(name, registerText(value, 1), isChanged.has(name)))));
 }

@@ -134,7 +134,7 @@ async function writeFragment(source) {
 // changes, it goes (a run still going shows its own when it ends).
 function sourceChanged(source) {
   compiler?.compile(source);
-  if (!running && window.playground.runsEnded > 0) setRunState('Changed since the last run');
+  if (!running && debuggerUi.state === 'idle' && window.playground.runsEnded > 0) setRunState('Changed since the last run');
   clearTimeout(fragmentTimer);
   fragmentTimer = setTimeout(() => {
     writeFragment(source);
