@@ -28,6 +28,7 @@ uint16_t find_function(const char* name) { return tables().functions.find(name);
 uint16_t find_global(const char* name) { return tables().globals.find(name); }
 uint16_t find_local(const char* name) { return tables().locals.find(name); }
 uint16_t find_constant(const char* name) { return tables().constants.find(name); }
+uint16_t find_type(const NameKey& key) { return tables().types.find(key); }
 uint16_t find_function(const NameKey& key) { return tables().functions.find(key); }
 uint16_t find_global(const NameKey& key) { return tables().globals.find(key); }
 uint16_t find_local(const NameKey& key) { return tables().locals.find(key); }

@@ -39,6 +39,15 @@ struct NameKey {
     key.valid = true;
     return key;
   }
+  // The key of a text already padded with NULs to 16 bytes (a token's, a
+  // table entry's): its two words; a text of 16 characters or more has
+  // its last byte set and no key.
+  static NameKey of_padded(const char* text) {
+    NameKey key;
+    std::memcpy(key.words, text, sizeof key.words);
+    key.valid = text[MAX_NAME] == '\0';
+    return key;
+  }
 };
 
 struct Name {
@@ -77,14 +86,14 @@ struct NamedTable : FixedTable<Entry, Capacity> {
   // Counts the entry at index count, filled through next().
   void append() {
     uint16_t index = this->count++;
-    uint16_t& head = chain_head[bucket(NameKey::of(this->entries[index].name.text))];
+    uint16_t& head = chain_head[bucket(NameKey::of_padded(this->entries[index].name.text))];
     next_in_chain[index] = head;
     head = index;
   }
   void truncate(uint16_t new_count) {
     while (this->count > new_count) {
       uint16_t index = --this->count;
-      chain_head[bucket(NameKey::of(this->entries[index].name.text))] = next_in_chain[index];
+      chain_head[bucket(NameKey::of_padded(this->entries[index].name.text))] = next_in_chain[index];
     }
   }
   // The index of the entry named `name`, or count when there is none.
@@ -195,7 +204,9 @@ uint16_t find_function(const char* name);
 uint16_t find_global(const char* name);
 uint16_t find_local(const char* name);
 uint16_t find_constant(const char* name);
-// The same look-ups with a key made once, for a name tried in several tables.
+// The same look-ups with a key made once, for a name tried in several tables
+// or taken from a padded text (NameKey::of_padded).
+uint16_t find_type(const NameKey& key);
 uint16_t find_function(const NameKey& key);
 uint16_t find_global(const NameKey& key);
 uint16_t find_local(const NameKey& key);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -129,6 +130,40 @@ template <bool (*accept)(unsigned char)>
   token.text[length] = '\0';
 }
 
+// The first bytes of every text are all ones here, then zeros: a mask that
+// keeps the first n bytes of a word starts n bytes before the zeros.
+constexpr std::array<unsigned char, 2 * TOKEN_KEY_BYTES> make_keep_window() {
+  std::array<unsigned char, 2 * TOKEN_KEY_BYTES> window{};
+  for (size_t i = 0; i < TOKEN_KEY_BYTES; ++i) window[i] = 0xFF;
+  return window;
+}
+
+constexpr std::array<unsigned char, 2 * TOKEN_KEY_BYTES> KEEP_WINDOW = make_keep_window();
+
+// Stores the `length` (below TOKEN_KEY_BYTES) bytes at `start` as the
+// token's text, padded with NULs: two words are read from the block, which
+// its slack makes safe, and the bytes past the text masked off.
+void store_padded(Token& token, const unsigned char* start, size_t length) {
+  uint64_t words[2], keep[2];
+  std::memcpy(words, start, sizeof words);
+  std::memcpy(keep, KEEP_WINDOW.data() + TOKEN_KEY_BYTES - length, sizeof keep);
+  words[0] &= keep[0];
+  words[1] &= keep[1];
+  std::memcpy(token.text, words, sizeof words);
+}
+
+// Stores a text of one or two characters (`second` 0 for one), padded,
+// as two whole words: a later read of a word then takes them as stored.
+void store_short(Token& token, unsigned char first, unsigned char second) {
+  uint64_t words[2] = {0, 0};
+  if constexpr (std::endian::native == std::endian::little) {
+    words[0] = first | static_cast<uint64_t>(second) << 8;
+  } else {
+    words[0] = static_cast<uint64_t>(first) << 56 | static_cast<uint64_t>(second) << 48;
+  }
+  std::memcpy(token.text, words, sizeof words);
+}
+
 // A number or a name from `start`, the run of characters in `mask`. The
 // scan stops at the END_OF_DATA after the block at the latest.
 // Inlined into next_token once per mask, so that each scan loop tests a constant.
@@ -138,12 +173,12 @@ template <bool (*accept)(unsigned char)>
   while ((CLASSES[*end] & mask) != 0) ++end;
   size_t length = static_cast<size_t>(end - start);
   if (length > TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
-  if (length < READ_BUFFER_SLACK) {
-    std::memcpy(token.text, start, READ_BUFFER_SLACK);
+  if (length < TOKEN_KEY_BYTES) {
+    store_padded(token, start, length);
   } else {
     std::memcpy(token.text, start, length);
+    token.text[length] = '\0';
   }
-  token.text[length] = '\0';
   reader().read_pos = static_cast<int>(end - reader().read_buffer);
   if (reader().read_pos < reader().read_count) return;
   if (mask == DIGIT) {
@@ -157,13 +192,12 @@ template <bool (*accept)(unsigned char)>
 void read_operator(unsigned char ch) {
   Token& token = current_token();
   advance_char();
-  token.text[0] = static_cast<char>(ch);
-  token.text[1] = '\0';
+  unsigned char second = 0;
   if ((ch == '!' || ch == '<' || ch == '>') && peek_char() == '=') {
     advance_char();
-    token.text[1] = '=';
-    token.text[2] = '\0';
+    second = '=';
   }
+  store_short(token, ch, second);
 }
 
 // The first character of the next token, white space passed; false when it
@@ -244,8 +278,7 @@ Token& next_token() {
   }
   if (!find_token_start()) {
     reader().token_start = reader().block_start + reader().read_pos - 1;
-    token.text[0] = '/';
-    token.text[1] = '\0';
+    store_short(token, '/', 0);
     return token;
   }
   reader().token_start = reader().block_start + reader().read_pos;

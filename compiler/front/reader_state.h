@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "dos/dos_file.h"
@@ -14,12 +15,31 @@ constexpr int READ_BUFFER_SIZE = 64 * 1024;
 constexpr int TOKEN_MAX = 63;
 constexpr unsigned char END_OF_DATA = 0x1A;
 
-// A token: a NUL-terminated text in a buffer the caller owns.
+// A token: a NUL-terminated text in a buffer the caller owns. A text
+// shorter than TOKEN_KEY_BYTES is padded with NULs to that length, so that
+// it can be compared with a word, or taken as a name's key, a machine word
+// at a time.
+constexpr size_t TOKEN_KEY_BYTES = 16;
+
 struct Token {
-  char text[TOKEN_MAX + 1] = {};
-  // An inline comparison: callers compare with short literal words, which
-  // the compiler then checks a few bytes at a time.
-  bool is(const char* word) const {
+  alignas(TOKEN_KEY_BYTES) char text[TOKEN_MAX + 1] = {};
+  // Compares with a literal word: the first one or two machine words of
+  // the padded text against the word's, which the compiler folds to
+  // constants. A longer text fails too, its byte at the word's NUL not
+  // being one.
+  template <size_t N>
+  bool is(const char (&word)[N]) const {
+    static_assert(N <= TOKEN_KEY_BYTES, "a word of at most 15 characters");
+    char padded[TOKEN_KEY_BYTES] = {};
+    std::memcpy(padded, word, N);
+    uint64_t expected[2], got[2];
+    std::memcpy(expected, padded, sizeof expected);
+    std::memcpy(got, text, sizeof got);
+    if constexpr (N <= 8) return got[0] == expected[0];
+    return got[0] == expected[0] && got[1] == expected[1];
+  }
+  // The same for a word known only when running (a table's, a caller's).
+  bool is_text(const char* word) const {
     size_t i = 0;
     for (; word[i] != '\0'; ++i) {
       if (text[i] != word[i]) return false;
@@ -33,6 +53,7 @@ struct Token {
 // character class accepts, so a scan stops at the block's end by itself;
 // the rest let a short token be copied in one fixed-size move.
 constexpr int READ_BUFFER_SLACK = 16;
+static_assert(READ_BUFFER_SLACK >= static_cast<int>(TOKEN_KEY_BYTES), "a token's two words are read from the block");
 
 // The lexer's state: the current token, the one push-back, and the block
 // of source it scans.

@@ -90,7 +90,7 @@ Label compile_condition(const char* follower, Msg missing) {
   start_register_tracking();
   Operand condition;
   compile_expression(condition);
-  if (!token.is(follower)) fatal_error(missing);
+  if (!token.is_text(follower)) fatal_error(missing);
   if (condition.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (condition.type != BOOLEAN_TYPE) fatal_error(Msg::CONDITION_REQUIRED);
   load_accumulator(condition);

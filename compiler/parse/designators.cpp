@@ -99,7 +99,7 @@ bool look_up_object(const NameKey& name, Operand& op, Designator& d) {
 // NAME: an object, or else a function called.
 void look_up_name(Operand& op, Designator& d) {
   Token& token = current_token();
-  NameKey name = NameKey::of(token.text);
+  NameKey name = NameKey::of_padded(token.text);
   if (look_up_object(name, op, d)) {
     next_token();
     return;
@@ -171,8 +171,9 @@ void compile_field(Operand& op, Designator& d) {
   for (; d.levels_left > 0; --d.levels_left) load_pointer(op);
   next_token();
   const TypeEntry& type = tables().types[op.type];
+  NameKey name = NameKey::of_padded(token.text);
   uint16_t f = type.first_field;
-  while (f < type.end_field && !tables().fields[f].name.is(token.text)) ++f;
+  while (f < type.end_field && !tables().fields[f].name.matches(name)) ++f;
   if (f >= type.end_field) fatal_error(Msg::NO_FIELD);
   const FieldEntry& field = tables().fields[f];
   advance_operand(op, field.offset);

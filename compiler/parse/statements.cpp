@@ -129,12 +129,12 @@ void compile_statement() {
   Token& token = current_token();
   NestingGuard nesting(statement_state().depth, Msg::STATEMENTS_TOO_DEEP);
   for (const StatementKeyword& form : STATEMENT_KEYWORDS) {
-    if (token.first() == form.keyword[0] && token.is(form.keyword)) {
+    if (token.first() == form.keyword[0] && token.is_text(form.keyword)) {
       form.compile();
       return;
     }
   }
-  if (uint16_t type = find_type(token.text); type < tables().types.count) {
+  if (uint16_t type = find_type(NameKey::of_padded(token.text)); type < tables().types.count) {
     compile_local_declaration(type);
     return;
   }
@@ -145,7 +145,7 @@ void compile_statements_until(std::initializer_list<const char*> enders) {
   Token& token = current_token();
   for (;;) {
     for (const char* ender : enders) {
-      if (token.is(ender)) return;
+      if (token.is_text(ender)) return;
     }
     compile_statement();
     next_token();

@@ -22,6 +22,14 @@
 //   disk_limit    the quota, in bytes
 //   file:NAME     each file the directory holds at the end that is not a
 //                 staged file unchanged
+//
+// engine_run_profiled: the same run of a Veldrin source's program (its
+// bytes, as engine_compile takes them), built with its debug information,
+// with the core's profile on; the answer adds
+//   profile       the profile by source line and by function as JSON, as
+//                 veldrin-run --profile-out writes it (profile_report.h)
+// A source that does not build answers kind "stopped", status 125 and a
+// message, and runs nothing: engine_compile and engine_assemble tell why.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -32,9 +40,12 @@
 
 #include "captured_streams.h"
 #include "common/whole_files.h"
+#include "debug_program_build.h"
 #include "dosrun/machine.h"
+#include "dosrun/memory_map.h"
 #include "dosrun/program_segment.h"
 #include "engine_results.h"
+#include "profile/profile_report.h"
 #include "scratch_directory.h"
 #include "staged_files.h"
 #include "text/cp866.h"
@@ -87,24 +98,31 @@ void add_run_result(const RunResult& result, const MachineSettings& settings) {
   add_result_number("disk_limit", static_cast<int64_t>(settings.disk_limit));
 }
 
-}  // namespace
+// A run that does not start: nothing ran, for `message`.
+int answer_not_started(const std::string& message) {
+  add_result("kind", "stopped");
+  add_result_number("status", STATUS_NOT_STARTED);
+  add_result_number("instructions", 0);
+  add_result("message", message);
+  return STATUS_NOT_STARTED;
+}
 
-extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_size, double instruction_limit,
-                                               const char* tail, const char* input, int input_size) {
-  clear_results();
+// Runs `image` as engine_run says and adds the answer's fields; the result
+// carries the profile when `profile` asks for it. Nothing runs when the
+// command tail is too long: then the answer says so, and no result is given.
+std::optional<RunResult> run_image(std::vector<uint8_t> image, double instruction_limit, const char* tail,
+                                   std::string_view input, bool profile) {
   std::optional<std::string> command = command_tail(words_of(tail));
   if (!command) {
-    add_result("kind", "stopped");
-    add_result_number("status", STATUS_NOT_STARTED);
-    add_result_number("instructions", 0);
-    add_result("message", "the arguments are longer than " + std::to_string(MAX_COMMAND_TAIL) + " characters");
-    return STATUS_NOT_STARTED;
+    answer_not_started("the arguments are longer than " + std::to_string(MAX_COMMAND_TAIL) + " characters");
+    return std::nullopt;
   }
   ScratchDirectory directory(RUN_DIRECTORY);
   for (const auto& [name, contents] : staged_files()) write_whole_file(name, contents);
-  CapturedStreams streams(std::string_view(input, static_cast<size_t>(input_size)));
+  CapturedStreams streams(input);
   MachineSettings settings{instruction_limit > 0 ? static_cast<uint64_t>(instruction_limit) : 0, 0, RUN_DIRECTORY,
                            ENGINE_DISK_LIMIT};
+  settings.profile = profile;
   size_t reported = 0;
   settings.progress_every = PROGRESS_EVERY;
   settings.progress = [&](uint64_t instructions) {
@@ -112,7 +130,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_s
     report_progress(instructions, decode_cp866(std::string_view(output).substr(std::min(reported, output.size()))));
     reported = output.size();
   };
-  RunResult result = run_com_program(std::vector<uint8_t>(image, image + image_size), *command, settings);
+  RunResult result = run_com_program(image, *command, settings);
 
   add_run_result(result, settings);
   std::string output = streams.output();
@@ -123,5 +141,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_s
     auto staged = staged_files().find(name);
     if (staged == staged_files().end() || staged->second != contents) add_result("file:" + name, contents);
   }
-  return run_status(result);
+  return result;
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int engine_run(const uint8_t* image, int image_size, double instruction_limit,
+                                               const char* tail, const char* input, int input_size) {
+  clear_results();
+  std::optional<RunResult> result = run_image(std::vector<uint8_t>(image, image + image_size), instruction_limit, tail,
+                                              std::string_view(input, static_cast<size_t>(input_size)), false);
+  return result ? run_status(*result) : STATUS_NOT_STARTED;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int engine_run_profiled(const char* source_text, int source_size,
+                                                        double instruction_limit, const char* tail,
+                                                        const char* input, int input_size) {
+  clear_results();
+  std::optional<DebugProgramBuild> build =
+      build_with_debug_info(std::string(source_text, static_cast<size_t>(source_size)), "PROG.VLD");
+  if (!build) return answer_not_started("the source does not compile and assemble");
+  std::vector<uint8_t> image(build->image.begin(), build->image.end());
+  std::optional<RunResult> result =
+      run_image(std::move(image), instruction_limit, tail, std::string_view(input, static_cast<size_t>(input_size)), true);
+  if (!result) return STATUS_NOT_STARTED;
+  uint32_t code_base = static_cast<uint32_t>(PSP_SEGMENT) * 16;
+  Profile profile = profile_of(code_segment_counts(result->profile, code_base), build->info, build->image);
+  add_result("profile", profile_json(profile));
+  return run_status(*result);
 }

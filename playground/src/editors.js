@@ -6,7 +6,8 @@
 // decoration and a gutter marker, which follow the line as the text is
 // edited until the next mark replaces them. showText(view, text) replaces a
 // read-only view's text by changing only what differs, so the view keeps its
-// place when a recompilation changes a few lines.
+// place when a recompilation changes a few lines. putCursorOnLine(view,
+// line) moves the cursor to a line and the focus to the view.
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
 import { bracketMatching, indentUnit } from '@codemirror/language';
 import { EditorState, RangeSet, StateEffect, StateField } from '@codemirror/state';
@@ -104,6 +105,15 @@ export function showText(view, text) {
   let end = 0;
   while (end < shorter - start && old.charCodeAt(old.length - 1 - end) === text.charCodeAt(text.length - 1 - end)) ++end;
   view.dispatch({ changes: { from: start, to: old.length - end, insert: text.slice(start, text.length - end) } });
+}
+
+// Puts the cursor at the start of line `line` (1-based) and the view's
+// focus there; a line beyond the text is ignored.
+export function putCursorOnLine(view, line) {
+  if (line < 1 || line > view.state.doc.lines) return;
+  // Focused first: what follows the cursor follows it only in a focused view.
+  view.focus();
+  view.dispatch({ selection: { anchor: view.state.doc.line(line).from }, scrollIntoView: true });
 }
 
 export function replaceText(view, text) {

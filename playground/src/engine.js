@@ -1,6 +1,6 @@
 // The playground's engine: the compiler, the assembler and dosrun's machine,
 // built to WebAssembly (playground/engine, scripts/wasm_build.sh), behind
-// three calls on JavaScript strings and bytes. Works in a module worker and
+// a few calls on JavaScript strings and bytes. Works in a module worker and
 // in node. Each call starts from a fresh state: the compiler and the program
 // run in a directory of the module's in-memory file system that is emptied
 // before and removed after, and the standard streams are captured as bytes.
@@ -101,30 +101,29 @@ class Engine {
     };
   }
 
-  run(com, { limit = 0, tail = "", stdin = new Uint8Array(), files = {}, onProgress = null } = {}) {
+  run(com, options = {}) {
+    return runAnswer(this.#runCall("engine_run", [com, "bytes"], options));
+  }
+
+  // The run of `source`'s program (compiled as PROG.VLD) with the profile
+  // on: run()'s answer and `profile`, { instructions, lines, functions } as
+  // veldrin-run --profile-out writes it: each source line that ran, with
+  // its instructions and share (a fraction of 1), and each function with
+  // its line and its own and its callees' instructions and shares, the
+  // most first. A source that does not build runs nothing (status 125).
+  runProfiled(source, options = {}) {
+    const fields = this.#runCall("engine_run_profiled", [source, "text"], options);
+    const profile = textField(fields, "profile");
+    return { ...runAnswer(fields), profile: profile ? JSON.parse(profile) : null };
+  }
+
+  #runCall(entry, program, { limit = 0, tail = "", stdin = new Uint8Array(), files = {}, onProgress = null } = {}) {
     this.#module.onRunProgress = onProgress && ((instructions, text) => onProgress({ instructions, output: TEXT_DECODER.decode(text) }));
-    let fields;
     try {
-      fields = this.#call("engine_run", [com, "bytes"], [limit, "number"], [tail, "string"], [stdin, "bytes"], [files, "files"]);
+      return this.#call(entry, program, [limit, "number"], [tail, "string"], [stdin, "bytes"], [files, "files"]);
     } finally {
       this.#module.onRunProgress = null;
     }
-    const written = {};
-    for (const [key, bytes] of fields) {
-      if (key.startsWith("file:")) written[key.slice(5)] = bytes;
-    }
-    return {
-      kind: textField(fields, "kind"),
-      status: numberField(fields, "status"),
-      instructions: numberField(fields, "instructions"),
-      output: textField(fields, "output_text"),
-      outputBytes: fields.get("output") ?? new Uint8Array(),
-      errors: textField(fields, "errors"),
-      message: textField(fields, "message"),
-      diskFull: numberField(fields, "disk_full") === 1,
-      diskLimit: numberField(fields, "disk_limit"),
-      files: written,
-    };
   }
 
   // Calls an entry point with its arguments, each [value, kind]: "string" a
@@ -181,6 +180,26 @@ class Engine {
     }
     return fields;
   }
+}
+
+// run()'s answer from the entry's fields.
+function runAnswer(fields) {
+  const written = {};
+  for (const [key, bytes] of fields) {
+    if (key.startsWith("file:")) written[key.slice(5)] = bytes;
+  }
+  return {
+    kind: textField(fields, "kind"),
+    status: numberField(fields, "status"),
+    instructions: numberField(fields, "instructions"),
+    output: textField(fields, "output_text"),
+    outputBytes: fields.get("output") ?? new Uint8Array(),
+    errors: textField(fields, "errors"),
+    message: textField(fields, "message"),
+    diskFull: numberField(fields, "disk_full") === 1,
+    diskLimit: numberField(fields, "disk_limit"),
+    files: written,
+  };
 }
 
 // The line and column (1-based, in characters) of the first character of

@@ -7,8 +7,8 @@
 // passed on carries the source it is of.
 //
 // Runner: run(source, limit, input, onProgress) resolves with the worker's
-// answer (input: { stdin, tail }, the run's standard input and command tail
-// as text; onProgress sees { instructions, output } as the run goes: the
+// answer (input: { stdin, tail, profile }, the run's standard input and
+// command tail as text, and whether it is profiled; onProgress sees { instructions, output } as the run goes: the
 // count so far and all the output reported). stop() terminates the worker
 // (its run resolves as { stopped: true, instructions, output }, the last
 // progress reported) and starts a fresh one, so a runaway program never
@@ -100,7 +100,7 @@ export class Runner {
     this.worker = startWorker(this.engine);
   }
 
-  async run(source, limit, { stdin = '', tail = '' } = {}, onProgress = () => {}) {
+  async run(source, limit, { stdin = '', tail = '', profile = false } = {}, onProgress = () => {}) {
     const worker = await this.worker;
     this.progress = { instructions: 0, output: '' };
     return new Promise((resolve) => {
@@ -118,7 +118,7 @@ export class Runner {
         }
         resolve(data);
       };
-      worker.postMessage({ type: 'run', id: 0, source, limit, stdin, tail });
+      worker.postMessage({ type: 'run', id: 0, source, limit, stdin, tail, profile });
     });
   }
 

@@ -4,8 +4,10 @@
 //
 // Messages in:  { type: 'init', wasmBytes }
 //               { type: 'compile', id, source }
-//               { type: 'run', id, source, limit, stdin, tail }  (stdin as
-//                 text: the program reads its UTF-8 bytes)
+//               { type: 'run', id, source, limit, stdin, tail, profile }
+//                 (stdin as text: the program reads its UTF-8 bytes;
+//                 profile true: the run counts its instructions, and its
+//                 result carries engine.runProfiled's profile)
 // Messages out: { type: 'ready' } | { type: 'failed', error }  (after init)
 //               { type: 'compiled', id, result, ms }
 //               { type: 'progress', instructions, output }  (while a program
@@ -36,7 +38,7 @@ function shownResult(result) {
   };
 }
 
-function runProgram({ id, source, limit, stdin = '', tail = '' }) {
+function runProgram({ id, source, limit, stdin = '', tail = '', profile = false }) {
   const started = performance.now();
   const compiled = engine.compile(source, SOURCE_NAME);
   let assembled = null;
@@ -49,7 +51,9 @@ function runProgram({ id, source, limit, stdin = '', tail = '' }) {
       shown += part.length;
       self.postMessage({ type: 'progress', instructions, output: part });
     };
-    if (assembled.ok) result = engine.run(assembled.com, { limit, tail, stdin: new TextEncoder().encode(stdin), onProgress });
+    const options = { limit, tail, stdin: new TextEncoder().encode(stdin), onProgress };
+    // A profiled run builds the source again, with its debug information.
+    if (assembled.ok) result = profile ? engine.runProfiled(source, options) : engine.run(assembled.com, options);
   }
   const ms = performance.now() - started;
   // The image is the worker's own: it need not travel back.

@@ -1,7 +1,9 @@
 // The playground page: wires the editors, the two engine workers, the
 // examples menu and the URL fragment together. Every change of the source
 // is compiled (engine_clients.js coalesces them) and written to the fragment;
-// Run (or Ctrl+Enter) compiles, assembles and runs it in the run worker.
+// Run (or Ctrl+Enter) compiles, assembles and runs it in the run worker;
+// with Profile ticked the run counts its instructions, and the page shows
+// where they went (profile_view.js) until the source changes or a plain run.
 //
 // For the browser test and the figures script, window.playground holds the
 // two views, compiledSource (the source whose result is shown) and runsEnded
@@ -11,12 +13,14 @@ import './style.css';
 import { Prec } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import examples from 'veldrin:examples';
-import { createAsmView, createSourceView, markErrorLine, replaceText, showText } from './editors.js';
+import { createAsmView, createSourceView, markErrorLine, putCursorOnLine, replaceText, showText } from './editors.js';
 import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
 import { debugGutter } from './debug_gutter.js';
 import { PageDebugger } from './debug_page.js';
+import { heatGutter } from './heat_gutter.js';
 import { bandedLines, lineAtPointer, lineBands, showBands, showLinked } from './line_bands.js';
+import { ProfileView } from './profile_view.js';
 
 const DEFAULT_EXAMPLE = 'hello.vld';
 const FRAGMENT_DELAY_MS = 250;
@@ -31,6 +35,7 @@ let compiler = null;
 let runner = null;
 let sourceView = null;
 let asmView = null;
+let profileView = null;
 let fragmentWrites = 0;
 let fragmentTimer = 0;
 let running = false;
@@ -83,6 +88,13 @@ function showCompiled(data) {
 // The run's standard input and command tail, as typed.
 const runInput = () => ({ stdin: element('stdin').value, tail: element('tail').value });
 
+// The profile of a run that has one; any other answer takes the last away.
+function showProfile(answer) {
+  const profile = answer.result?.profile;
+  if (profile) profileView.show(profile);
+  else profileView.clear();
+}
+
 function showLineBands(map) {
   sourceLineOfAsm = map;
   bands = bandedLines(map);
@@ -110,14 +122,12 @@ function pointAt(view, line) {
   if (pointed.view === view && pointed.line === line) return;
   pointed = { view, line };
   showLinks();
+  profileView.pointed(pointedSourceLine());
 }
 
 // A click on an .ASM line puts the source cursor on its source line.
 function goToSourceOf(event, view) {
-  const line = sourceLineOfAsm[lineAtPointer(view, event) - 1] ?? 0;
-  if (line < 1 || line > sourceView.state.doc.lines) return;
-  sourceView.dispatch({ selection: { anchor: sourceView.state.doc.line(line).from }, scrollIntoView: true });
-  sourceView.focus();
+  putCursorOnLine(sourceView, sourceLineOfAsm[lineAtPointer(view, event) - 1] ?? 0);
 }
 
 async function writeFragment(source) {
@@ -135,6 +145,8 @@ async function writeFragment(source) {
 function sourceChanged(source) {
   compiler?.compile(source);
   if (!running && debuggerUi.state === 'idle' && window.playground.runsEnded > 0) setRunState('Changed since the last run');
+  // After the editor's update: a view takes no new transaction while it updates.
+  queueMicrotask(() => profileView.clear());
   clearTimeout(fragmentTimer);
   fragmentTimer = setTimeout(() => {
     writeFragment(source);
@@ -268,13 +280,15 @@ async function run() {
   setRunState('Running…');
   showOutputPane();
   const source = sourceView.state.doc.toString();
-  const answer = await runner.run(source, input.limit, input, showProgress).catch((error) => ({ error: error.message }));
+  const profiled = { ...input, profile: element('profile').checked };
+  const answer = await runner.run(source, input.limit, profiled, showProgress).catch((error) => ({ error: error.message }));
   running = false;
   const fromStopButton = document.activeElement === element('stop');
   debuggerUi.update();
   // Focus left on the disabled Stop would fall to the page's body.
   if (fromStopButton || document.activeElement === document.body) element('run').focus();
   showRun(answer, source);
+  showProfile(answer);
   ++window.playground.runsEnded;
 }
 
@@ -375,7 +389,8 @@ async function start() {
   const last = stored(LAST_SOURCE_KEY);
   // The breakpoints' gutter stands first, left of the line numbers.
   sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run,
-    extensions: [lineBands(pointAt), Prec.high(debugGutter({ onToggle: breakpointsChanged }))] });
+    extensions: [lineBands(pointAt), Prec.high(debugGutter({ onToggle: breakpointsChanged })), heatGutter()] });
+  profileView = new ProfileView(sourceView, (line) => putCursorOnLine(sourceView, line));
   asmView = createAsmView(element('asm'), 'PROG.ASM, read-only',
     [lineBands(pointAt), EditorView.domEventHandlers({ click: goToSourceOf }),
       Prec.high(debugGutter({ onToggle: breakpointsChanged, keys: false }))]);

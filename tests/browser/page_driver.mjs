@@ -8,6 +8,9 @@
 // loaded and its compiler ready, with
 // the operations a person performs (type, choose an example, run, stop) and
 // what they see (the .ASM, console, meaning, marked line, run results).
+// runChecks(site, checks) runs a test's checks ([name, async (playground)
+// => ...]) one by one on one browser, printing each one's outcome, and ends
+// the process: 0 when all passed, 1 when one failed, 77 when it cannot run.
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -53,6 +56,33 @@ export async function openPlayground(site) {
       await server.close();
     },
   };
+}
+
+export async function runChecks(site, checks) {
+  const missing = whyNotRunnable(site);
+  if (missing) {
+    console.log(`skipped: ${missing}`);
+    process.exit(77);
+  }
+  try {
+    const playground = await openPlayground(site);
+    let failed = 0;
+    for (const [name, check] of checks) {
+      try {
+        await check(playground);
+        console.log(`ok    ${name}`);
+      } catch (error) {
+        ++failed;
+        console.log(`FAIL  ${name}\n      ${String(error.stack ?? error).split('\n').slice(0, 6).join('\n      ')}`);
+      }
+    }
+    await playground.close();
+    console.log(`${checks.length - failed} passed, ${failed} failed`);
+    process.exit(failed ? 1 : 0);
+  } catch (error) {
+    console.error(error);
+    process.exit(1);
+  }
 }
 
 export class Playground {

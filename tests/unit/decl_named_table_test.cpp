@@ -46,4 +46,25 @@ TEST(NamedTable, CutBackForgetsNewestRefillReusesRows) {
   EXPECT_EQ(table.count, 0);
 }
 
+// A padded text's key is the key of its text: the same words, and none for
+// a text too long to be a name.
+TEST(NamedTable, PaddedTextGivesTheKeyOfItsText) {
+  for (const std::string& text : {std::string(), std::string("x"), std::string(MAX_NAME, 'q'),
+                                  std::string(MAX_NAME + 1, 'q'), std::string(40, 'r')}) {
+    char padded[64] = {};
+    text.copy(padded, sizeof padded - 1);
+    NameKey expected = NameKey::of(padded);
+    NameKey got = NameKey::of_padded(padded);
+    EXPECT_EQ(got.valid, expected.valid) << text;
+    if (expected.valid) {
+      EXPECT_EQ(got.words[0], expected.words[0]) << text;
+      EXPECT_EQ(got.words[1], expected.words[1]) << text;
+    }
+  }
+  static Table table;
+  table.clear();
+  enter(table, std::string(MAX_NAME, 'q'));
+  EXPECT_EQ(table.find(NameKey::of_padded(std::string(MAX_NAME, 'q').append(8, '\0').c_str())), 0);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "decl/tables.h"
 #include "front/console.h"
 #include "front/diagnostics.h"
 #include "front/reader.h"
@@ -81,6 +82,42 @@ TEST_F(Lexer, EndOfDataInsideACommentIsAnError) {
     tokens_of(source);
     EXPECT_EQ(console_, "\n" + encode_cp866(message_text(Msg::END_OF_FILE))) << source;
   }
+}
+
+// Every token's text is padded with NULs to its first 16 bytes, whatever
+// the token before it left there: operators after long names, a run read
+// across the block boundary, a name of 15 and one of 16 characters.
+TEST_F(Lexer, EveryTokenIsPaddedToItsKeyBytes) {
+  std::string source = std::string(MAX_NAME, 'f') + " " + std::string(MAX_NAME + 1, 's') + " != ; x12 <= 7";
+  source += std::string(READ_BUFFER_SIZE - 3 - source.size(), ' ') + "longname" + std::string(30, 'z') + " ab(";
+  open_source(source);
+  Tokens seen;
+  try {
+    for (;;) {
+      const Token& token = next_token();
+      seen.push_back(token.text);
+      for (size_t i = seen.back().size(); i < TOKEN_KEY_BYTES; ++i) EXPECT_EQ(token.text[i], '\0') << seen.back();
+    }
+  } catch (const CompilerExit&) {
+  }
+  EXPECT_EQ(seen, (Tokens{std::string(MAX_NAME, 'f'), std::string(MAX_NAME + 1, 's'), "!=", ";", "x12", "<=", "7",
+                          "longname" + std::string(30, 'z'), "ab", "("}));
+}
+
+// A literal word matches the token of exactly its text.
+TEST_F(Lexer, TokenMatchesOnlyItsWholeWord) {
+  open_source("section sectio sections end endx e ;; <=");
+  const Token& token = current_token();
+  const bool as_section[] = {true, false, false};
+  for (bool expected : as_section) EXPECT_EQ(next_token().is("section"), expected) << token.text;
+  const bool as_end[] = {true, false, false};
+  for (bool expected : as_end) EXPECT_EQ(next_token().is("end"), expected) << token.text;
+  EXPECT_TRUE(next_token().is(";"));
+  EXPECT_FALSE(token.is(";;"));
+  EXPECT_TRUE(next_token().is(";"));
+  EXPECT_FALSE(next_token().is("<"));
+  EXPECT_TRUE(token.is("<="));
+  EXPECT_TRUE(token.is_text("<="));
 }
 
 TEST_F(Lexer, IdentifierLengthLimit) {

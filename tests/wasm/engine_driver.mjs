@@ -5,6 +5,7 @@
 //   {"call": "compile", "args": [source, name]}
 //   {"call": "assemble", "args": [asm, source]}  asm a text or {"base64": bytes}
 //   {"call": "run", "args": [com, options]}   com and the files' bytes as base64
+//   {"call": "runProfiled", "args": [source, options]}  the same options
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
 import { createEngine } from "../../playground/src/engine.js";
@@ -22,11 +23,12 @@ function call({ call, args }) {
     const [asm, source] = args;
     return engine.assemble(asm.base64 === undefined ? asm : bytesOf(asm.base64), source);
   }
-  if (call === "run") {
-    const [com, options = {}] = args;
+  if (call === "run" || call === "runProfiled") {
+    const [program, options = {}] = args;
     const files = Object.fromEntries(Object.entries(options.files ?? {}).map(([name, b]) => [name, bytesOf(b)]));
     const stdin = bytesOf(options.stdin ?? "");
-    return engine.run(bytesOf(com), { ...options, files, stdin });
+    if (call === "runProfiled") return engine.runProfiled(program, { ...options, files, stdin });
+    return engine.run(bytesOf(program), { ...options, files, stdin });
   }
   throw new Error(`no call ${call}`);
 }

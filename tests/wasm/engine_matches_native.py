@@ -21,6 +21,10 @@ against this build's native tools on the same inputs:
              (nasm source) in the engine and in native dosrun: each answer
              the expected one, and a program filling the disk stopped by the
              engine's quota with the short count, then "disk full"
+  profile    sources run with the profile on: the profile (by line and by
+             function, recursion among them) equals veldrin-run
+             --profile-out's, and the run's answer the plain run's; a source
+             that does not build runs nothing
   state      a compilation after a failed one gives what it gave before;
              the core runs its ops by one switch, with no tail calls
   nimbench   (with --nimbench) the whole nimbench search, against the output
@@ -82,6 +86,11 @@ class Engine:
         answer["files"] = {name: base64.b64decode(data) for name, data in answer["files"].items()}
         return answer
 
+    def run_profiled(self, source, tail="", stdin=b""):
+        answer = self.call("runProfiled", source.decode("utf-8"), {"tail": tail, "stdin": b64(stdin)})
+        answer["outputBytes"] = base64.b64decode(answer["outputBytes"])
+        return answer
+
     def close(self):
         self.child.stdin.close()
         self.child.wait()
@@ -97,6 +106,7 @@ class Native:
         self.vasm = build / "tools" / "vasm"
         self.dosrun = build / "tools" / "dosrun"
         self.veldrin_build = build / "tools" / "veldrin-build"
+        self.veldrin_run = build / "tools" / "veldrin-run"
         self.nimbench = build / "bench" / "nim" / "nimbench"
 
     def compile(self, source, name):
@@ -143,6 +153,14 @@ class Native:
             kind = "exited" if not message else "limit" if done.status == 124 else "stopped"
             return {"status": done.status, "kind": kind, "instructions": count, "message": message,
                     "outputBytes": done.stdout, "errors": errors.decode("cp866"), "files": written}
+
+    def profile(self, source, tail=""):
+        """veldrin-run --profile-out's profile of PROG.VLD, parsed, and the output."""
+        with tempfile.TemporaryDirectory(prefix="wasm-test-") as work:
+            work = pathlib.Path(work)
+            (work / "PROG.VLD").write_bytes(source)
+            done = run([self.veldrin_run, "--profile-out", "profile.json", "PROG.VLD", *tail.split()], cwd=work)
+            return json.loads((work / "profile.json").read_text()), done.stdout
 
     def build_errors(self, source, name):
         """What veldrin-build writes to standard error for NAME.VLD (its own
@@ -455,6 +473,26 @@ def check_sandbox(engine, native, nasm, failures):
           {k: v for k, v in native.run(fill, disk_limit="16M").items() if k in ("status", "instructions", "outputBytes", "files")})
 
 
+def check_profiles(engine, native, source_dir, failures):
+    """The profile of a run in the engine is veldrin-run's, and profiling
+    changes nothing of the run."""
+    examples = source_dir / "examples"
+    for name in ("recursion", "sort"):
+        source = (examples / f"{name}.vld").read_bytes()
+        profiled = engine.run_profiled(source)
+        expected, output = native.profile(source)
+        check(failures, f"{name} profiled", "profile", profiled["profile"], expected)
+        check(failures, f"{name} profiled", "output", profiled["outputBytes"], output)
+        compiled = engine.compile(source, "PROG.VLD")
+        com = base64.b64decode(engine.call("assemble", {"base64": compiled["asmBytes"]})["com"])
+        plain = engine.run(com)
+        check(failures, f"{name} profiled", "answer as a plain run's",
+              {k: profiled[k] for k in plain}, plain)
+    failed = engine.run_profiled(b"begin\n  x = 1;\nend\n")
+    check(failures, "a profiled run of a source with an error", "answer",
+          (failed["status"], failed["instructions"], failed["profile"]), (125, 0, None))
+
+
 def check_fresh_state(engine, source_dir, failures):
     """A compilation after another that failed gives what the first gave."""
     source = (source_dir / "examples" / "hello.vld").read_bytes()
@@ -506,6 +544,7 @@ def main():
             check_refusal(engine, native, failures)
             check_runs(engine, native, args.source, failures)
             check_sandbox(engine, native, args.nasm, failures)
+            check_profiles(engine, native, args.source, failures)
             check_fresh_state(engine, args.source, failures)
             check_switched_dispatch(args.engine, failures)
     finally:

@@ -131,6 +131,12 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
+std::map<uint32_t, uint64_t> code_segment_counts(const std::map<uint32_t, uint64_t>& linear, uint32_t code_base) {
+  std::map<uint32_t, uint64_t> counts;
+  for (const auto& [address, count] : linear) counts[address >= code_base ? address - code_base : address] += count;
+  return counts;
+}
+
 Profile profile_of(const std::map<uint32_t, uint64_t>& counts, const debug_info::DebugInfo& info,
                    const std::string& image) {
   debug_info::Index index(info);

@@ -37,6 +37,11 @@ struct Profile {
   std::vector<FunctionProfile> functions;  // sorted by self
 };
 
+// The core's counts, by linear address, as addresses in the program's code
+// segment, which starts at the linear address `code_base`; counts below it
+// keep their address.
+std::map<uint32_t, uint64_t> code_segment_counts(const std::map<uint32_t, uint64_t>& linear, uint32_t code_base);
+
 // `counts`: instructions run at each code address; `image`: the .COM's
 // bytes (for the calls' targets).
 Profile profile_of(const std::map<uint32_t, uint64_t>& counts, const debug_info::DebugInfo& info,

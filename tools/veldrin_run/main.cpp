@@ -129,12 +129,9 @@ std::optional<std::map<uint32_t, uint64_t>> read_counts(const std::string& path)
   if (!read_whole_file(path, text)) return std::nullopt;
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.contains("counts")) return std::nullopt;
-  std::map<uint32_t, uint64_t> counts;
-  for (const auto& pair : j["counts"]) {
-    uint32_t linear = pair.at(0).get<uint32_t>();
-    counts[linear >= CODE_BASE ? linear - CODE_BASE : linear] += pair.at(1).get<uint64_t>();
-  }
-  return counts;
+  std::map<uint32_t, uint64_t> linear;
+  for (const auto& pair : j["counts"]) linear[pair.at(0).get<uint32_t>()] += pair.at(1).get<uint64_t>();
+  return code_segment_counts(linear, CODE_BASE);
 }
 
 void report_profile(const CommandLine& line, const SourceFiles& files, const debug_info::DebugInfo& info,

@@ -1,0 +1,19 @@
+// A source built in memory with its debug information, for the entries
+// that look inside a run (the profile): compiled in a fresh directory with
+// the debug information's recorder on the compiler, assembled by vasm, and
+// the two joined as veldrin-build -g joins them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "debuginfo/debug_info.h"
+
+struct DebugProgramBuild {
+  std::string image;  // the .COM's bytes
+  debug_info::DebugInfo info;
+};
+
+// None when the source does not compile or a line is refused: the engine's
+// compile and assemble entries tell why.
+std::optional<DebugProgramBuild> build_with_debug_info(const std::string& source, const std::string& name);
