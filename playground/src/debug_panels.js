@@ -1,7 +1,8 @@
 // The debugger's panels, drawn from the plain data of a stop: the call
 // stack, the variables by scope, the registers and flags, and the memory
 // view. Each render* function replaces what its container shows; none
-// keeps state of its own. A value changed since the last stop carries the
+// keeps state of its own. A variable that opens is a disclosure button
+// (aria-expanded) over the list of its children. A value changed since the last stop carries the
 // class 'changed' and a visible mark, so that it stands out without colour.
 //
 // renderCallStack(list, frames, selected, onSelect): frames [{ name, line }],
@@ -60,7 +61,6 @@ function variableLabel(variable) {
 // One variable, and its children when it is open.
 function variableItem(variable, path, tree) {
   const item = make('li', variable.changed ? 'variable changed' : 'variable');
-  item.setAttribute('role', 'treeitem');
   if (!(variable.ref > 0)) {
     item.append(make('span', 'twisty-space'), variableLabel(variable));
     return item;
@@ -69,11 +69,9 @@ function variableItem(variable, path, tree) {
   button.type = 'button';
   button.append(make('span', 'twisty-arrow'), variableLabel(variable));
   const children = make('ul', 'children');
-  children.setAttribute('role', 'group');
   item.append(button, children);
   const show = async (open) => {
     button.setAttribute('aria-expanded', String(open));
-    item.setAttribute('aria-expanded', String(open));
     if (!open) {
       children.replaceChildren();
       return;
@@ -96,7 +94,6 @@ export function renderScopes(container, scopes, tree) {
     const section = make('section', 'scope');
     section.dataset.scope = key;
     const list = make('ul', 'variables');
-    list.setAttribute('role', 'tree');
     list.setAttribute('aria-label', title);
     list.append(...scopes[key].map((variable) => variableItem(variable, `${key}/${variable.name}`, tree)));
     section.append(make('h4', '', title), list);
