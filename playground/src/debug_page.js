@@ -7,19 +7,20 @@
 //   client  the run worker's debug side: debug(request, handlers) resolves
 //           with the answer of the run when the program ends (or is ended);
 //           handlers.onStopped(stop), onProgress({ instructions, output })
-//           and onBreakpoints(message) as they come; command(name),
-//           setBreakpoints(source, asm), children(ref) and memory(target,
-//           length) (both resolve with the answer), stop().
+//           and onBreakpoints(verified) as they come; command(name),
+//           setBreakpoints(source, asm), children(ref), scopes(frame) and
+//           memory(target, length) (these three resolve with the answer),
+//           stop().
 //   page    what the rest of the page does: input() -> { limit, stdin,
 //           tail } or { error }, busy() (a plain run is going),
 //           started() and progress(p) and ended(answer, source) for the
 //           run's display, changed() when the controls change.
-// state is 'idle', 'starting', 'running' or 'stopped' (stops counts the
+// state is 'idle', 'running' or 'stopped' (stops counts the
 // stops shown, for the browser test); start() begins a
 // session, control(id) does what a control's button does, breakpointsChanged()
 // sends the breakpoints to the session going, key(event) handles a shortcut.
 import { CONTROLS, applies, controlFor, titleOf } from './debug_controls.js';
-import { breakpointLines, markUnverified, showCurrentLine } from './debug_gutter.js';
+import { breakpointLines, markUnverified, setBreakpointLines, showCurrentLine } from './debug_gutter.js';
 import { changedFlags, renderCallStack, renderRegisters, renderScopes } from './debug_panels.js';
 import { memoryTarget, renderMemory } from './memory_view.js';
 
@@ -77,7 +78,7 @@ export class PageDebugger {
   keepFocus(from) {
     if (from !== null && from !== document.body && !from?.closest?.('.toolbar, #debug-bar')) return;
     const order = {
-      starting: ['stop'], running: ['pause', 'stop'], stopped: [this.lastControl, 'continue'],
+      running: ['pause', 'stop'], stopped: [this.lastControl, 'continue'],
       idle: this.page.busy() ? ['stop'] : [this.lastStart, 'run'],
     }[this.state];
     const next = order.map((id) => id && element(id)).find((button) => button && !button.disabled);
@@ -108,12 +109,13 @@ export class PageDebugger {
     const input = this.page.input();
     if (input.error) return;
     const source = this.sourceView.state.doc.toString();
-    this.state = 'starting';
+    // Running from the start: a program that meets no breakpoint is paused.
+    this.state = 'running';
     this.stop = null;
     this.lastControl = null;
     this.lastStart = 'debug';
     this.openPanels();
-    this.showState('Starting…');
+    this.showState('Running…');
     this.clearPanels();
     this.update();
     this.page.started();
@@ -194,10 +196,16 @@ export class PageDebugger {
     });
   }
 
-  verified({ breakpoints = [], asmBreakpoints = [] }) {
-    const unverified = (list) => list.filter((b) => !b.verified).map((b) => b.line);
-    markUnverified(this.sourceView, unverified(breakpoints));
-    markUnverified(this.asmView, unverified(asmBreakpoints));
+  // The places the session gave the breakpoints asked for: { source, asm },
+  // each [{ requested, line, verified }]. One moved to the next line with
+  // code moves there in the gutter too; one the program cannot stop at is
+  // shown hollow on its line.
+  verified({ source = [], asm = [] }) {
+    for (const [view, places] of [[this.sourceView, source], [this.asmView, asm]]) {
+      const moved = new Map(places.filter((p) => p.verified && p.line !== p.requested).map((p) => [p.requested, p.line]));
+      if (moved.size) setBreakpointLines(view, breakpointLines(view).map((line) => moved.get(line) ?? line));
+      markUnverified(view, places.filter((place) => !place.verified).map((place) => place.requested));
+    }
   }
 
   breakpointsChanged() {
@@ -218,7 +226,7 @@ export class PageDebugger {
   // address when `compare`.
   async showMemory(target, compare) {
     const length = Math.min(Math.max(1, Number(element('memory-length').value) || 64), MEMORY_LENGTH_LIMIT);
-    const answer = await this.client.memory(target, length).catch((error) => ({ error: error.message }));
+    const answer = await this.client.memory({ ...target, frame: this.frame }, length).catch((error) => ({ error: error.message }));
     if (answer.error) {
       element('memory-message').textContent = answer.error;
       return;
