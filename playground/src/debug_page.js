@@ -21,7 +21,7 @@
 // sends the breakpoints to the session going, key(event) handles a shortcut.
 import { CONTROLS, applies, controlFor, titleOf } from './debug_controls.js';
 import { breakpointLines, markUnverified, setBreakpointLines, showCurrentLine } from './debug_gutter.js';
-import { changedFlags, renderCallStack, renderRegisters, renderScopes } from './debug_panels.js';
+import { changedFlags, renderCallStack, renderRegisters, renderScopes, stopText } from './debug_panels.js';
 import { memoryTarget, renderMemory } from './memory_view.js';
 
 const element = (id) => document.getElementById(id);
@@ -148,9 +148,9 @@ export class PageDebugger {
     this.stop = stop;
     this.state = 'stopped';
     this.frame = 0;
-    if (stop.output !== undefined) this.page.progress({ instructions: stop.instructions, output: stop.output });
-    this.showState(stop.description || `Paused (${stop.reason})`);
-    element('debug-fault').textContent = stop.reason === 'exception' ? stop.description : '';
+    this.showState(stopText(stop));
+    element('debug-fault').textContent = stop.reason === 'exception'
+      ? `${stop.description}. The program cannot go on: Continue or a step ends it here.` : '';
     this.showFrame(0);
     renderRegisters(element('registers'), stop.registers, stop.flags, [...(stop.changed ?? []), ...changedFlags(flagsBefore, stop.flags)]);
     if (this.memory.target !== null) this.showMemory(this.memory.target, !first);
@@ -176,8 +176,10 @@ export class PageDebugger {
     const frames = this.stop.frames ?? [];
     renderCallStack(element('call-stack'), frames, index, (chosen) => this.chooseFrame(chosen));
     const frame = frames[index] ?? this.stop;
-    showCurrentLine(this.sourceView, frame.line ?? 0);
+    // The source last: where the panes stand one below the other, the page
+    // scrolls to the line scrolled to last.
     showCurrentLine(this.asmView, frame.asmLine ?? 0);
+    showCurrentLine(this.sourceView, frame.line ?? 0);
     if (index === 0) this.showScopes(this.stop.scopes ?? {});
   }
 

@@ -102,10 +102,22 @@ export function renderScopes(container, scopes, tree) {
   if (!container.children.length) container.append(make('p', 'empty', 'No variables here.'));
 }
 
+// The registers in the order of the machine's manuals; any other after them.
+const REGISTER_ORDER = ['AX', 'BX', 'CX', 'DX', 'SI', 'DI', 'BP', 'SP', 'CS', 'DS', 'ES', 'SS', 'IP'];
+
 function namedValues(values) {
   if (!values) return [];
   if (Array.isArray(values)) return values.map(({ name, value }) => [name, value]);
-  return Object.entries(values);
+  const rank = (name) => (REGISTER_ORDER.includes(name) ? REGISTER_ORDER.indexOf(name) : REGISTER_ORDER.length);
+  return Object.entries(values).sort(([a], [b]) => rank(a) - rank(b));
+}
+
+// What the debugger's bar says of a stop.
+export function stopText({ reason, description, line }) {
+  const where = line ? `line ${line}` : 'an address without a source line';
+  if (reason === 'exception') return `Program fault at ${where}`;
+  const why = { breakpoint: 'at a breakpoint', step: 'after a step', pause: 'by Pause', entry: 'before the first instruction' }[reason];
+  return why ? `Paused ${why}, ${where}` : description || `Paused at ${where}`;
 }
 
 export const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, '0');
