@@ -187,7 +187,13 @@ const checks = [
       assert.deepEqual(view.sourceLine, [2], `stopped at line 2 at depth ${depth}`);
       assert.equal(view.asmLine.length, 1, 'the current .ASM line is marked');
       depths.push([view.frames.length, value(view, 'parameters', 'n')?.value]);
-      if (depth === 3) await screenshot(page, 'recursion-depth-3');
+      if (depth === 3) {
+        await screenshot(page, 'recursion-depth-3');
+        // A click on the caller's frame shows its line and its parameter.
+        await page.page.locator('#call-stack .frame').nth(1).click();
+        await page.page.waitForFunction(() => document.querySelector('#scopes .variable-value')?.textContent === '3');
+        assert.deepEqual((await debugView(page)).sourceLine, [5]);
+      }
       if (depth < 4) view = await press(page, 'continue');
     }
     assert.deepEqual(depths, [[2, '4'], [3, '3'], [4, '2'], [5, '1']]);
