@@ -4,13 +4,8 @@
 // variables opened and the memory asked for.
 //
 // new PageDebugger({ sourceView, asmView, client, page }):
-//   client  the run worker's debug side: debug(request, handlers) resolves
-//           with the answer of the run when the program ends (or is ended);
-//           handlers.onStopped(stop), onProgress({ instructions, output })
-//           and onBreakpoints(verified) as they come; command(name),
-//           setBreakpoints(source, asm), children(ref), scopes(frame) and
-//           memory(target, length) (these three resolve with the answer),
-//           stop().
+//   client  the Runner of engine_clients.js, whose debug() drives the
+//           session in the run worker, or null until the engine is loaded.
 //   page    what the rest of the page does: input() -> { limit, stdin,
 //           tail } or { error }, busy() (a plain run is going),
 //           started() and progress(p) and ended(answer, source) for the
@@ -119,9 +114,8 @@ export class PageDebugger {
     this.clearPanels();
     this.update();
     this.page.started();
-    const request = { source, limit: input.limit, stdin: input.stdin, tail: input.tail, stopOnEntry: false,
-      breakpoints: breakpointLines(this.sourceView), asmBreakpoints: breakpointLines(this.asmView) };
-    const answer = await this.client.debug(request, {
+    const options = { breakpoints: breakpointLines(this.sourceView), asmBreakpoints: breakpointLines(this.asmView), stopOnEntry: false };
+    const answer = await this.client.debug(source, input.limit, input, options, {
       onStopped: (stop) => this.stopped(stop),
       onProgress: (progress) => this.page.progress(progress),
       onBreakpoints: (message) => this.verified(message),
@@ -129,7 +123,7 @@ export class PageDebugger {
     this.ended(answer, source);
   }
 
-  // The user's Stop: the worker is ended, and the run's answer says so.
+  // The user's Stop: the worker is ended, and the session's answer says so.
   end() {
     this.client.stop();
   }
@@ -148,6 +142,7 @@ export class PageDebugger {
     this.stop = stop;
     this.state = 'stopped';
     this.frame = 0;
+    this.page.progress({ instructions: stop.instructions, output: stop.output });
     this.showState(stopText(stop));
     element('debug-fault').textContent = stop.reason === 'exception'
       ? `${stop.description}. The program cannot go on: Continue or a step ends it here.` : '';
@@ -185,15 +180,15 @@ export class PageDebugger {
 
   async chooseFrame(index) {
     this.showFrame(index);
-    if (index === 0 || !this.client.scopes) return;
-    const scopes = await this.client.scopes(index).catch(() => null);
+    if (index === 0) return;
+    const scopes = await this.client.scopes(index).then((answer) => answer.scopes, () => null);
     if (scopes && this.frame === index) this.showScopes(scopes);
   }
 
   showScopes(scopes) {
     renderScopes(element('scopes'), scopes, {
       expanded: this.expanded,
-      children: (ref) => this.client.children(ref),
+      children: (ref) => this.client.children(ref).then((answer) => answer.variables),
       toggled: (path, open) => (open ? this.expanded.add(path) : this.expanded.delete(path)),
     });
   }
@@ -228,7 +223,7 @@ export class PageDebugger {
   // address when `compare`.
   async showMemory(target, compare) {
     const length = Math.min(Math.max(1, Number(element('memory-length').value) || 64), MEMORY_LENGTH_LIMIT);
-    const answer = await this.client.memory({ ...target, frame: this.frame }, length).catch((error) => ({ error: error.message }));
+    const answer = await this.client.memory({ ...target, length, frame: this.frame }).catch((error) => ({ error: error.message }));
     if (answer.error) {
       element('memory-message').textContent = answer.error;
       return;

@@ -16,7 +16,6 @@ import examples from 'veldrin:examples';
 import { createAsmView, createSourceView, markErrorLine, putCursorOnLine, replaceText, showText } from './editors.js';
 import { Compiler, Runner, workerScriptUrl } from './engine_clients.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
-import { DebugClient } from './debug_client.js';
 import { debugGutter } from './debug_gutter.js';
 import { PageDebugger } from './debug_page.js';
 import { heatGutter } from './heat_gutter.js';
@@ -346,7 +345,7 @@ async function startEngines() {
   compiler = new Compiler(engine, showCompiled);
   compiler.compile(sourceView.state.doc.toString());
   runner = new Runner(engine);
-  debuggerUi.client = new DebugClient(runner);
+  debuggerUi.client = runner;
   debuggerUi.update();
 }
 

@@ -1,6 +1,6 @@
 // The page debugger's logic that needs no browser, under node's test runner:
-// what the memory field asks for, the memory view's rows, and which control
-// a key is in each state of a session.
+// what the memory field asks for, the memory view's rows, which control a
+// key is in each state of a session, and the flags changed between stops.
 //
 // usage: node --test debugger_logic_test.mjs   (PLAYGROUND_SRC: playground/src)
 import assert from 'node:assert/strict';
@@ -74,55 +74,3 @@ test('a flag changed between two stops is named, whichever form the flags come i
   assert.deepEqual(changedFlags(undefined, { set: ['ZF'] }), [], 'the first stop marks nothing');
 });
 
-// A run worker's stand-in for the debug client: it records what it is sent.
-function standInRunner() {
-  const runner = { started: 0, sent: [], restart() { ++runner.started; runner.worker = Promise.resolve(worker()); } };
-  const worker = () => ({
-    postMessage: (message) => runner.sent.push(message),
-    terminate() { this.terminated = true; },
-  });
-  runner.restart();
-  return runner;
-}
-
-test('the debug client gathers the output, answers requests in order and ends a session that does not answer', async () => {
-  const { DebugClient } = await load('debug_client.js');
-  const runner = standInRunner();
-  const client = new DebugClient(runner, { stopWaitMs: 10 });
-  const seen = { stops: [], progress: [], places: [] };
-  const ended = client.debug({ source: 'begin\nend\n', breakpoints: [2] }, {
-    onStopped: (stop) => seen.stops.push(stop.line),
-    onProgress: (progress) => seen.progress.push(progress),
-    onBreakpoints: (places) => seen.places.push(places),
-  });
-  const worker = await runner.worker;
-  await new Promise((resolve) => setTimeout(resolve, 0));
-  assert.deepEqual(runner.sent[0], { type: 'debug', id: 0, source: 'begin\nend\n', breakpoints: [2] });
-  const say = (data) => worker.onmessage({ data });
-  say({ type: 'breakpoints', verified: { source: [{ requested: 2, line: 2, verified: true }], asm: [] } });
-  say({ type: 'progress', instructions: 10, output: 'a' });
-  say({ type: 'stopped', line: 2, instructions: 12, output: 'b' });
-  assert.deepEqual(seen.stops, [2]);
-  assert.deepEqual(seen.progress.at(-1), { instructions: 12, output: 'ab' });
-  assert.equal(seen.places[0].source[0].line, 2);
-
-  // Answers come in the order asked; an error rejects its own request.
-  const first = client.children(3);
-  const memory = client.memory({ variable: 'nope' }, 16);
-  const second = client.children(4);
-  say({ type: 'children', ref: 3, variables: [{ name: 'x' }] });
-  say({ type: 'memory', error: 'no variable nope' });
-  say({ type: 'children', ref: 4, variables: [{ name: 'y' }] });
-  assert.deepEqual([(await first)[0].name, (await second)[0].name], ['x', 'y']);
-  await assert.rejects(memory, /no variable nope/);
-  assert.deepEqual(runner.sent.slice(1).map((m) => m.type), ['children', 'memory', 'children']);
-
-  // Stop asks the worker; one that does not answer is ended and replaced.
-  client.stop();
-  assert.deepEqual(runner.sent.at(-1), { type: 'debugCommand', command: 'stop' });
-  const answer = await ended;
-  assert.deepEqual(answer, { stopped: true, instructions: 12, output: 'ab' });
-  assert.ok(worker.terminated);
-  assert.equal(runner.started, 2);
-  await assert.rejects(client.children(5), /no program/);
-});
