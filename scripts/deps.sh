@@ -22,7 +22,7 @@ if [ "${1:-}" = --build ]; then
 fi
 refuse_other_options "$@"
 [ $# -eq 0 ] || usage_error "unexpected argument $1"
-build_packages=(cmake make g++ libgtest-dev nasm python3 zlib1g-dev nlohmann-json3-dev)
+build_packages=(cmake make g++ libgtest-dev nasm python3 zlib1g-dev nlohmann-json3-dev libasmjit-dev)
 test_packages=(clang libbenchmark-dev dosbox time vim emscripten chromium)
 packages=("${build_packages[@]}")
 [ $build_only = yes ] || packages+=("${test_packages[@]}")

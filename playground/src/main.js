@@ -20,7 +20,7 @@ import { debugGutter } from './debug_gutter.js';
 import { PageDebugger } from './debug_page.js';
 import { heatGutter } from './heat_gutter.js';
 import { bandedLines, lineAtPointer, lineBands, showBands, showLinked } from './line_bands.js';
-import { ProfileView } from './profile_view.js';
+import { ProfileView, cursorLines } from './profile_view.js';
 
 const DEFAULT_EXAMPLE = 'hello.vld';
 const FRAGMENT_DELAY_MS = 250;
@@ -122,7 +122,6 @@ function pointAt(view, line) {
   if (pointed.view === view && pointed.line === line) return;
   pointed = { view, line };
   showLinks();
-  profileView.pointed(pointedSourceLine());
 }
 
 // A click on an .ASM line puts the source cursor on its source line.
@@ -389,7 +388,8 @@ async function start() {
   const last = stored(LAST_SOURCE_KEY);
   // The breakpoints' gutter stands first, left of the line numbers.
   sourceView = createSourceView(element('source'), { text: initial, onChange: sourceChanged, onRun: run,
-    extensions: [lineBands(pointAt), Prec.high(debugGutter({ onToggle: breakpointsChanged })), heatGutter()] });
+    extensions: [lineBands(pointAt), Prec.high(debugGutter({ onToggle: breakpointsChanged })), heatGutter(),
+      cursorLines((line) => profileView.pointed(line))] });
   profileView = new ProfileView(sourceView, (line) => putCursorOnLine(sourceView, line));
   asmView = createAsmView(element('asm'), 'PROG.ASM, read-only',
     [lineBands(pointAt), EditorView.domEventHandlers({ click: goToSourceOf }),

@@ -8,20 +8,28 @@
 // cursor. show(profile) shows a run's profile (engine.runProfiled's:
 // { instructions, lines, functions }); clear() takes it all away (a plain
 // run, a changed source); pointed(line) tells it the source line the cursor
-// or the mouse is on.
-import { heatText, showHeat } from './heat_gutter.js';
+// is on; cursorLines(onLine) is the source view's extension that calls
+// onLine(line) as the cursor moves (the mouse is left out: the status is
+// read out, and the bars tell the mouse's line on hover).
+import { EditorView } from '@codemirror/view';
+import { heatText, shareText, showHeat } from './heat_gutter.js';
 
 // How many of the hottest functions and lines the pane lists.
 const LISTED = 10;
 const element = (id) => document.getElementById(id);
 const count = (n) => n.toLocaleString('en-US');
-const percent = (share) => `${(share * 100).toFixed(1)}%`;
 
 function cell(row, text, className = '') {
   const td = row.insertCell();
   td.textContent = text;
   if (className) td.className = className;
   return td;
+}
+
+export function cursorLines(onLine) {
+  return EditorView.updateListener.of((update) => {
+    if (update.selectionSet) onLine(update.state.doc.lineAt(update.state.selection.main.head).number);
+  });
 }
 
 export class ProfileView {
@@ -64,8 +72,8 @@ export class ProfileView {
       row.insertCell().append(this.lineButton(f.name, f.line, `Go to ${f.name}, line ${f.line}`));
       cell(row, String(f.line), 'number');
       cell(row, count(f.self), 'number');
-      cell(row, percent(f.self_share), 'number');
-      cell(row, percent(f.with_callees_share), 'number');
+      cell(row, shareText(f.self_share), 'number');
+      cell(row, shareText(f.with_callees_share), 'number');
     }
   }
 
@@ -77,7 +85,7 @@ export class ProfileView {
       const row = body.insertRow();
       row.insertCell().append(this.lineButton(String(entry.line), entry.line, `Go to line ${entry.line}`));
       cell(row, count(entry.instructions), 'number');
-      cell(row, percent(entry.share), 'number');
+      cell(row, shareText(entry.share), 'number');
       cell(row, entry.line <= doc.lines ? doc.line(entry.line).text.trim() : '', 'source-text');
     }
   }

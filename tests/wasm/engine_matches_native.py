@@ -23,8 +23,9 @@ against this build's native tools on the same inputs:
              engine's quota with the short count, then "disk full"
   profile    sources run with the profile on: the profile (by line and by
              function, recursion among them) equals veldrin-run
-             --profile-out's, and the run's answer the plain run's; a source
-             that does not build runs nothing
+             --profile-out's, and the run's answer the plain run's; a run
+             stopped at the limit has its profile too; a source that does
+             not build runs nothing
   state      a compilation after a failed one gives what it gave before;
              the core runs its ops by one switch, with no tail calls
   nimbench   (with --nimbench) the whole nimbench search, against the output
@@ -488,6 +489,12 @@ def check_profiles(engine, native, source_dir, failures):
         plain = engine.run(com)
         check(failures, f"{name} profiled", "answer as a plain run's",
               {k: profiled[k] for k in plain}, plain)
+    # A run stopped at the limit still has its profile, of every instruction run.
+    limited = engine.call("runProfiled", RUNAWAY.decode(), {"limit": 100000})
+    check(failures, "a profiled run stopped at the limit", "kind and total",
+          (limited["kind"], limited["instructions"], (limited["profile"] or {}).get("instructions")), ("limit", 100000, 100000))
+    check(failures, "a profiled run stopped at the limit", "the loop's lines",
+          sorted(entry["line"] for entry in limited["profile"]["lines"] if entry["instructions"] > 1000), [3, 4])
     failed = engine.run_profiled(b"begin\n  x = 1;\nend\n")
     check(failures, "a profiled run of a source with an error", "answer",
           (failed["status"], failed["instructions"], failed["profile"]), (125, 0, None))

@@ -53,6 +53,7 @@ const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t&
     bytes += op.len;
     if (leaves == Leaves::ALWAYS || (profiling_ && leaves == Leaves::ON_BRANCH)) break;
   }
+  fuse_block(ops + pseudo, n);
   Block b;
   b.start = start;
   b.first = arena_used_;
@@ -155,10 +156,20 @@ void BlockCache::drop_all() {
   mark_watches(0, MEMORY_SIZE / 8);
   blocks_.clear();
   arena_used_ = 0;
+  ++drops_;
+}
+
+Block& BlockCache::block_of(const Op* first, uint32_t count) {
+  return blocks_[first[count].imm];  // the exit op names its block
+}
+
+void BlockCache::forget_translations() {
+  for (Block& b : blocks_) b.code = nullptr;
 }
 
 void BlockCache::retire(Block& b) {
   b.live = false;
+  b.code = nullptr;  // translated code that jumps here finds it gone
   if (index_[b.start] == static_cast<uint32_t>(&b - blocks_.data()) + 1) index_[b.start] = 0;
   add_entries(b);
 }

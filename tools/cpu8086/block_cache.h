@@ -20,6 +20,9 @@
 //    block left early is taken off (uncounted_from). A block's entries go to
 //    the count of every one of its instructions when it is dropped or the
 //    profile is read.
+// A block also keeps how often the run loop and translated code entered it
+// and its host code once the recompiler has made some (recompiler.h); a
+// block dropped takes its code out of reach with it.
 // Pseudo-ops have no bytes (Op::len 0) and count as no instruction.
 #pragma once
 
@@ -47,6 +50,8 @@ struct Block {
   uint16_t count = 0;   // instructions
   uint8_t pseudo = 0;   // pseudo-ops before them
   bool live = false;
+  uint32_t heat = 0;             // entries counted towards translation
+  const void* code = nullptr;    // host code of the whole block, once translated
 };
 
 class BlockCache {
@@ -94,6 +99,21 @@ class BlockCache {
   // Drops every block made from any byte of [start, start + size), a range
   // that does not wrap at 1 MB; pages holding no code cost one look each.
   void drop_blocks_in(uint32_t start, uint32_t size);
+
+  // ---- for the recompiler ----
+  // The block whose ops `first` heads (count instructions, no pseudo-ops).
+  Block& block_of(const Op* first, uint32_t count);
+  // The tables that translated code reads: the block index by linear
+  // address, the blocks, the bitmap of code bytes. Their addresses are fixed
+  // for the cache's life.
+  const uint32_t* index_table() const { return index_.get(); }
+  const Block* block_table() const { return blocks_.data(); }
+  const uint8_t* code_bitmap() const { return code_bits_.get(); }
+  // How often every block was dropped at once: host code made before the
+  // last time is reached by no block.
+  uint64_t drops() const { return drops_; }
+  // Every block forgets its host code (the recompiler dropped it).
+  void forget_translations();
 
   // ---- breakpoints ----
   void set_breakpoint(uint32_t address, bool on);
@@ -146,6 +166,7 @@ class BlockCache {
   std::vector<Block> blocks_;
   std::unique_ptr<Op[], FreeDeleter> arena_;  // calloc too: Op is an aggregate, filled by assignment
   uint32_t arena_used_ = 0;
+  uint64_t drops_ = 0;
   // An instruction whose bytes wrap at 64 KB, never cached: a breakpoint's
   // pseudo-op, the instruction, its exit.
   std::unique_ptr<Op[]> single_;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "cpu8086/decoder.h"
 #include "cpu8086/state.h"
 
 namespace cpu8086 {
@@ -124,11 +125,6 @@ void Cpu::stop_on_stack_wrap(bool on) { state_->stop_on_stack_wrap = on; }
 
 void Cpu::set_port_hooks(PortHooks* hooks) { state_->hooks = hooks; }
 
-// Longest chain of blocks run without coming back to the run loop; it bounds
-// the host stack a chain may take where calls in tail position are not
-// turned into jumps (unoptimised builds).
-constexpr uint32_t MAX_CHAIN = 16;
-
 // The profile's correction for the last block a run went through: the ops
 // from `end` (the op after the last that ran) to the block's end did not
 // run. Every other block of a chain ran whole (conditional jumps end blocks
@@ -151,12 +147,19 @@ static void count_last_block(State& s, const Op* block, const Op* ran, const Op*
 // here, and does not stop at a breakpoint on the block's first instruction.
 // Returns the number of instructions executed.
 static uint64_t run_blocks(State& s, const Op* first, uint32_t count, uint64_t budget, bool resuming) {
+  uint64_t translated = 0;
+  if (s.jit.run(s, first, count, budget, translated)) return translated;
   const Op* block = first;
   if (budget < count) {
     uint32_t pseudo = 0;
     while (first[pseudo].len == 0) ++pseudo;
     std::copy(first, first + pseudo + budget, s.partial);
     s.partial[pseudo + budget] = exit_op(first[pseudo + budget - 1].next);
+    // A group that runs past the budget's last op runs its instructions one by one.
+    for (uint32_t i = 0; i < budget; ++i) {
+      Op& op = s.partial[pseudo + i];
+      if (i + op.group >= budget) ungroup(op);
+    }
     first = s.partial;
     s.chain_left = 0;
     s.chain_budget = 0;
@@ -222,5 +225,13 @@ std::vector<ProfileCount> Cpu::profile() { return state_->cache.profile(); }
 void Cpu::request_stop() { state_->stop_requested.store(true, std::memory_order_relaxed); }
 
 uint64_t Cpu::instructions() const { return state_->count; }
+
+void Cpu::translate_after(uint32_t entries) { state_->jit.set_threshold(entries); }
+
+uint32_t Cpu::translation_threshold() const { return state_->jit.threshold(); }
+
+bool Cpu::recompiles() { return Recompiler::AVAILABLE; }
+
+uint64_t Cpu::translations() const { return state_->jit.translations(); }
 
 }  // namespace cpu8086

@@ -158,6 +158,21 @@ class Cpu {
 
   uint64_t instructions() const;
 
+  // Host code for hot blocks (where the core is built with its recompiler):
+  // a block is translated after `entries` entries (0: every block at once,
+  // and the head of a block the budget cuts short too; NEVER_TRANSLATE:
+  // never). Translated code runs, counts and stops exactly as interpreted
+  // code does. The setting starts from the environment variable
+  // CPU8086_TRANSLATE_AFTER and is kept by reset(). Without a recompiler it
+  // changes nothing.
+  static constexpr uint32_t NEVER_TRANSLATE = UINT32_MAX;
+  void translate_after(uint32_t entries);
+  uint32_t translation_threshold() const;
+  // Whether this core has the recompiler, and how many blocks it has
+  // translated since the Cpu was made.
+  static bool recompiles();
+  uint64_t translations() const;
+
   // Breakpoints, by linear address. A run stops with Stop::BREAKPOINT before
   // the instruction that begins at a breakpoint's address (ip at it, nothing
   // of it executed, at_cs:at_ip its address), except at the instruction the

@@ -1,0 +1,62 @@
+// The recompiler: blocks of decoded code that have run often, translated
+// into x86-64 host code. The frequent instructions of the compiler's output
+// are inlined (moves, the stack, the ALU, INC/DEC, shifts by 1, near jumps,
+// calls and returns, a compare fused with its conditional jump), each
+// behind guards that send the rare case (a store into decoded code or a
+// watched byte, a word across the end of a segment or of memory, a push
+// that would wrap SP) to the op's interpreter handler; every other op calls
+// its handler. A translated block runs only when the remaining budget
+// covers it whole, goes on into the next translated block through a shared
+// lookup, and leaves as the interpreter does (after a store into code, at a
+// stop), so a run executes and counts exactly what the interpreter would.
+//
+// Without the host library, on a host that is not x86-64, or in the
+// switched core, run() always declines and the core interprets.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace cpu8086 {
+
+struct State;
+struct Op;
+
+class Recompiler {
+ public:
+  static constexpr uint32_t NEVER = UINT32_MAX;
+  // Whether the core is built with it.
+  static const bool AVAILABLE;
+
+  // The threshold starts from the environment variable
+  // CPU8086_TRANSLATE_AFTER (a number of entries, or "never"), else the
+  // built-in default.
+  Recompiler();
+  ~Recompiler();
+  Recompiler(const Recompiler&) = delete;
+  Recompiler& operator=(const Recompiler&) = delete;
+
+  // Entries into a block before it is translated. 0 translates every block
+  // on its first entry, and the head of a block that the budget cuts short
+  // too (for one run), so that all code goes through the translator; NEVER
+  // turns the recompiler off.
+  void set_threshold(uint32_t entries);
+  uint32_t threshold() const { return threshold_; }
+  // Blocks translated whole so far.
+  uint64_t translations() const { return translations_; }
+
+  // Runs the block whose ops begin at `first` (`count` instructions, as
+  // the cache gave them) and what it chains into, within `budget`
+  // instructions, as host code, when it is translated or now hot enough;
+  // `done` is then the number executed. Returns false, having run nothing,
+  // when the block is to be interpreted.
+  bool run(State& s, const Op* first, uint32_t count, uint64_t budget, uint64_t& done);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  uint32_t threshold_;
+  uint64_t translations_ = 0;
+};
+
+}  // namespace cpu8086

@@ -1,0 +1,17 @@
+// The core without its recompiler: every block is interpreted.
+#include "cpu8086/recompiler.h"
+
+namespace cpu8086 {
+
+uint32_t threshold_from_environment(uint32_t otherwise);
+
+struct Recompiler::Impl {};
+
+const bool Recompiler::AVAILABLE = false;
+
+Recompiler::Recompiler() : threshold_(threshold_from_environment(NEVER)) {}
+Recompiler::~Recompiler() = default;
+
+bool Recompiler::run(State&, const Op*, uint32_t, uint64_t, uint64_t&) { return false; }
+
+}  // namespace cpu8086
