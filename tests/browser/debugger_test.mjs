@@ -14,7 +14,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { openPlayground, whyNotRunnable } from './page_driver.mjs';
+import { runChecks } from './page_driver.mjs';
 
 const [site, screenshotDir] = process.argv.slice(2);
 
@@ -360,29 +360,4 @@ const checks = [
   }],
 ];
 
-async function main() {
-  const missing = whyNotRunnable(site);
-  if (missing) {
-    console.log(`skipped: ${missing}`);
-    process.exit(77);
-  }
-  const playground = await openPlayground(site);
-  let failed = 0;
-  for (const [name, check] of checks) {
-    try {
-      await check(playground);
-      console.log(`ok    ${name}`);
-    } catch (error) {
-      ++failed;
-      console.log(`FAIL  ${name}\n      ${String(error.stack ?? error).split('\n').slice(0, 6).join('\n      ')}`);
-    }
-  }
-  await playground.close();
-  console.log(`${checks.length - failed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+runChecks(site, checks);
