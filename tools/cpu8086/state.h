@@ -74,8 +74,14 @@ struct Op {
 // Longest chain of blocks run without coming back to the run loop; it bounds
 // the host stack a chain may take where calls in tail position are not
 // turned into jumps (unoptimised builds), and how late a stop requested from
-// another thread is seen.
+// another thread is seen. The switched loop takes no stack from block to
+// block, and each return to the run loop costs it about a block's work, so
+// its chains are longer: 4,096 blocks, well under a millisecond.
+#if CPU8086_SWITCHED_DISPATCH
+constexpr uint32_t MAX_CHAIN = 4096;
+#else
 constexpr uint32_t MAX_CHAIN = 16;
+#endif
 
 // How the running block ends before its last op (State::leave).
 enum Leave : uint8_t {
