@@ -12,6 +12,7 @@
 #include "codegen/registers.h"
 #include "compilation.h"
 #include "front/diagnostics.h"
+#include "front/writer.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ void load_wide_into_secondary(const Operand& op) {
     if (op.offset != 0) refuse_without_code();
     restore_register(REG_DX);
     restore_register(REG_AX);
-    emit_code({"mov     BX,AX"});
-    emit_code({"mov     CX,DX"});
+    emit_fixed_line<"mov     BX,AX">();
+    emit_fixed_line<"mov     CX,DX">();
     clear_live(REG_AX);
     clear_live(REG_DX);
   } else if (op.kind == OperandKind::GLOBAL || op.kind == OperandKind::POINTED) {
