@@ -53,6 +53,7 @@ const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t&
     bytes += op.len;
     if (leaves == Leaves::ALWAYS || (profiling_ && leaves == Leaves::ON_BRANCH)) break;
   }
+  fuse_block(ops + pseudo, n);
   Block b;
   b.start = start;
   b.first = arena_used_;
