@@ -58,6 +58,7 @@ enum MemoryForm : uint8_t {
   NO_MEMORY = ANY,
   SS_BP = 0,  // ss:[bp+disp], the compiler's locals and parameters
   DS_DI = 1,  // ds:[di+disp], the compiler's array elements
+  ES_DI = 2,  // es:[di+disp], what a reference points to
 };
 
 struct Part {
@@ -82,8 +83,8 @@ struct Fixed {
     if constexpr (RM != ANY) fixed.rm = RM;
     if constexpr (MEM == SS_BP) {
       fixed.ea = 6, fixed.base = BP, fixed.index = NO_REG, fixed.seg = SS;
-    } else if constexpr (MEM == DS_DI) {
-      fixed.ea = 5, fixed.base = NO_REG, fixed.index = DI, fixed.seg = DS;
+    } else if constexpr (MEM == DS_DI || MEM == ES_DI) {
+      fixed.ea = 5, fixed.base = NO_REG, fixed.index = DI, fixed.seg = MEM == DS_DI ? DS : ES;
     }
     return O::run(s, fixed);
   }
@@ -112,6 +113,7 @@ inline bool fits(const Part& part, const Op& op) {
   if (part.rm != ANY && op.rm != part.rm) return false;
   if (part.memory == SS_BP) return op.ea == 6 && op.seg == SS;
   if (part.memory == DS_DI) return op.ea == 5 && op.seg == DS;
+  if (part.memory == ES_DI) return op.ea == 5 && op.seg == ES;
   return true;
 }
 
@@ -145,9 +147,24 @@ template <uint8_t R = ANY>
 using DoubleWord = Fixed<ShiftBy1<SHL, true, false>, ANY, R>;    // shl r16, 1
 template <uint8_t R = ANY>
 using IncWord = Fixed<StepReg<true>, R>;                         // inc r16
+template <uint8_t A, uint8_t B>
+using AddWords = Fixed<AluRmReg<ALU_ADD, true, false>, B, A>;   // add a, b (01 /r)
+template <uint8_t A, uint8_t B>
+using SubtractWords = Fixed<AluRmReg<ALU_SUB, true, false>, B, A>;  // sub a, b (29 /r)
+template <uint8_t A, uint8_t B>
+using OrBytes = Fixed<AluRmReg<ALU_OR, false, false>, B, A>;    // or a, b (08 /r)
+template <uint8_t R>
+using SubtractImmediate = Fixed<AluRmImm<ALU_SUB, true, false>, ANY, R>;  // sub r16, imm (81 or 83 /5)
+template <uint8_t R>
+using PushWord = Fixed<PushReg, R>;
+template <uint8_t R>
+using PopWord = Fixed<PopReg, R>;
+using LoadReference = Fixed<LoadFarPointer<ES>, DI, ANY, SS_BP>;  // les di, [ss:bp+n]
 template <unsigned CC>
 using Branch = Fixed<Jcc<CC>>;
 using Jump = Fixed<JmpNear>;
+using Call = Fixed<CallNear>;
+using Return = Fixed<RetNear>;
 using Pass = Fixed<Nop>;
 
 // The compiler's comparison of AX with BX loaded as a byte: mov bl, imm /
@@ -158,6 +175,10 @@ constexpr Superinstruction COMPARE = superinstruction<SetByte<BL>, ClearByte<BH>
 template <uint8_t MEM, unsigned CC>
 constexpr Superinstruction PASS_COMPARE = superinstruction<Pass, SetByte<BL>, ClearByte<BH>, LoadWord<AX, MEM>,
                                                            ClearByte<CL>, CompareWords<AX, BX>, Branch<CC>>();
+// Two words compared: mov bx, [bp+n] / mov ax, [mem] / xor cl, cl / cmp ax, bx / jcc.
+template <uint8_t MEM, unsigned CC>
+constexpr Superinstruction COMPARE_WORDS = superinstruction<LoadWord<BX, SS_BP>, LoadWord<AX, MEM>, ClearByte<CL>,
+                                                            CompareWords<AX, BX>, Branch<CC>>();
 // Its end, where the loads before it were others: xor cl, cl / cmp ax, bx / jcc.
 template <unsigned CC>
 constexpr Superinstruction COMPARED = superinstruction<ClearByte<CL>, CompareWords<AX, BX>, Branch<CC>>();
@@ -174,6 +195,26 @@ inline constexpr Superinstruction SUPERINSTRUCTIONS[] = {
     COMPARE<DS_DI, 2>, COMPARE<DS_DI, 3>,
     COMPARE<DS_DI, 4>, COMPARE<DS_DI, 5>,
     COMPARE<DS_DI, 6>, COMPARE<DS_DI, 7>,
+    COMPARE_WORDS<SS_BP, 2>, COMPARE_WORDS<SS_BP, 3>, COMPARE_WORDS<SS_BP, 4>, COMPARE_WORDS<SS_BP, 5>,
+    COMPARE_WORDS<SS_BP, 6>, COMPARE_WORDS<SS_BP, 7>, COMPARE_WORDS<DS_DI, 2>, COMPARE_WORDS<DS_DI, 3>,
+    COMPARE_WORDS<DS_DI, 4>, COMPARE_WORDS<DS_DI, 5>, COMPARE_WORDS<DS_DI, 6>, COMPARE_WORDS<DS_DI, 7>,
+    // mov bl, al / pop ax / or al, bl / or al, al / jnz / jmp: two results or-ed and tested
+    superinstruction<CopyByte<BL, AL>, PopWord<AX>, OrBytes<AL, BL>, TestByte<AL>, Branch<5>, Jump>(),
+    // mov bx, [bp-n] / mov ax, [di] / add ax, bx / pop di / mov [di], ax: an element updated
+    superinstruction<LoadWord<BX, SS_BP>, LoadWord<AX, DS_DI>, AddWords<AX, BX>, PopWord<DI>, StoreWord<AX, DS_DI>>(),
+    superinstruction<LoadWord<BX, SS_BP>, LoadWord<AX, DS_DI>, SubtractWords<AX, BX>, PopWord<DI>,
+                     StoreWord<AX, DS_DI>>(),
+    // mov bx, [bp-n] / mov si, bx / shl si, 1 / push di / mov di, si: a second element's offset
+    superinstruction<LoadWord<BX, SS_BP>, CopyWord<SI, BX>, DoubleWord<SI>, PushWord<DI>, CopyWord<DI, SI>>(),
+    // mov ax, [bp+n] / mov dx, [bp+n] / push dx / push ax: a reference passed on
+    superinstruction<LoadWord<AX, SS_BP>, LoadWord<DX, SS_BP>, PushWord<DX>, PushWord<AX>>(),
+    // les di, [bp+n] / mov ax, [bp-n] / mov es:[di], ax: a store through a reference
+    superinstruction<LoadReference, LoadWord<AX, SS_BP>, StoreWord<AX, ES_DI>>(),
+    // push bp / mov bp, sp / sub sp, imm: a frame's entry; mov sp, bp / pop bp / ret: its exit
+    superinstruction<PushWord<BP>, CopyWord<BP, SP>, SubtractImmediate<SP>>(),
+    superinstruction<CopyWord<SP, BP>, PopWord<BP>, Return>(),
+    // mov al, cl / push ax: a result kept
+    superinstruction<CopyByte<AL, CL>, PushWord<AX>>(),
     // nop / mov bx, [bp-n] / mov si, bx / shl si, 1 / mov di, si: an element's offset
     superinstruction<Pass, LoadWord<BX, SS_BP>, CopyWord<SI, BX>,
                      DoubleWord<SI>, CopyWord<DI, SI>>(),
