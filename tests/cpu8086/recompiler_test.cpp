@@ -107,6 +107,18 @@ TEST_P(Recompiled, LateBreaksAndWatches) {
   EXPECT_GT(watches, 0u);
 }
 
+// With room for one block's code at a time, every translation drops all the
+// others, the one that sent the run on into it included.
+TEST(RecompiledCodeLimit, DropsAllWhenFull) {
+  if (!Cpu::recompiles()) GTEST_SKIP() << "this core has no recompiler";
+  Cpu interpreted, translated;
+  interpreted.translate_after(Cpu::NEVER_TRANSLATE);
+  translated.translate_after(1);
+  translated.limit_translated_code(1);
+  run_side_by_side(interpreted, translated, [](unsigned) {});
+  EXPECT_GT(translated.translations(), 100u);  // far more than the program's blocks
+}
+
 INSTANTIATE_TEST_SUITE_P(, Recompiled, testing::Values(0u, 1u, 4u), [](const auto& info) {
   return "after_" + std::to_string(info.param);
 });

@@ -228,4 +228,6 @@ bool Cpu::recompiles() { return Recompiler::AVAILABLE; }
 
 uint64_t Cpu::translations() const { return state_->jit.translations(); }
 
+void Cpu::limit_translated_code(size_t bytes) { state_->jit.set_code_limit(bytes); }
+
 }  // namespace cpu8086

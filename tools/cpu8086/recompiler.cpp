@@ -45,8 +45,6 @@ using x86::Mem;
 
 // Entries before a block is translated, unless the environment says.
 constexpr uint32_t DEFAULT_THRESHOLD = 16;
-// Host code kept at most; past it, all of it is dropped and made again.
-constexpr size_t CODE_LIMIT = size_t{16} << 20;
 
 static_assert(sizeof(Block) == 32, "the lookup scales block numbers by a shift");
 
@@ -851,7 +849,7 @@ bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget,
   Block& b = s.cache.block_of(first, count);
   if (!b.code) {
     if (++b.heat <= threshold_ && threshold_ != 0) return false;
-    if (j.bytes > CODE_LIMIT) j.drop_all(s);
+    if (j.bytes > code_limit_) j.drop_all(s);
     Translation t = j.translate(first, count, &b, s);
     if (!t.code) {
       b.heat = 0;

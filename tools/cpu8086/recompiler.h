@@ -14,6 +14,7 @@
 // switched core, run() always declines and the core interprets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -45,6 +46,10 @@ class Recompiler {
   // Blocks translated whole so far.
   uint64_t translations() const { return translations_; }
 
+  // Host code kept at most; past it, all of it is dropped and made again.
+  static constexpr size_t CODE_LIMIT = size_t{16} << 20;
+  void set_code_limit(size_t bytes) { code_limit_ = bytes; }
+
   // Runs the block whose ops begin at `first` (`count` instructions, as
   // the cache gave them) and what it chains into, within `budget`
   // instructions, as host code, when it is translated or now hot enough;
@@ -57,6 +62,7 @@ class Recompiler {
   std::unique_ptr<Impl> impl_;
   uint32_t threshold_;
   uint64_t translations_ = 0;
+  size_t code_limit_ = CODE_LIMIT;
 };
 
 }  // namespace cpu8086
