@@ -697,6 +697,9 @@ struct Recompiler::Impl {
   Layout at;                        // of made_for
 
   bool prepare(State& s);
+  // Prepared for a run from the run loop: shared routines made, code of
+  // blocks dropped since released, run control as translated code needs it.
+  bool ready(State& s);
   Label write_shared(x86::Assembler& a, const State& s);
   // Host code of what `write` emits (null if asmjit fails) and its size;
   // `mark` the offset of the label it returns.
@@ -825,30 +828,22 @@ Recompiler::Recompiler()
     : impl_(std::make_unique<Impl>()), threshold_(threshold_from_environment(DEFAULT_THRESHOLD)) {}
 Recompiler::~Recompiler() = default;
 
-bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget, uint64_t& done) {
-  if (threshold_ == NEVER || first[0].len == 0 || s.cache.is_single(first) || s.cache.profiling()) return false;
-  Impl& j = *impl_;
-  if (!j.prepare(s)) return false;
-  if (j.drops != s.cache.drops()) {  // every block was dropped: their code is out of reach
-    j.release_all();
-    j.drops = s.cache.drops();
+bool Recompiler::Impl::ready(State& s) {
+  if (!prepare(s)) return false;
+  if (drops != s.cache.drops()) {  // every block was dropped: their code is out of reach
+    release_all();
+    drops = s.cache.drops();
   }
   s.leave = STAY;
   s.uncount = 0;
   s.chain_left = 0;  // handlers called from translated code never chain
-  if (budget < count) {
-    if (threshold_ != 0) return false;
-    // Through the translator all the same: the head that the budget allows,
-    // for this run only.
-    Translation head = j.translate(first, static_cast<uint32_t>(budget), nullptr, s);
-    if (!head.code) return false;
-    done = j.entry(&s, head.code, budget);
-    j.release(head);
-    return true;
-  }
-  Block& b = s.cache.block_of(first, count);
+  return true;
+}
+
+bool Recompiler::run(State& s, Block& b, const Op* first, uint32_t count, uint64_t budget, uint64_t& done) {
+  Impl& j = *impl_;
+  if (!j.ready(s)) return false;
   if (!b.code) {
-    if (++b.heat <= threshold_ && threshold_ != 0) return false;
     if (j.bytes > code_limit_) j.drop_all(s);
     Translation t = j.translate(first, count, &b, s);
     if (!t.code) {
@@ -861,6 +856,16 @@ bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget,
     ++translations_;
   }
   done = j.entry(&s, b.code, budget);  // each block takes its instructions off on entry
+  return true;
+}
+
+bool Recompiler::run_head(State& s, const Op* first, uint64_t budget, uint64_t& done) {
+  Impl& j = *impl_;
+  if (!j.ready(s)) return false;
+  Translation head = j.translate(first, static_cast<uint32_t>(budget), nullptr, s);
+  if (!head.code) return false;
+  done = j.entry(&s, head.code, budget);
+  j.release(head);
   return true;
 }
 
