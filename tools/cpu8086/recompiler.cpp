@@ -226,16 +226,15 @@ class BlockWriter {
   }
 
   // A store into decoded code or a watched byte at edx goes to the handler.
+  // The test takes the bitmap's byte of edx's group of 8 bytes (and the
+  // next one for a word) whole: a store beside code goes to the handler
+  // too, which looks at the bytes themselves.
   void guard_store(bool w, const Label& slow) {
     a_.mov(x86::ecx, x86::edx);
     a_.shr(x86::ecx, 3);
-    if (w) a_.movzx(x86::esi, x86::word_ptr(CODE_BITS, x86::rcx));
-    else a_.movzx(x86::esi, x86::byte_ptr(CODE_BITS, x86::rcx));
-    a_.mov(x86::ecx, x86::edx);
-    a_.and_(x86::ecx, 7);
-    a_.shr(x86::esi, x86::cl);
-    a_.test(x86::esi, w ? 3 : 1);
-    a_.jnz(slow);
+    if (w) a_.cmp(x86::word_ptr(CODE_BITS, x86::rcx), 0);
+    else a_.cmp(x86::byte_ptr(CODE_BITS, x86::rcx), 0);
+    a_.jne(slow);
   }
 
   // The memory operand's address and the guards for a read (and a store).
@@ -379,6 +378,9 @@ class BlockWriter {
       case 0xA0: case 0xA1: return move(op, w, Operand::ACC, Operand::RM), true;
       case 0xA2: case 0xA3: return move(op, w, Operand::RM, Operand::ACC), true;
       case 0x8D: return lea(op), true;
+      case 0xC4: case 0xC5:
+        if (op.ea == EA_REGISTER) return false;
+        return load_far_pointer(op, code == 0xC4 ? ES : DS), true;
       case 0x90: return true;
       case 0xE8: return call_near(op), true;
       case 0xE9: case 0xEB: return exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1), true;
@@ -478,6 +480,20 @@ class BlockWriter {
       if (op.disp != 0) a_.add(x86::ax, static_cast<int16_t>(op.disp));
     }
     a_.mov(reg16(op.reg), x86::ax);
+  }
+
+  // LES and LDS from memory: the offset, then the segment after it.
+  void load_far_pointer(const Op& op, uint8_t seg) {
+    Label slow = slow_path();
+    address(op);
+    a_.cmp(x86::eax, 0xFFFC);
+    a_.ja(slow);  // the pointer wraps at the end of its segment
+    a_.cmp(x86::edx, ADDRESS_MASK - 3);
+    a_.ja(slow);  // or of memory
+    a_.movzx(x86::r8d, x86::word_ptr(MEM, x86::rdx));
+    a_.movzx(x86::r9d, x86::word_ptr(MEM, x86::rdx, 0, 2));
+    a_.mov(reg16(op.reg), x86::r8w);
+    a_.mov(sreg(seg), x86::r9w);
   }
 
   // INC/DEC r16: CF as it was, brought into the record's carry.
