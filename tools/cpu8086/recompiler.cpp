@@ -137,6 +137,7 @@ class BlockWriter {
     to_lookup_ = a_.newLabel();
     to_lookup_slot_ = a_.newLabel();
     resume_ = a_.newLabel();
+    find_live_flags();
     enter(entry);
     for (i_ = 0; i_ < n_; ++i_) {
       const Op& op = ops_[i_];
@@ -245,6 +246,46 @@ class BlockWriter {
   }
 
   // ---- the lazy flags ----
+  // Whether the flags op i leaves are read before an op after it in the
+  // block writes them all: by a jump, an op that may leave the block, the
+  // block's end, or any op run by its handler.
+  void find_live_flags() {
+    live_.assign(n_, true);
+    bool needed = true;
+    for (uint32_t i = n_; i-- > 0;) {
+      live_[i] = needed;
+      const Op& op = ops_[i];
+      if (writes_all_flags(op)) needed = false;
+      else if (!keeps_flags(op)) needed = true;
+    }
+  }
+
+  // An inlined ALU op, TEST or shift by 1: all six flags from its operands
+  // alone, recorded before it may store.
+  static bool writes_all_flags(const Op& op) {
+    uint8_t code = op.opcode;
+    if (code < 0x40 && (code & 7) < 6) return (code >> 3) != ALU_ADC && (code >> 3) != ALU_SBB;
+    switch (code) {
+      case 0x80: case 0x81: case 0x82: case 0x83: return op.reg != ALU_ADC && op.reg != ALU_SBB;
+      case 0x84: case 0x85: case 0xA8: case 0xA9: return true;
+      case 0xF6: case 0xF7: return op.reg < 2;
+      case 0xD0: case 0xD1: return op.reg == 4 || op.reg == 5 || op.reg == 7;
+      default: return false;
+    }
+  }
+
+  // An inlined op that neither reads the flags nor may leave the block.
+  static bool keeps_flags(const Op& op) {
+    uint8_t code = op.opcode;
+    bool m = op.ea != EA_REGISTER;
+    switch (code) {
+      case 0x8A: case 0x8B: case 0xA0: case 0xA1: case 0x8D: case 0x90: return true;
+      case 0x88: case 0x89: case 0xC6: case 0xC7: return !m;  // a store may leave
+      case 0xC4: case 0xC5: return m;
+      default: return (code >= 0xB0 && code <= 0xBF) || (code >= 0x58 && code <= 0x5F);
+    }
+  }
+
   void record(FlagSource source, bool w, const Gp& a, const Gp& b, const Gp& res) {
     a_.mov(x86::byte_ptr(STATE, at_.kind), static_cast<unsigned>(source) * 2 + w);
     a_.mov(x86::dword_ptr(STATE, at_.res), res);
@@ -431,9 +472,12 @@ class BlockWriter {
       case ALU_XOR: a_.xor_(res, b); break;
       default: a_.and_(res, b); break;
     }
-    record(source, w, a, b, res);
+    if (live_[i_]) record(source, w, a, b, res);
     if (stores) a_.mov(place(op, w, dest), low(res, w));
-    known_ = source == FlagSource::ADD ? Known::ADD : source == FlagSource::SUB ? Known::SUB : Known::LOGIC;
+    known_ = !live_[i_]               ? Known::NOTHING
+             : source == FlagSource::ADD ? Known::ADD
+             : source == FlagSource::SUB ? Known::SUB
+                                         : Known::LOGIC;
     known_wide_ = w;
     host_flags_ = next_is_jump();
     if (!host_flags_) return;
@@ -556,12 +600,14 @@ class BlockWriter {
       }
       a_.and_(x86::ecx, 1);
     }
-    a_.mov(x86::byte_ptr(STATE, at_.kind), static_cast<unsigned>(FlagSource::SHIFT) * 2 + w);
-    a_.mov(x86::dword_ptr(STATE, at_.res), res);
-    a_.mov(x86::byte_ptr(STATE, at_.carry), x86::cl);
-    a_.mov(x86::dword_ptr(STATE, at_.b), x86::esi);
+    if (live_[i_]) {
+      a_.mov(x86::byte_ptr(STATE, at_.kind), static_cast<unsigned>(FlagSource::SHIFT) * 2 + w);
+      a_.mov(x86::dword_ptr(STATE, at_.res), res);
+      a_.mov(x86::byte_ptr(STATE, at_.carry), x86::cl);
+      a_.mov(x86::dword_ptr(STATE, at_.b), x86::esi);
+    }
     a_.mov(rm(op, w), low(res, w));
-    known_ = Known::KEPT_CARRY;
+    known_ = live_[i_] ? Known::KEPT_CARRY : Known::NOTHING;
     host_flags_ = false;
   }
 
@@ -688,6 +734,7 @@ class BlockWriter {
   bool host_flags_ = false;
   bool carry_in_host_ = false;
   std::vector<std::function<void()>> cold_;
+  std::vector<bool> live_;  // per op: whether the flags it leaves are read
 };
 
 }  // namespace
