@@ -2,7 +2,11 @@
 
 #include <stdexcept>
 
+#ifdef VELDRIN_ONE_THREAD
+constinit CompilationStorage compilation_storage;
+#else
 thread_local constinit CompilationStorage compilation_storage [[gnu::tls_model("local-exec")]];
+#endif
 
 namespace {
 

@@ -39,11 +39,18 @@ struct Compilation {
 // object constructs one; the layers work on it through the accessors below.
 // Its place is fixed for the thread and known at link time (the compiler's
 // code links into executables only), so reaching it costs what reaching a
-// global variable costs.
+// global variable costs. A program that compiles on one thread only (the
+// veldrin command, built with VELDRIN_ONE_THREAD) has the one room in
+// static storage instead: a member's address is then a constant, and no
+// register holds the thread's base.
 struct CompilationStorage {
   alignas(Compilation) unsigned char bytes[sizeof(Compilation)] = {};
 };
+#ifdef VELDRIN_ONE_THREAD
+extern constinit CompilationStorage compilation_storage;
+#else
 extern thread_local constinit CompilationStorage compilation_storage [[gnu::tls_model("local-exec")]];
+#endif
 
 inline Compilation& the_compilation() {
   return *std::launder(reinterpret_cast<Compilation*>(compilation_storage.bytes));

@@ -2,8 +2,9 @@
 """Compiler throughput: veldrin against tcc -c and bcc -S on the same programs.
 
 For each size, progen.py writes a Veldrin program and its C twin; each
-compiler compiles its text RUNS times, the three taking turns, after one
-untimed run each that warms the page cache. The median wall time of each
+compiler compiles its text RUNS times, the three taking turns in an order
+that turns by one each round, after one untimed run each that warms the
+page cache. The median wall time of each
 gives lines per second (of its own source) and the ratios of the times, so
 the ratios compare the same program. A peer that is not installed is left
 out of the table. Then veldrin's peak resident memory (wait4 of the child,
@@ -74,8 +75,13 @@ def time_size(veldrin, size, seed, runs, work, baseline=None):
         if status != 0:
             raise SystemExit("%s failed (status %d) on the %d-line program, seed %d"
                              % (label, status, size, seed))
-    for _ in range(runs):
-        for label, _, argv in entries:
+    # The order turns by one each round: a compiler that always ran right
+    # after the same other one (after the slow bcc, or just after a veldrin
+    # that freed the pages it is about to take) would carry that neighbour's
+    # effect in all its figures.
+    for round_index in range(runs):
+        shift = round_index % len(entries)
+        for label, _, argv in entries[shift:] + entries[:shift]:
             times[label].append(run_child(argv, work)[0])
     row = {"target": size, "lines": stats["lines"], "labels": stats["labels"],
            "asm_bytes": os.path.getsize(os.path.join(work, "PROG.ASM")), "compilers": {}}

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// playground_figures.mjs [--build DIR] [--lines N] [--keys N] [--runs N]
+// playground_figures.mjs [--build DIR] [--lines N] [--keys N] [--steps N] [--runs N]
 //
 // The playground's figures, in one run, on the site built into DIR (default
 // build/) by scripts/playground.sh, in headless Debian chromium:
@@ -13,6 +13,9 @@
 //     the next frame, measured in the page with performance.now; each
 //     keystroke changes a number in the program, so each changes the .ASM
 //     (two keystrokes before them, unmeasured, warm the page up);
+//   - step to stopped: the median time of --steps (default 20) steps over in
+//     the page's debugger on the same program, from the key to the stop
+//     shown with its panels updated, and to the next frame;
 //   - nimbench's Veldrin build run in the page (the run worker's time for
 //     compile, assemble and run) beside native dosrun on the same program
 //     (built by veldrin-build), and the ratio;
@@ -21,7 +24,8 @@
 //     with the debug information and the profile's report).
 // The timed runs are each made --runs times (default 1), alternating, and
 // the best of each is given: the machine may be shared.
-// Goals: under 1 MB transferred, under 50 ms per keystroke, within 2x.
+// Goals: under 1 MB transferred, under 50 ms per keystroke and per step,
+// within 2x.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -41,6 +45,7 @@ const build = path.resolve(option('--build', path.join(top, 'build')));
 const lines = Number(option('--lines', '1000'));
 const keys = Number(option('--keys', '20'));
 const runs = Number(option('--runs', '1'));
+const steps = Number(option('--steps', '20'));
 const site = path.join(build, 'playground/site');
 
 // The link that opens the page on source: the fragment the page writes.
@@ -85,12 +90,18 @@ function numberSpot(source) {
   return match.index + 2 + match[1].length;
 }
 
-async function keystrokeFigures(playground) {
+// A program of `lines` lines from progen.py.
+function generatedProgram() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'playground-figures-'));
   const file = path.join(work, 'PROG.VLD');
   execFileSync('python3', [path.join(top, 'bench/compiler/progen.py'), '--seed', '1', '--lines', String(lines), '--vld', file]);
   const source = fs.readFileSync(file, 'utf8');
   fs.rmSync(work, { recursive: true });
+  return source;
+}
+
+async function keystrokeFigures(playground) {
+  const source = generatedProgram();
   const page = await playground.open(linkTo(playground.url, source));
   const asmLines = await page.page.evaluate(() => window.playground.asmView.state.doc.lines);
   const spot = numberSpot(source);
@@ -128,6 +139,58 @@ async function keystrokeFigures(playground) {
   if (kept !== source) throw new Error('the keystrokes did not leave the program as it was');
   await page.page.close();
   return { asmLines, updates, frames, compiles };
+}
+
+// Step over (F10) from a breakpoint on the first line of the generated
+// program's main body: the time from the key to the stop shown with its
+// panels (the debugger's stopped() returned), and to the next frame, for up
+// to --steps steps or until the program ends. Null when the page's Debug
+// does not run in this build.
+async function stepFigures(playground, steps) {
+  const source = generatedProgram();
+  const page = await playground.open(linkTo(playground.url, source));
+  try {
+    await page.page.waitForFunction(() => !document.getElementById('run').disabled, null, { timeout: 30000 });
+    if (await page.page.isDisabled('#debug')) return null;
+    await page.setLimit(0);
+    const line = source.slice(0, source.lastIndexOf('\nbegin') + 1).split('\n').length + 1;
+    await page.page.evaluate((n) => {
+      const view = window.playground.sourceView;
+      view.focus();
+      view.dispatch({ selection: { anchor: view.state.doc.line(n).from }, scrollIntoView: true });
+    }, line);
+    await page.page.keyboard.press('F9');
+    await page.page.keyboard.press('F5');
+    await page.page.waitForFunction(() => window.playground.debugger.state === 'stopped', null, { timeout: 60000 });
+    const updates = [];
+    const frames = [];
+    for (let i = 0; i < steps; ++i) {
+      await page.page.evaluate(() => {
+        const shown = window.playground.debugger;
+        window.stepFigure = new Promise((resolve) => {
+          let pressed = null;
+          addEventListener('keydown', () => { pressed = performance.now(); }, { capture: true, once: true });
+          const ended = setInterval(() => shown.state === 'idle' && resolve(null), 20);
+          const stopped = shown.stopped;
+          shown.stopped = function (stop) {
+            stopped.call(this, stop);
+            const updated = performance.now();
+            shown.stopped = stopped;
+            clearInterval(ended);
+            requestAnimationFrame(() => resolve({ updated: updated - pressed, frame: performance.now() - pressed }));
+          };
+        });
+      });
+      await page.page.keyboard.press('F10');
+      const figures = await page.page.evaluate(() => window.stepFigure);
+      if (figures === null) break;
+      updates.push(figures.updated);
+      frames.push(figures.frame);
+    }
+    return { line, updates, frames };
+  } finally {
+    await page.page.close();
+  }
 }
 
 function nativeNimbench() {
@@ -177,6 +240,16 @@ async function main() {
       + `max ${Math.max(...keystrokes.updates).toFixed(1)}), over ${keys} keystrokes   goal < 50 ms`);
     console.log(`  a ${lines}-line program from progen.py, ${keystrokes.asmLines} lines of .ASM; `
       + `compiling in the worker: median ${median(keystrokes.compiles).toFixed(1)} ms`);
+
+    const stepped = await stepFigures(playground, steps);
+    if (stepped === null) console.log('step to stopped         the page\'s debugger does not run in this build');
+    else if (stepped.updates.length === 0) console.log(`step to stopped         the program ended at the first step from line ${stepped.line}`);
+    else {
+      console.log(`step to stopped, panels median ${median(stepped.updates).toFixed(1)} ms to the stop shown, `
+        + `${median(stepped.frames).toFixed(1)} ms to the next frame (min ${Math.min(...stepped.updates).toFixed(1)}, `
+        + `max ${Math.max(...stepped.updates).toFixed(1)}), over ${stepped.updates.length} steps over   goal < 50 ms`);
+      console.log(`  the ${lines}-line program, from a breakpoint on line ${stepped.line}, its main body's first`);
+    }
 
     const best = (list) => list.reduce((a, b) => (b.seconds < a.seconds ? b : a));
     const natives = [], plains = [], profiles = [];

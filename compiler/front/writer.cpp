@@ -16,8 +16,14 @@ constexpr size_t FILE_PAGE = 4096;
 
 int64_t tail_end() { return writer().tail_start + static_cast<int64_t>(writer().tail_used); }
 
+// After the cursor or the tail moved: whether open_line may compose at the end.
+void set_open_limit() {
+  writer().open_limit = writer().cursor == tail_end() ? WRITER_BUFFER_SIZE - LINE_BYTES + 1 : 0;
+}
+
 [[noreturn]] void write_failed() {
   writer().tail_used = 0;  // closing the output must not try these bytes again
+  set_open_limit();
   fatal_error(Msg::WRITE_ERROR);
 }
 
@@ -69,6 +75,7 @@ void put_bytes(const char* data, size_t count) {
     data += done;
     count -= done;
   }
+  set_open_limit();
 }
 
 void put_prefix_bytes(uint16_t label) {
@@ -134,6 +141,7 @@ OutputPosition seek_output_end() {
   // Coming back from a patch checks the size of the file, as a seek would.
   if (writer().cursor != end && end > MAX_POSITION) write_failed();
   writer().cursor = end;
+  set_open_limit();
   return end;
 }
 
@@ -144,6 +152,7 @@ void seek_output(OutputPosition position) {
     writer().tail_start = position;
   }
   writer().cursor = position;
+  set_open_limit();
 }
 
 void flush_output() { hand_over(writer().tail_used); }
@@ -188,6 +197,7 @@ bool close_output() {
     writer().tail_used = 0;
   }
   writer().cursor = writer().tail_start;
+  set_open_limit();
   if (!writer().output.close()) ok = false;
   return ok;
 }

@@ -55,10 +55,7 @@ inline void put_prefix(char* out, uint16_t label) {
 }
 
 inline char* open_line(uint16_t label) {
-  if (writer().cursor != writer().tail_start + static_cast<int64_t>(writer().tail_used) ||
-      writer().tail_used + LINE_BYTES > WRITER_BUFFER_SIZE) {
-    return open_line_slowly(label);
-  }
+  if (writer().tail_used >= writer().open_limit) return open_line_slowly(label);
   char* line = writer().tail + writer().tail_used;
   writer().line_start = line;
   put_prefix(line, label);

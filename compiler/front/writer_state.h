@@ -28,6 +28,10 @@ struct WriterState {
   size_t tail_used = 0;        // bytes of `tail` in use; they end the file
   int64_t tail_start = 0;      // file position of tail[0]; the file holds all before it
   int64_t cursor = 0;          // where the next line goes: the end, or a patch site
+  // open_line composes in the tail while tail_used is below this: room for
+  // a line when the cursor is at the end, 0 when it is elsewhere. The
+  // writer's slow paths, which move the cursor, set it again.
+  size_t open_limit = WRITER_BUFFER_SIZE - LINE_BYTES + 1;
   char* line_start = nullptr;  // the line being composed: in `tail`, or in `patch_line`
   int64_t long_line_start = -1;  // a line written in pieces and not ended: where it began
   char patch_line[LINE_BYTES]; // a line composed to be written over earlier output

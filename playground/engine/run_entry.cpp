@@ -46,6 +46,7 @@
 #include "dosrun/program_segment.h"
 #include "engine_results.h"
 #include "profile/profile_report.h"
+#include "run_answers.h"
 #include "scratch_directory.h"
 #include "staged_files.h"
 #include "text/cp866.h"
@@ -53,9 +54,6 @@
 namespace {
 
 constexpr const char* RUN_DIRECTORY = "/run";
-// The in-memory file system lives in the page's memory: a run may add this
-// much to it, less than a native run's disk.
-constexpr uint64_t ENGINE_DISK_LIMIT = 16ull << 20;
 // About a tenth of a second of the core in a browser.
 constexpr uint64_t PROGRESS_EVERY = 20'000'000;
 
@@ -66,55 +64,14 @@ void report_progress(uint64_t instructions, const std::string& text) {
   }, static_cast<double>(instructions), text.data(), static_cast<int>(text.size()));
 }
 
-// The words of `text`, as a shell splits plain words: at blanks and tabs.
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  size_t start = text.find_first_not_of(" \t");
-  while (start != std::string_view::npos) {
-    size_t end = text.find_first_of(" \t", start);
-    words.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    start = end == std::string_view::npos ? end : text.find_first_not_of(" \t", end);
-  }
-  return words;
-}
-
-const char* kind_name(RunResult::Kind kind) {
-  switch (kind) {
-    case RunResult::Kind::EXITED: return "exited";
-    case RunResult::Kind::LIMIT_REACHED:
-    case RunResult::Kind::TIME_OUT: return "limit";
-    case RunResult::Kind::STOPPED:
-    case RunResult::Kind::NOT_STARTED: return "stopped";
-  }
-  return "stopped";
-}
-
-void add_run_result(const RunResult& result, const MachineSettings& settings) {
-  add_result("kind", kind_name(result.kind));
-  add_result_number("status", run_status(result));
-  add_result_number("instructions", static_cast<int64_t>(result.instructions));
-  add_result("message", result.message);
-  add_result_number("disk_full", result.disk_full ? 1 : 0);
-  add_result_number("disk_limit", static_cast<int64_t>(settings.disk_limit));
-}
-
-// A run that does not start: nothing ran, for `message`.
-int answer_not_started(const std::string& message) {
-  add_result("kind", "stopped");
-  add_result_number("status", STATUS_NOT_STARTED);
-  add_result_number("instructions", 0);
-  add_result("message", message);
-  return STATUS_NOT_STARTED;
-}
-
 // Runs `image` as engine_run says and adds the answer's fields; the result
 // carries the profile when `profile` asks for it. Nothing runs when the
 // command tail is too long: then the answer says so, and no result is given.
 std::optional<RunResult> run_image(std::vector<uint8_t> image, double instruction_limit, const char* tail,
                                    std::string_view input, bool profile) {
-  std::optional<std::string> command = command_tail(words_of(tail));
+  std::optional<std::string> command = command_tail_of(tail);
   if (!command) {
-    answer_not_started("the arguments are longer than " + std::to_string(MAX_COMMAND_TAIL) + " characters");
+    answer_not_started(tail_too_long());
     return std::nullopt;
   }
   ScratchDirectory directory(RUN_DIRECTORY);
@@ -132,15 +89,9 @@ std::optional<RunResult> run_image(std::vector<uint8_t> image, double instructio
   };
   RunResult result = run_com_program(image, *command, settings);
 
-  add_run_result(result, settings);
-  std::string output = streams.output();
-  add_result("output", output);
-  add_result("output_text", decode_cp866(output));
-  add_result("errors", decode_cp866(streams.errors()));
-  for (const auto& [name, contents] : directory.files()) {
-    auto staged = staged_files().find(name);
-    if (staged == staged_files().end() || staged->second != contents) add_result("file:" + name, contents);
-  }
+  add_run_result(result, settings.disk_limit);
+  add_run_streams(streams.output(), streams.errors());
+  add_written_files(directory);
   return result;
 }
 

@@ -39,6 +39,29 @@
 // `files` of the answer then holds those among them that the program
 // changed, and the new ones).
 
+// The debugger, one session at a time (playground/engine/debug_session.h
+// says what its answers hold):
+//   debugStart(source, { limit, tail, stdin, files }) builds and loads the
+//     program: { ok, error } (when not ok, compile() and assemble() tell
+//     why); a new session ends the one before
+//   debugBreakpoints(lines, asmLines) replaces the breakpoints, by source
+//     line and by .ASM line: { source, asm }, for each asked for
+//     { requested, line, verified, message }
+//   debugCommand("continue" | "next" | "stepIn" | "stepOut") begins a
+//     command at a stop: false while one runs or after the end
+//   debugAdvance(budget) runs a slice of the command, at most `budget`
+//     instructions: { state: "running" | "stopped" | "ended", instructions,
+//     output (written since the last slice), stop (when stopped), result
+//     (when ended: run()'s answer) }
+//   debugPause() the command running stops at its next slice, as a pause
+//   debugEntry() the stop before the first instruction ("entry")
+//   debugScopes(frame), debugChildren(ref), debugMemory(where, length,
+//     frame) at a stop: a frame's scopes, the variables under a reference,
+//     the bytes at an address or a variable ({ address, bytes, and for a
+//     variable, variable: { name, type } })
+//   debugEnd() ends the session
+// Those that answer at a stop throw the engine's reason when they cannot.
+
 const TEXT_DECODER = new TextDecoder();
 const TEXT_ENCODER = new TextEncoder();
 
@@ -126,9 +149,66 @@ class Engine {
     }
   }
 
+  // The debugger: one session at a time (see the file's head).
+  debugStart(source, { limit = 0, tail = "", stdin = new Uint8Array(), files = {} } = {}) {
+    const unkept = unencodableCharacter(source);
+    if (unkept) return { ok: false, error: unkeptResult(unkept, "PROG.VLD").message.text };
+    const fields = this.#call("engine_debug_start", [source, "text"], [tail, "string"], [stdin, "bytes"], [limit, "number"], [files, "files"]);
+    return { ok: numberField(fields, "ok") === 1, error: textField(fields, "error") };
+  }
+
+  debugBreakpoints(lines = [], asmLines = []) {
+    return this.#debugJson(this.#call("engine_debug_breakpoints", [lines, "words"], [asmLines, "words"]), "verified");
+  }
+
+  debugCommand(command) {
+    return numberField(this.#call("engine_debug_command", [command, "string"]), "ok") === 1;
+  }
+
+  debugPause() {
+    this.#module._engine_debug_pause();
+  }
+
+  debugAdvance(budget) {
+    const fields = this.#call("engine_debug_advance", [budget, "number"]);
+    const state = textField(fields, "state");
+    const slice = { state, instructions: numberField(fields, "instructions"), output: textField(fields, "output_text") };
+    if (state === "stopped") slice.stop = this.#debugJson(fields, "stop");
+    if (state === "ended") slice.result = runAnswer(fields);
+    return slice;
+  }
+
+  debugEntry() {
+    return this.#debugJson(this.#call("engine_debug_entry"), "stop");
+  }
+
+  debugScopes(frame = 0) {
+    return this.#debugJson(this.#call("engine_debug_scopes", [frame, "number"]), "scopes");
+  }
+
+  debugChildren(ref) {
+    return this.#debugJson(this.#call("engine_debug_children", [ref, "number"]), "variables");
+  }
+
+  debugMemory(where, length = 0, frame = 0) {
+    const fields = this.#call("engine_debug_memory", [String(where), "string"], [length, "number"], [frame, "number"]);
+    return { ...this.#debugJson(fields, "memory"), bytes: fields.get("bytes") };
+  }
+
+  debugEnd() {
+    this.#module._engine_debug_end();
+  }
+
+  // A JSON field of a debugger's answer; its error thrown when it has none.
+  #debugJson(fields, name) {
+    if (!fields.has(name)) throw new Error(textField(fields, "error") || `the engine gave no ${name}`);
+    return JSON.parse(textField(fields, name));
+  }
+
   // Calls an entry point with its arguments, each [value, kind]: "string" a
   // NUL-terminated UTF-8 string, "text" and "bytes" a pointer and a length
-  // (text as UTF-8), "number" a double, "files" staged before the call.
+  // (text as UTF-8), "number" a double, "words" an array of 32-bit numbers
+  // as a pointer and a count, "files" staged before the call.
   // Returns the answer's fields, by name, as bytes.
   #call(entry, ...args) {
     const m = this.#module;
@@ -146,6 +226,10 @@ class Engine {
         if (kind === "string") argv.push(place(TEXT_ENCODER.encode(value), true));
         else if (kind === "number") argv.push(Number(value));
         else if (kind === "files") this.#stageFiles(value, place);
+        else if (kind === "words") {
+          const words = Uint32Array.from(value);
+          argv.push(place(new Uint8Array(words.buffer), false), words.length);
+        }
         else {
           const bytes = kind === "text" ? TEXT_ENCODER.encode(value) : asBytes(value);
           argv.push(place(bytes, false), bytes.length);
@@ -182,7 +266,7 @@ class Engine {
   }
 }
 
-// run()'s answer from the entry's fields.
+// run()'s answer from the entry's fields (also at a debug session's end).
 function runAnswer(fields) {
   const written = {};
   for (const [key, bytes] of fields) {

@@ -14,6 +14,18 @@
 // progress reported) and starts a fresh one, so a runaway program never
 // blocks the page.
 //
+// Debugger (on the runner's worker; the messages are those of
+// engine_worker.js): debug(source, limit, input, options, handlers) starts a
+// session and resolves with its 'ran' answer, as run() does (a Stop by
+// stop() too). options: { breakpoints, asmBreakpoints, stopOnEntry };
+// handlers, all optional: onStopped(stop), onProgress({ instructions,
+// output }), onBreakpoints(verified). The output handed to them, and to the
+// answer, is all the output of the session so far. While it lasts:
+// command(name) ('continue', 'next', 'stepIn', 'stepOut', 'pause', 'stop'),
+// setBreakpoints(lines, asmLines), and at a stop children(ref),
+// scopes(frame) and memory({ address | variable, length, frame }), which
+// resolve with the worker's answer (rejecting with its error).
+//
 // An answer that says the engine failed (an { error } in place of results:
 // a trap, memory run out) is passed on, and the worker is replaced by a
 // fresh one: the engine it held may be left in any state.
@@ -122,10 +134,80 @@ export class Runner {
     });
   }
 
+  async debug(source, limit, { stdin = '', tail = '' } = {}, options = {}, handlers = {}) {
+    const worker = await this.worker;
+    this.progress = { instructions: 0, output: '' };
+    this.requests = { children: [], scopes: [], memory: [] };
+    const { onStopped = () => {}, onProgress = () => {}, onBreakpoints = () => {} } = handlers;
+    return new Promise((resolve) => {
+      this.answer = resolve;
+      this.debugging = worker;
+      worker.onmessage = ({ data }) => {
+        if (data.output !== undefined && data.type !== 'ran') {
+          this.progress = { instructions: data.instructions ?? this.progress.instructions, output: this.progress.output + data.output };
+        }
+        if (data.type === 'progress') return onProgress(this.progress);
+        if (data.type === 'stopped') return onStopped({ ...data, output: this.progress.output });
+        if (data.type === 'breakpoints') return onBreakpoints(data.verified);
+        if (data.type in this.requests) {
+          const { resolve: answered, reject } = this.requests[data.type].shift() ?? {};
+          if (data.error) reject?.(new Error(data.error));
+          else answered?.(data);
+          return;
+        }
+        this.answer = null;
+        this.#endDebugging();
+        if (data.error) {
+          worker.terminate();
+          this.restart();
+        }
+        resolve(data.stopped ? { ...data, output: this.progress.output } : data);
+      };
+      worker.postMessage({ type: 'debug', id: 0, source, limit, stdin, tail, breakpoints: [], asmBreakpoints: [], stopOnEntry: false, ...options });
+    });
+  }
+
+  command(command) {
+    this.debugging?.postMessage({ type: 'debugCommand', command });
+  }
+
+  setBreakpoints(breakpoints, asmBreakpoints = []) {
+    this.debugging?.postMessage({ type: 'setBreakpoints', breakpoints, asmBreakpoints });
+  }
+
+  children(ref) {
+    return this.#ask('children', { ref });
+  }
+
+  scopes(frame) {
+    return this.#ask('scopes', { frame });
+  }
+
+  memory(where) {
+    return this.#ask('memory', where);
+  }
+
+  #ask(type, fields) {
+    if (!this.debugging) return Promise.reject(new Error('no program is being debugged'));
+    return new Promise((resolve, reject) => {
+      this.requests[type].push({ resolve, reject });
+      this.debugging.postMessage({ type, ...fields });
+    });
+  }
+
+  // The session is over: questions still unanswered are refused.
+  #endDebugging() {
+    this.debugging = null;
+    for (const waiting of Object.values(this.requests ?? {})) {
+      for (const { reject } of waiting.splice(0)) reject(new Error('the debug session ended'));
+    }
+  }
+
   async stop() {
     const worker = await this.worker.catch(() => null);
     worker?.terminate();
     this.restart();
+    this.#endDebugging();
     const answer = this.answer;
     this.answer = null;
     if (answer) answer({ stopped: true, ...this.progress });

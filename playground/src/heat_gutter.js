@@ -14,12 +14,16 @@ import { GutterMarker, gutter } from '@codemirror/view';
 
 const setHeat = StateEffect.define();
 
-// "41.2% of the instructions (12,345)"; a share under a tenth of a percent
-// is said so rather than rounded to nothing.
-export function heatText({ instructions, share }) {
+// A share (a fraction of 1) in percent, "41.2%"; one under a tenth of a
+// percent is said so rather than rounded to nothing.
+export function shareText(share) {
   const percent = share * 100;
-  const shown = percent > 0 && percent < 0.1 ? 'under 0.1%' : `${percent.toFixed(1)}%`;
-  return `${shown} of the instructions (${instructions.toLocaleString('en-US')})`;
+  return percent > 0 && percent < 0.1 ? 'under 0.1%' : `${percent.toFixed(1)}%`;
+}
+
+// "41.2% of the instructions (12,345)".
+export function heatText({ instructions, share }) {
+  return `${shareText(share)} of the instructions (${instructions.toLocaleString('en-US')})`;
 }
 
 class HeatMarker extends GutterMarker {

@@ -12,13 +12,12 @@
 // onLine(line) as the cursor moves (the mouse is left out: the status is
 // read out, and the bars tell the mouse's line on hover).
 import { EditorView } from '@codemirror/view';
-import { heatText, showHeat } from './heat_gutter.js';
+import { heatText, shareText, showHeat } from './heat_gutter.js';
 
 // How many of the hottest functions and lines the pane lists.
 const LISTED = 10;
 const element = (id) => document.getElementById(id);
 const count = (n) => n.toLocaleString('en-US');
-const percent = (share) => `${(share * 100).toFixed(1)}%`;
 
 function cell(row, text, className = '') {
   const td = row.insertCell();
@@ -73,8 +72,8 @@ export class ProfileView {
       row.insertCell().append(this.lineButton(f.name, f.line, `Go to ${f.name}, line ${f.line}`));
       cell(row, String(f.line), 'number');
       cell(row, count(f.self), 'number');
-      cell(row, percent(f.self_share), 'number');
-      cell(row, percent(f.with_callees_share), 'number');
+      cell(row, shareText(f.self_share), 'number');
+      cell(row, shareText(f.with_callees_share), 'number');
     }
   }
 
@@ -86,7 +85,7 @@ export class ProfileView {
       const row = body.insertRow();
       row.insertCell().append(this.lineButton(String(entry.line), entry.line, `Go to line ${entry.line}`));
       cell(row, count(entry.instructions), 'number');
-      cell(row, percent(entry.share), 'number');
+      cell(row, shareText(entry.share), 'number');
       cell(row, entry.line <= doc.lines ? doc.line(entry.line).text.trim() : '', 'source-text');
     }
   }

@@ -23,4 +23,8 @@ void load(cpu8086::Cpu& cpu, const std::vector<uint8_t>& code);
 void poke(cpu8086::Cpu& cpu, uint32_t address, std::initializer_list<uint8_t> bytes);
 uint16_t peek_word(const cpu8086::Cpu& cpu, uint32_t address);
 
+// Code in the forms the compiler writes, which the core runs as
+// superinstructions: a loop over an array (machine.cpp says which).
+extern const std::vector<uint8_t> COMPILED_IDIOMS;
+
 }  // namespace cpu8086_test

@@ -2,8 +2,9 @@
 // instruction ran: compared with the addresses a run one step at a time goes
 // through, for programs that leave their blocks early in every way (a store
 // into the code running, port I/O that stops, an interrupt entered, a
-// conditional jump taken or not, a budget that cuts blocks short), run whole
-// and in slices of several sizes, with a breakpoint set as well.
+// conditional jump taken or not, a budget that cuts blocks short, code run
+// as superinstructions), run whole and in slices of several sizes, with a
+// breakpoint set as well.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -32,6 +33,8 @@ const ProfileCase PROGRAMS[] = {
      {0xB9, 0x04, 0x00, 0x2E, 0xC6, 0x06, 0x0C, 0x01, 0x41, 0x40, 0xB3, 0x01, 0x90, 0x49, 0x49, 0x75, 0xF2, 0xF4}},
     // mov cx, 2 / l: int 60h (its handler: iret) / loop l / out 60h, al (stops: no hooks)
     {"interrupts_stop", {0xB9, 0x02, 0x00, 0xCD, 0x60, 0xE2, 0xFC, 0xE6, 0x60}},
+    // run in groups, several of which hold a conditional jump
+    {"compiled_idioms", COMPILED_IDIOMS},
 };
 
 // The program at CODE:START, the interrupt 60h handler at CODE:0200h.

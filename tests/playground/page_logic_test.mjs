@@ -97,6 +97,45 @@ test('a worker whose engine failed is replaced by a fresh one; the failure is st
   assert.equal((await next).result.status, 0);
 });
 
+test('debugging: stops and progress carry all the output so far, questions get their own answers', async () => {
+  const { Runner } = await load('engine_clients.js');
+  const runner = new Runner({ workerUrl: 'engine_worker.js', wasmBytes: new Uint8Array() });
+  const seen = [];
+  const session = runner.debug('begin\nend\n', 0, { stdin: 'in', tail: 't' }, { breakpoints: [2], stopOnEntry: true }, {
+    onStopped: (stop) => seen.push(['stopped', stop.reason, stop.output]),
+    onProgress: ({ instructions, output }) => seen.push(['progress', instructions, output]),
+    onBreakpoints: (verified) => seen.push(['breakpoints', verified.source.length]),
+  });
+  await settle();
+  const worker = StandInWorker.started.at(-1);
+  const sent = worker.sent.at(-1);
+  assert.deepEqual([sent.type, sent.stdin, sent.tail, sent.breakpoints, sent.asmBreakpoints, sent.stopOnEntry],
+    ['debug', 'in', 't', [2], [], true]);
+  const answer = (data) => worker.onmessage({ data });
+  answer({ type: 'breakpoints', verified: { source: [{ line: 2 }], asm: [] } });
+  answer({ type: 'progress', instructions: 10, output: 'a' });
+  answer({ type: 'stopped', reason: 'pause', instructions: 12, output: 'b' });
+  assert.deepEqual(seen, [['breakpoints', 1], ['progress', 10, 'a'], ['stopped', 'pause', 'ab']]);
+
+  runner.command('next');
+  runner.setBreakpoints([3], [7]);
+  assert.deepEqual(worker.sent.slice(-2), [{ type: 'debugCommand', command: 'next' },
+    { type: 'setBreakpoints', breakpoints: [3], asmBreakpoints: [7] }]);
+  const first = runner.children(1);
+  const second = runner.children(2);
+  const refused = runner.memory({ variable: 'nothing' });
+  const unanswered = runner.scopes(1);
+  answer({ type: 'children', ref: 1, variables: ['x'] });
+  answer({ type: 'children', ref: 2, variables: ['y'] });
+  answer({ type: 'memory', error: 'no such variable' });
+  assert.deepEqual([(await first).variables, (await second).variables], [['x'], ['y']]);
+  await assert.rejects(refused, /no such variable/);
+  answer({ type: 'ran', id: 0, result: { kind: 'exited', output: 'abc' } });
+  assert.equal((await session).result.output, 'abc');
+  await assert.rejects(unanswered, /session ended/);
+  await assert.rejects(runner.children(1), /no program is being debugged/);
+});
+
 test('the fragment carries any text there and back, in the form a link is made of', async () => {
   const { decodeFragment, encodeFragment } = await load('fragment.js');
   for (const source of ['', 'begin\nend\n', '// Шарик ёжик\r\n  x = "€";\n', 'word a;\n'.repeat(3000)]) {

@@ -328,7 +328,7 @@ inline uint16_t explicit_word(State& s) {
 }
 
 inline void finish_adjust(State& s, uint8_t al, bool af, bool cf) {
-  reg8(s, 0) = al;
+  set_reg8(s, 0, al);
   set_result_flags<false>(s.flags, al);
   uint16_t w = s.flags.word & ~(CARRY | AUXILIARY);
   s.flags.word = static_cast<uint16_t>(w | (af ? AUXILIARY : 0) | (cf ? CARRY : 0));
@@ -363,7 +363,7 @@ struct AsciiAdjust {
     bool adjust = (al & 0x0F) > 9 || (w & AUXILIARY);
     if (adjust) {
       al = static_cast<uint8_t>(SUBTRACT ? al - 6 : al + 6);
-      reg8(s, 4) = static_cast<uint8_t>(SUBTRACT ? reg8(s, 4) - 1 : reg8(s, 4) + 1);
+      set_reg8(s, 4, static_cast<uint8_t>(SUBTRACT ? reg8(s, 4) - 1 : reg8(s, 4) + 1));
     }
     finish_adjust(s, al & 0x0F, adjust, adjust);
   }
@@ -382,8 +382,8 @@ struct Aam {
       return raise_interrupt(s, op, 0);
     }
     uint8_t al = reg8(s, 0);
-    reg8(s, 4) = al / base;
-    reg8(s, 0) = al % base;
+    set_reg8(s, 4, al / base);
+    set_reg8(s, 0, al % base);
     set_result_flags<false>(s.flags, reg8(s, 0));
   }
 };
@@ -409,7 +409,7 @@ struct Cwd {
 
 struct Salc {
   static constexpr Leaves leaves = Leaves::NEVER;
-  static void run(State& s, const Op&) { reg8(s, 0) = carry_flag(s.flags) ? 0xFF : 0; }
+  static void run(State& s, const Op&) { set_reg8(s, 0, carry_flag(s.flags) ? 0xFF : 0); }
 };
 
 }  // namespace arithmetic

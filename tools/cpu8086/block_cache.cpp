@@ -2,6 +2,7 @@
 // bytes they were decoded from (see block_cache.h).
 #include "cpu8086/block_cache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -53,6 +54,7 @@ const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t&
     bytes += op.len;
     if (leaves == Leaves::ALWAYS || (profiling_ && leaves == Leaves::ON_BRANCH)) break;
   }
+  fuse_block(ops + pseudo, n);
   Block b;
   b.start = start;
   b.first = arena_used_;
@@ -73,18 +75,36 @@ const Op* BlockCache::decode_block(State& s, uint16_t cs, uint16_t ip, uint32_t&
   return ops;
 }
 
-void BlockCache::mark_block(uint32_t index) {
-  const Block& b = blocks_[index];
-  uint32_t last_page = PAGES;
-  for (uint32_t i = 0; i < b.bytes; ++i) {
-    uint32_t a = (b.start + i) & ADDRESS_MASK;
-    code_bits_[a >> 3] |= static_cast<uint8_t>(1u << (a & 7));
-    uint32_t page = a >> PAGE_BITS;
-    if (page != last_page) {
-      page_blocks_[page].push_back(index);
-      last_page = page;
-    }
+namespace {
+
+// Sets the bits of the addresses [from, to) in a bitmap of memory, a byte
+// of eight at a time where it can.
+void set_bits(uint8_t* bits, uint32_t from, uint32_t to) {
+  for (; from < to && (from & 7) != 0; ++from) bits[from >> 3] |= static_cast<uint8_t>(1u << (from & 7));
+  for (; from + 8 <= to; from += 8) bits[from >> 3] = 0xFF;
+  for (; from < to; ++from) bits[from >> 3] |= static_cast<uint8_t>(1u << (from & 7));
+}
+
+// Calls piece(from, to) for the one or two ranges of addresses a block's
+// bytes take: two when they wrap at 1 MB.
+template <typename Piece>
+void for_each_piece(const Block& b, Piece piece) {
+  uint32_t end = b.start + b.bytes;
+  if (end <= MEMORY_SIZE) {
+    piece(b.start, end);
+  } else {
+    piece(b.start, MEMORY_SIZE);
+    piece(0, end - MEMORY_SIZE);
   }
+}
+
+}  // namespace
+
+void BlockCache::mark_block(uint32_t index) {
+  for_each_piece(blocks_[index], [&](uint32_t from, uint32_t to) {
+    set_bits(code_bits_.get(), from, to);
+    for (uint32_t page = from >> PAGE_BITS; page <= (to - 1) >> PAGE_BITS; ++page) page_blocks_[page].push_back(index);
+  });
 }
 
 static bool covers(const Block& b, uint32_t address) {
@@ -126,15 +146,17 @@ void BlockCache::drop_blocks_in(uint32_t start, uint32_t size) {
 void BlockCache::rebuild_page(uint32_t page) {
   std::vector<uint32_t>& list = page_blocks_[page];
   std::memset(&code_bits_[(page << PAGE_BITS) >> 3], 0, (1u << PAGE_BITS) / 8);
+  const uint32_t low = page << PAGE_BITS, high = low + (1u << PAGE_BITS);
   size_t kept = 0;
   for (uint32_t index : list) {
     const Block& b = blocks_[index];
     if (!b.live) continue;
     list[kept++] = index;
-    for (uint32_t i = 0; i < b.bytes; ++i) {
-      uint32_t a = (b.start + i) & ADDRESS_MASK;
-      if (a >> PAGE_BITS == page) code_bits_[a >> 3] |= static_cast<uint8_t>(1u << (a & 7));
-    }
+    for_each_piece(b, [&](uint32_t from, uint32_t to) {
+      from = std::max(from, low);
+      to = std::min(to, high);
+      if (from < to) set_bits(code_bits_.get(), from, to);
+    });
   }
   list.resize(kept);
   mark_watches((page << PAGE_BITS) >> 3, (1u << PAGE_BITS) / 8);

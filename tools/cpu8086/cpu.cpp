@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "cpu8086/decoder.h"
 #include "cpu8086/state.h"
 
 namespace cpu8086 {
@@ -165,6 +166,11 @@ static uint64_t run_blocks(State& s, const Op* first, uint32_t count, uint64_t b
     while (first[pseudo].len == 0) ++pseudo;
     std::copy(first, first + pseudo + budget, s.partial);
     s.partial[pseudo + budget] = exit_op(first[pseudo + budget - 1].next);
+    // A group that runs past the budget's last op runs its instructions one by one.
+    for (uint32_t i = 0; i < budget; ++i) {
+      Op& op = s.partial[pseudo + i];
+      if (i + op.group >= budget) ungroup(op);
+    }
     first = s.partial;
     s.chain_left = 0;
     s.chain_budget = 0;

@@ -3,6 +3,10 @@
 #include "cpu8086/decoder.h"
 
 #include "cpu8086/opcodes.h"
+#include "cpu8086/superinstructions.h"
+#if CPU8086_SWITCHED_DISPATCH
+#include "cpu8086/dispatch_cases.h"
+#endif
 
 namespace cpu8086 {
 
@@ -139,6 +143,88 @@ Leaves decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
   set_entry(op, code, index);
   op.len = static_cast<uint8_t>(in.length());
   return row.entries[index].leaves;
+}
+
+namespace {
+
+bool makes(const Superinstruction& group, const Op* ops, uint32_t left) {
+  if (group.size > left) return false;
+  for (uint32_t i = 0; i < group.size; ++i)
+    if (!fits(group.parts[i], ops[i])) return false;
+  return true;
+}
+
+// The superinstructions that may begin with an instruction of each opcode
+// byte, in the table's order: those whose first part is one of the row's
+// entries. So a block is fused at the cost of a look or two per op, which a
+// program that keeps changing its code pays at every decode.
+struct Starts {
+  static constexpr uint32_t MAX = 1024;
+  uint16_t first[257] = {};  // opcode c: list[first[c]] up to list[first[c + 1]]
+  uint8_t list[MAX] = {};
+};
+
+constexpr bool may_begin(const Superinstruction& group, const Row& row) {
+  if (!row.entries) return false;
+  for (uint32_t i = 0; i < entries_of(row.select); ++i)
+    if (row.entries[i].fn == group.parts[0].fn) return true;
+  return false;
+}
+
+constexpr Starts find_starts() {
+  Starts starts;
+  uint32_t used = 0;
+  for (unsigned code = 0; code < 256; ++code) {
+    starts.first[code] = static_cast<uint16_t>(used);
+    for (uint32_t g = 0; g < SUPERINSTRUCTION_COUNT; ++g)
+      if (may_begin(SUPERINSTRUCTIONS[g], OPCODES[code])) starts.list[used++] = static_cast<uint8_t>(g);
+  }
+  starts.first[256] = static_cast<uint16_t>(used);
+  return starts;
+}
+
+constexpr Starts STARTS = find_starts();
+static_assert(SUPERINSTRUCTION_COUNT <= 256 && STARTS.first[256] <= Starts::MAX);
+
+// The first superinstruction that the ops from `ops` make, or null.
+const Superinstruction* group_at(const Op* ops, uint32_t left) {
+  unsigned code = ops[0].opcode;
+  for (uint32_t k = STARTS.first[code]; k < STARTS.first[code + 1]; ++k) {
+    const Superinstruction& group = SUPERINSTRUCTIONS[STARTS.list[k]];
+    if (makes(group, ops, left)) return &group;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void fuse_block(Op* ops, uint32_t count) {
+  for (uint32_t i = 0; i < count;) {
+    const Superinstruction* group = group_at(ops + i, count - i);
+    if (!group) {
+      ++i;
+      continue;
+    }
+    ops[i].fn = group->fn;
+    ops[i].group = static_cast<uint8_t>(group->size - 1);
+#if CPU8086_SWITCHED_DISPATCH
+    ops[i].id = static_cast<uint16_t>(CASES.first_group + (group - SUPERINSTRUCTIONS));
+#endif
+    i += group->size;
+  }
+}
+
+void ungroup(Op& op) {
+  if (op.group == 0) return;
+  const Superinstruction* group = SUPERINSTRUCTIONS;
+  while (group->fn != op.fn) ++group;
+  op.fn = group->parts[0].fn;
+  op.group = 0;
+#if CPU8086_SWITCHED_DISPATCH
+  uint16_t id = 0;
+  while (CASES.at[id] != op.fn) ++id;
+  op.id = id;
+#endif
 }
 
 namespace {

@@ -15,4 +15,13 @@ namespace cpu8086 {
 // instruction that always leaves it (Leaves::ALWAYS).
 Leaves decode(const State& s, uint16_t cs, uint16_t ip, Op& op);
 
+// Gives the first op of every run of a block's `count` instructions that
+// makes a superinstruction (superinstructions.h) the group's handler, taking
+// the longest at each op.
+void fuse_block(Op* ops, uint32_t count);
+
+// The first op of a group made the op of its instruction alone again, with
+// its own handler (an op of no group stays as it is).
+void ungroup(Op& op);
+
 }  // namespace cpu8086

@@ -1,9 +1,9 @@
 // The switched dispatch (CPU8086_SWITCHED_DISPATCH, see state.h): run_ops
 // runs ops in one loop over a switch on Op::id, whose cases are numbered
-// from the opcode table (Cases in opcodes.h), each case calling its handler
+// from the opcode table (Cases in dispatch_cases.h), each case calling its handler
 // directly so that the handler, and the operation it wraps, are inlined into
 // it. The threaded build does not use this file.
-#include "cpu8086/opcodes.h"
+#include "cpu8086/dispatch_cases.h"
 
 namespace cpu8086 {
 

@@ -385,41 +385,4 @@ inline constexpr Row OPCODES[256] = {
 
 using opcodes::OPCODES;
 
-#if CPU8086_SWITCHED_DISPATCH
-// The cases of the switched dispatch: every row's entries, once for the rows
-// that share them (as aliases do), then the exit of every block. Entry i of
-// the row of opcode `code` is case first[code] + i. The ops of run control
-// come last: the exit of every block and the pseudo-ops (state.h).
-struct Cases {
-  static constexpr uint32_t MAX = 512;
-  Handler at[MAX] = {};
-  uint16_t first[256] = {};
-  uint32_t size = 0;
-};
-
-constexpr Cases number_cases() {
-  Cases cases;
-  for (unsigned code = 0; code < 256; ++code) {
-    const Row& row = OPCODES[code];
-    if (!row.entries) continue;
-    unsigned earlier = 0;
-    while (earlier < code && OPCODES[earlier].entries != row.entries) ++earlier;
-    if (earlier < code) {
-      cases.first[code] = cases.first[earlier];
-      continue;
-    }
-    cases.first[code] = static_cast<uint16_t>(cases.size);
-    for (uint32_t i = 0; i < entries_of(row.select); ++i) cases.at[cases.size++] = row.entries[i].fn;
-  }
-  for (Handler fn : {fall_out, break_before, count_entry}) cases.at[cases.size++] = fn;
-  return cases;
-}
-
-inline constexpr Cases CASES = number_cases();
-inline constexpr uint16_t FALL_OUT_CASE = static_cast<uint16_t>(CASES.size - 3);
-inline constexpr uint16_t BREAK_CASE = static_cast<uint16_t>(CASES.size - 2);
-inline constexpr uint16_t COUNT_CASE = static_cast<uint16_t>(CASES.size - 1);
-static_assert(CASES.size <= Cases::MAX);
-#endif
-
 }  // namespace cpu8086

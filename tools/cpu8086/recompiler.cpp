@@ -31,6 +31,7 @@
 
 #include "cpu8086/arithmetic.h"
 #include "cpu8086/control.h"
+#include "cpu8086/decoder.h"
 #include "cpu8086/state.h"
 
 namespace cpu8086 {
@@ -142,6 +143,7 @@ class BlockWriter {
     for (i_ = 0; i_ < n_; ++i_) {
       const Op& op = ops_[i_];
       handed_[2 * i_] = op;
+      ungroup(handed_[2 * i_]);  // a handler called here runs its one op
       handed_[2 * i_ + 1] = Op{};
       handed_[2 * i_ + 1].fn = handed_back;
       // The slow path of the op before goes on here, or, before a jump that

@@ -63,16 +63,25 @@ struct Op {
   uint8_t rm = 0;     // ModR/M r/m field
   uint8_t rep = 0;    // 0, 0xF2 or 0xF3: the last repeat prefix
   uint8_t opcode = 0;
+  // The instructions after this one that fn runs too: fn is then a
+  // superinstruction's (superinstructions.h), the ops after it their own.
+  uint8_t group = 0;
 #if CPU8086_SWITCHED_DISPATCH
-  uint16_t id = 0;    // fn's case in the dispatch switch (Cases in opcodes.h)
+  uint16_t id = 0;    // fn's case in the dispatch switch (Cases in dispatch_cases.h)
 #endif
 };
 
 // Longest chain of blocks run without coming back to the run loop; it bounds
 // the host stack a chain may take where calls in tail position are not
 // turned into jumps (unoptimised builds), and how late a stop requested from
-// another thread is seen.
+// another thread is seen. The switched loop takes no stack from block to
+// block, and each return to the run loop costs it about a block's work, so
+// its chains are longer: 4,096 blocks, well under a millisecond.
+#if CPU8086_SWITCHED_DISPATCH
+constexpr uint32_t MAX_CHAIN = 4096;
+#else
 constexpr uint32_t MAX_CHAIN = 16;
+#endif
 
 // How the running block ends before its last op (State::leave).
 enum Leave : uint8_t {
@@ -124,8 +133,18 @@ struct State {
 
 // ---- registers ----
 
-inline uint8_t& reg8(State& s, unsigned n) {
-  return reinterpret_cast<uint8_t*>(s.r)[((n & 3) << 1) | ((n >> 2) & 1)];
+// The byte registers (AL CL DL BL AH CH DH BH) are read and written through
+// their word: a byte store followed by a word load of the same register
+// makes the host wait for the store to drain, and compiled code writes AL,
+// then reads AX, all the time.
+inline unsigned byte_shift(unsigned n) { return (n & 4) << 1; }
+
+inline uint8_t reg8(const State& s, unsigned n) { return static_cast<uint8_t>(s.r[n & 3] >> byte_shift(n)); }
+
+inline void set_reg8(State& s, unsigned n, uint8_t v) {
+  uint16_t& w = s.r[n & 3];
+  unsigned shift = byte_shift(n);
+  w = static_cast<uint16_t>((w & ~(0xFFu << shift)) | static_cast<unsigned>(v) << shift);
 }
 
 // ---- memory ----
@@ -197,7 +216,7 @@ inline uint16_t read_rm(const State& s, const Op& op, uint16_t off) {
     else return read8(s, op.seg, off);
   } else {
     if constexpr (W) return s.r[op.rm];
-    else return reinterpret_cast<const uint8_t*>(s.r)[((op.rm & 3) << 1) | ((op.rm >> 2) & 1)];
+    else return reg8(s, op.rm);
   }
 }
 
@@ -208,7 +227,7 @@ inline void write_rm(State& s, const Op& op, uint16_t off, uint16_t v) {
     else write8(s, op.seg, off, static_cast<uint8_t>(v));
   } else {
     if constexpr (W) s.r[op.rm] = v;
-    else reg8(s, op.rm) = static_cast<uint8_t>(v);
+    else set_reg8(s, op.rm, static_cast<uint8_t>(v));
   }
 }
 
@@ -227,7 +246,7 @@ inline uint16_t read_reg(State& s, unsigned n) {
 template <bool W>
 inline void write_reg(State& s, unsigned n, uint16_t v) {
   if constexpr (W) s.r[n] = v;
-  else reg8(s, n) = static_cast<uint8_t>(v);
+  else set_reg8(s, n, static_cast<uint8_t>(v));
 }
 
 // ---- run control ----

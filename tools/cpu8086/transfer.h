@@ -191,7 +191,7 @@ struct Popf {
 
 struct Lahf {
   static constexpr Leaves leaves = Leaves::NEVER;
-  static void run(State& s, const Op&) { reg8(s, 4) = static_cast<uint8_t>(flags_word(s.flags)); }
+  static void run(State& s, const Op&) { set_reg8(s, 4, static_cast<uint8_t>(flags_word(s.flags))); }
 };
 
 struct Sahf {
@@ -205,7 +205,7 @@ struct Sahf {
 struct Xlat {
   static constexpr Leaves leaves = Leaves::NEVER;
   static void run(State& s, const Op& op) {
-    reg8(s, 0) = read8(s, op.seg, static_cast<uint16_t>(s.r[BX] + reg8(s, 0)));
+    set_reg8(s, 0, read8(s, op.seg, static_cast<uint16_t>(s.r[BX] + reg8(s, 0))));
   }
 };
 

@@ -1,22 +1,10 @@
 // The debugged program on a thread of its own: dosrun's machine, driven by
 // the commands the session gives (continue, the three steps by source
-// line, pause, terminate) and stopping at breakpoints. Each stop, and the
-// end of the run, is told through the listener; between a stop and the
-// next command the thread waits, and the session may read and change the
+// line, pause, terminate) through the stepper (stepper.h, which says what
+// each command does) and stopping at breakpoints. Each stop, and the end of
+// the run, is told through the listener; between a stop and the next
+// command the thread waits, and the session may read and change the
 // machine (inspect() hands it over under the run's lock).
-//
-// Steps, in terms of the frame (BP) and the source line where they start:
-//   step in   to the next place where a line's code begins, on another line
-//             or in another frame
-//   next      the same, but not in a frame deeper than the start
-//   step out  until the current function has returned (SP above its
-//             return address); in the main program, as continue
-// A breakpoint, a pause or the program's end stop any of them. Breakpoints
-// are the core's; a call that a step does not enter runs at full speed to a
-// breakpoint at its return. A fault (a
-// divide error, a jump into memory that holds no code, a wrapped stack)
-// stops the run as an exception where it happened; the next command then
-// ends the run.
 #pragma once
 
 #include <atomic>
@@ -24,23 +12,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <set>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include "debuginfo/debug_info.h"
+#include "debugger/stepper.h"
 #include "dosrun/machine.h"
 
 namespace debugger {
-
-enum class Command { NONE, CONTINUE, STEP_IN, NEXT, STEP_OUT, TERMINATE };
-
-struct StopEvent {
-  std::string reason;       // "breakpoint", "step", "pause", "exception", "entry"
-  std::string description;  // the fault's message for "exception"
-};
 
 class RunListener {
  public:
@@ -82,29 +61,14 @@ class ProgramRun {
   bool inspect(const std::function<void(DosMachine&)>& work);
 
  private:
-  struct Place {
-    uint16_t ip = 0, bp = 0, sp = 0;
-    uint32_t line = 0;
-  };
-
   void thread_main();
-  void execute(Command command);
-  StopEvent run_free();
-  StopEvent step(Command command, const Place& start);
-  bool step_done(Command command, const Place& start, const Place& now) const;
-  Place place() const;
-  bool in_main() const;
+  void execute();
   bool terminating() const;
   void refresh_breakpoints();
-  bool at_breakpoint(const cpu8086::Registers& registers) const;
-  std::optional<StopEvent> advance(uint64_t budget);
-  std::optional<StopEvent> run_to_return(uint16_t address, uint16_t sp);
-  uint32_t code_address(uint32_t offset) const;
-  StopEvent fault_or_end(const cpu8086::StopInfo& stop);
 
   DosMachine& machine_;
-  const debug_info::Index& index_;
   RunListener& listener_;
+  Stepper stepper_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -113,16 +77,9 @@ class ProgramRun {
   bool running_ = false;
   bool over_ = false;
   bool terminating_ = false;
-  bool fault_ = false;
-  uint16_t fault_ip_ = 0;
-  uint16_t code_segment_ = 0;
   std::set<uint32_t> breakpoints_;
   std::atomic<uint64_t> breakpoint_generation_{0};
-  std::atomic<bool> pause_requested_{false};  // a stop asked for is a pause, not a refresh
-
-  // The run thread's own copy of the breakpoints.
-  std::set<uint32_t> local_breakpoints_;
-  uint64_t seen_generation_ = 0;
+  uint64_t seen_generation_ = 0;  // the run thread's
   std::thread thread_;
 };
 

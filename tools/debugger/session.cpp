@@ -1,8 +1,9 @@
 #include "debugger/session.h"
 
-#include <cctype>
 #include <filesystem>
 
+#include "debugger/breakpoint_places.h"
+#include "debugger/frame_scopes.h"
 #include "dosrun/hex_text.h"
 
 namespace debugger {
@@ -11,22 +12,7 @@ namespace {
 
 constexpr int THREAD_ID = 1;
 constexpr size_t MAX_FRAMES = 10000;
-enum Scope { PARAMETERS = 1, LOCALS, GLOBALS, REGISTERS };
 const char* const SCOPE_NAMES[] = {"", "Parameters", "Locals", "Globals", "Registers"};
-// The generated program's head puts its data segment 64 KB above its code.
-constexpr uint16_t DATA_SEGMENT_DISTANCE = 0x1000;
-
-// The flags set, as letters: O D I T S Z A P C.
-std::string flag_letters(uint16_t flags) {
-  const std::pair<uint16_t, const char*> bits[] = {
-      {cpu8086::OVERFLOW, "OF"}, {cpu8086::DIRECTION, "DF"}, {cpu8086::INTERRUPT_ENABLE, "IF"},
-      {cpu8086::TRAP, "TF"},     {cpu8086::SIGN, "SF"},      {cpu8086::ZERO, "ZF"},
-      {cpu8086::AUXILIARY, "AF"}, {cpu8086::PARITY, "PF"},   {cpu8086::CARRY, "CF"}};
-  std::string text;
-  for (const auto& [bit, name] : bits)
-    if (flags & bit) text += std::string(text.empty() ? "" : " ") + name;
-  return hex(flags, 4) + (text.empty() ? "" : " (" + text + ")");
-}
 
 // An argument the request must have, of the type it must have.
 template <typename T>
@@ -168,18 +154,11 @@ Json Session::set_breakpoints(const Json& arguments) {
   Json answers = Json::array();
   for (uint32_t line : lines) {
     Json answer = {{"id", next_breakpoint_id_++}, {"source", {{"path", program().source_path()}}}};
-    std::optional<uint32_t> moved = index.next_line_with_code(line);
-    if (!moved) {
-      answer["verified"] = false;
-      answer["line"] = line;
-      answer["message"] = "no code at line " + std::to_string(line) + " or after it";
-    } else {
-      answer["verified"] = true;
-      answer["line"] = *moved;
-      if (*moved != line)
-        answer["message"] = "line " + std::to_string(line) + " holds no code: moved to line " + std::to_string(*moved);
-      line_breakpoints_.push_back(*index.line_address(*moved));
-    }
+    BreakpointPlace place = source_breakpoint(index, line);
+    answer["verified"] = place.address.has_value();
+    answer["line"] = place.line;
+    if (!place.message.empty()) answer["message"] = place.message;
+    if (place.address) line_breakpoints_.push_back(*place.address);
     answers.push_back(answer);
   }
   apply_breakpoints();
@@ -290,19 +269,7 @@ Json Session::scopes(const Json& arguments) {
 }
 
 std::vector<View> Session::scope_views(int scope, const Frame& f) {
-  std::vector<View> views;
-  cpu8086::Registers r = program().machine().cpu().registers();
-  uint16_t data = static_cast<uint16_t>(r.cs + DATA_SEGMENT_DISTANCE);
-  if (scope == PARAMETERS && f.function)
-    for (const auto& p : f.function->parameters)
-      views.push_back(view_of(p, cpu8086::linear(r.ss, static_cast<uint16_t>(f.bp + p.offset))));
-  if (scope == LOCALS && f.function)
-    for (const auto& l : f.function->locals)
-      if (f.line == 0 || ((l.line == 0 || l.line <= f.line) && (l.end_line == 0 || f.line <= l.end_line)))
-        views.push_back(view_of(l, cpu8086::linear(r.ss, static_cast<uint16_t>(f.bp + l.offset))));
-  if (scope == GLOBALS)
-    for (const auto& g : program().info().globals) views.push_back(view_of(g, cpu8086::linear(data, static_cast<uint16_t>(g.offset))));
-  return views;
+  return debugger::scope_views(static_cast<Scope>(scope), f, program().machine().cpu(), program().info());
 }
 
 int Session::handle_for(const View& view) {
@@ -342,10 +309,7 @@ Json Session::variables(const Json& arguments) {
   Json list = Json::array();
   if (handle.scope == REGISTERS) {
     cpu8086::Registers r = program().machine().cpu().registers();
-    const std::pair<const char*, uint16_t> registers[] = {
-        {"AX", r.ax}, {"BX", r.bx}, {"CX", r.cx}, {"DX", r.dx}, {"SI", r.si}, {"DI", r.di}, {"BP", r.bp},
-        {"SP", r.sp}, {"CS", r.cs}, {"DS", r.ds}, {"ES", r.es}, {"SS", r.ss}, {"IP", r.ip}};
-    for (const auto& [name, value] : registers)
+    for (const auto& [name, value] : register_values(r))
       list.push_back({{"name", name}, {"value", hex(value, 4) + " (" + std::to_string(value) + ")"}, {"variablesReference", 0}});
     list.push_back({{"name", "FLAGS"}, {"value", flag_letters(r.flags)}, {"variablesReference", 0}});
     return {{"variables", list}};
@@ -370,48 +334,8 @@ Json Session::set_variable(const Json& arguments) {
   throw std::runtime_error("no variable named " + name);
 }
 
-// A designator: a name behind any number of "@", then fields (".name") and
-// indexes ("[N]"); a field goes through references as the language does.
 std::optional<View> Session::resolve(const std::string& expression, const Frame& f) {
-  size_t at = 0;
-  while (at < expression.size() && (expression[at] == '@' || std::isspace(static_cast<unsigned char>(expression[at])))) ++at;
-  auto read_name = [&] {
-    size_t begin = at;
-    while (at < expression.size() && (std::isalnum(static_cast<unsigned char>(expression[at])) || expression[at] == '_')) ++at;
-    return expression.substr(begin, at - begin);
-  };
-  std::string name = read_name();
-  if (name.empty()) return std::nullopt;
-  std::optional<View> view;
-  for (int scope : {LOCALS, PARAMETERS, GLOBALS}) {
-    std::vector<View> views = scope_views(scope, f);
-    for (auto it = views.rbegin(); it != views.rend() && !view; ++it) {
-      std::string plain = it->name.substr(it->name.find_first_not_of('@'));
-      if (plain == name) view = *it;
-    }
-    if (view) break;
-  }
-  Values values(program().machine().cpu(), program().index());
-  while (view && at < expression.size()) {
-    if (expression[at] == '.') {
-      ++at;
-      std::string field = read_name();
-      view = values.field(*view, field);
-    } else if (expression[at] == '[') {
-      size_t close = expression.find(']', at);
-      if (close == std::string::npos) return std::nullopt;
-      std::string digits = expression.substr(at + 1, close - at - 1);
-      if (digits.empty() || digits.find_first_not_of("0123456789 ") != std::string::npos) return std::nullopt;
-      view = values.element(*view, static_cast<uint32_t>(std::stoul(digits)));
-      at = close + 1;
-    } else if (std::isspace(static_cast<unsigned char>(expression[at]))) {
-      ++at;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (view) view->name = expression;
-  return view;
+  return resolve_designator(expression, f, program().machine().cpu(), program().index(), program().info());
 }
 
 Json Session::evaluate(const Json& arguments) {

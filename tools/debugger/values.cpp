@@ -63,6 +63,10 @@ uint32_t Values::element_size(const View& view) const {
   return size;
 }
 
+uint32_t Values::size(const View& view) const {
+  return view.dimensions.empty() ? element_size(view) : view.dimensions[0] * element_size(view);
+}
+
 Values::Reference Values::reference(const View& view) const {
   return {word((view.address + 2) & cpu8086::ADDRESS_MASK), word(view.address)};
 }

@@ -44,6 +44,8 @@ class Values {
   // "word", "@item", "byte[3][4]".
   std::string type_text(const View& view) const;
   bool has_children(const View& view) const;
+  // The bytes the object takes: a reference's 4, an array's all.
+  uint32_t size(const View& view) const;
   std::vector<View> children(const View& view) const;
   // The child named `field` of a structure (through references), or none.
   std::optional<View> field(const View& view, const std::string& name) const;

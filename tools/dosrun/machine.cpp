@@ -142,9 +142,10 @@ class Machine {
       if (!cpu_.enter_interrupt(vector)) stack_wrapped(stop);
       return;
     }
-    std::string where = address_text(stop.at_cs, stop.at_ip);
+    // Written only for a message: a program calls DOS for every character it prints.
+    auto where = [&] { return address_text(stop.at_cs, stop.at_ip); };
     if (vector == 0x20) return finish_exited(0);
-    if (vector != 0x21) return finish_stopped(interrupt_name(vector) + " at " + where);
+    if (vector != 0x21) return finish_stopped(interrupt_name(vector) + " at " + where());
     cpu8086::Registers registers = cpu_.registers();
     GuestCpu guest(cpu_, registers);
     ServiceOutcome outcome = services_.call(guest);
@@ -154,7 +155,7 @@ class Machine {
         if (time_up_.reached()) finish_at_time_limit();  // the call may have given up waiting
         return;
       case ServiceOutcome::Kind::EXIT: return finish_exited(outcome.exit_code);
-      case ServiceOutcome::Kind::STOP: return finish_stopped(outcome.message + " at " + where);
+      case ServiceOutcome::Kind::STOP: return finish_stopped(outcome.message + " at " + where());
     }
   }
 

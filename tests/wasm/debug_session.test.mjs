@@ -1,0 +1,229 @@
+// The run worker's debugger (worker_debug_session.js) on the built engine,
+// under node's test runner: whole sessions driven by the worker's messages,
+// the answers checked as the page reads them. The programs are in
+// programs/; their line numbers are named here.
+//
+// usage: VELDRIN_ENGINE=build/wasm/veldrin_engine.js node --test debug_session.test.mjs
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { createEngine } from '../../playground/src/engine.js';
+import { createDebugSession } from '../../playground/src/worker_debug_session.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const engine = await createEngine({ moduleUrl: pathToFileURL(path.resolve(process.env.VELDRIN_ENGINE)).href });
+const program = (name) => readFileSync(path.join(here, 'programs', name), 'utf8');
+
+// recursion.vld
+const FACT_TEST = 20;      // if n <= 1 then
+const FACT_RECURSE = 23;   // return n * fact(n - 1);
+const MAIN_FIRST = 27;     // origin.x = 3;
+const MAIN_CALL = 30;      // put_digit(fact(3));
+const MAIN_LAST = 31;      // put_digit(4);
+
+// A session on the worker's logic: send() hands it a message, next(type)
+// resolves with the next answer of that type; output gathers what the
+// answers say was written.
+function session() {
+  const waiting = [];
+  const posted = [];
+  let output = '';
+  const take = () => {
+    for (let i = 0; i < waiting.length; ++i) {
+      const at = posted.findIndex((m) => m.type === waiting[i].type);
+      if (at < 0) continue;
+      waiting.splice(i--, 1)[0].resolve(posted.splice(at, 1)[0]);
+    }
+  };
+  const { handle, end } = createDebugSession(engine, (message) => {
+    if (typeof message.output === 'string' && message.type !== 'ran') output += message.output;
+    posted.push(message);
+    take();
+  });
+  return {
+    send: (message) => handle(message),
+    next: (type) => new Promise((resolve) => {
+      waiting.push({ type, resolve });
+      take();
+    }),
+    output: () => output,
+    end,
+  };
+}
+
+async function started(source, options = {}) {
+  const s = session();
+  s.send({ type: 'debug', id: 1, source, limit: 0, stdin: '', tail: '', breakpoints: [], asmBreakpoints: [], ...options });
+  return s;
+}
+
+const command = (s, name) => {
+  s.send({ type: 'debugCommand', command: name });
+  return s.next('stopped');
+};
+const parameter = (stop, name) => stop.scopes.parameters.find((v) => v.name === name);
+
+test('a breakpoint in a recursive function stops at each depth with the parameter of that depth', async () => {
+  const s = await started(program('recursion.vld'), { breakpoints: [FACT_TEST] });
+  const { verified } = await s.next('breakpoints');
+  assert.deepEqual(verified.source.map(({ line, verified: ok }) => ({ line, ok })), [{ line: FACT_TEST, ok: true }]);
+  const depths = [];
+  let stop = await s.next('stopped');
+  for (let n = 3; n >= 1; --n) {
+    assert.equal(stop.reason, 'breakpoint');
+    assert.equal(stop.line, FACT_TEST);
+    depths.push({ n: parameter(stop, 'n').value, frames: stop.frames.map((f) => f.name) });
+    if (n > 1) stop = await command(s, 'continue');
+  }
+  assert.deepEqual(depths, [
+    { n: '3', frames: ['fact', 'main program'] },
+    { n: '2', frames: ['fact', 'fact', 'main program'] },
+    { n: '1', frames: ['fact', 'fact', 'fact', 'main program'] },
+  ]);
+  // The callers stand at their calls, on the source and the .ASM side.
+  assert.deepEqual(stop.frames.slice(1).map((f) => f.line), [FACT_RECURSE, FACT_RECURSE, MAIN_CALL]);
+  assert.ok(stop.frames.every((f) => f.asmLine > 0));
+  s.send({ type: 'setBreakpoints', breakpoints: [], asmBreakpoints: [] });
+  await s.next('breakpoints');
+  s.send({ type: 'debugCommand', command: 'continue' });
+  const ran = await s.next('ran');
+  assert.equal(ran.result.kind, 'exited');
+  assert.equal(ran.result.output, '64');
+});
+
+test('step in enters a call, step out returns from it, and next passes a call on its line', async () => {
+  const s = await started(program('recursion.vld'), { breakpoints: [MAIN_CALL] });
+  let stop = await s.next('stopped');
+  assert.equal(stop.line, MAIN_CALL);
+  stop = await command(s, 'stepIn');
+  assert.deepEqual([stop.reason, stop.line, stop.frames[0].name], ['step', FACT_TEST, 'fact']);
+  assert.equal(parameter(stop, 'n').value, '3');
+  // next goes line by line in this frame (the if's end holds a jump of its own)
+  for (let steps = 0; stop.line !== FACT_RECURSE && steps < 3; ++steps) {
+    stop = await command(s, 'next');
+    assert.equal(stop.frames.length, 2);
+  }
+  assert.equal(stop.line, FACT_RECURSE);
+  // next over the recursive call stays in this frame: n is still 3
+  stop = await command(s, 'stepIn');
+  assert.deepEqual([stop.line, stop.frames.length, parameter(stop, 'n').value], [FACT_TEST, 3, '2']);
+  stop = await command(s, 'stepOut');
+  assert.deepEqual([stop.frames.length, stop.frames[0].name, parameter(stop, 'n').value], [2, 'fact', '3']);
+  stop = await command(s, 'stepOut');
+  assert.deepEqual([stop.frames.length, stop.frames[0].name], [1, 'main program']);
+  stop = await command(s, 'next');
+  assert.deepEqual([stop.reason, stop.line], ['step', MAIN_LAST]);
+  assert.equal(s.output(), '6', 'the call passed printed its digit');
+  s.end();
+});
+
+test('at a stop a structure and an array expand, and memory reads at a variable or an address', async () => {
+  const s = await started(program('recursion.vld'), { breakpoints: [MAIN_CALL] });
+  const stop = await s.next('stopped');
+  const globals = Object.fromEntries(stop.scopes.globals.map((v) => [v.name, v]));
+  assert.deepEqual([globals.origin.type, globals.origin.value, globals.grid.type, globals.grid.value],
+    ['point', '{...}', 'word[3]', '[3]']);
+  s.send({ type: 'children', ref: globals.origin.ref });
+  const fields = await s.next('children');
+  assert.deepEqual(fields.variables.map((v) => [v.name, v.type, v.value]), [['x', 'byte', '3'], ['y', 'word', '500']]);
+  s.send({ type: 'children', ref: globals.grid.ref });
+  const elements = await s.next('children');
+  assert.deepEqual(elements.variables.map((v) => [v.name, v.value]), [['grid[0]', '0'], ['grid[1]', '7'], ['grid[2]', '0']]);
+  s.send({ type: 'memory', variable: 'origin.y' });
+  const field = await s.next('memory');
+  assert.deepEqual([field.variable, [...field.bytes]], [{ name: 'origin.y', type: 'word' }, [500 & 0xff, 500 >> 8]]);
+  s.send({ type: 'memory', address: `0x${(field.address - 1).toString(16)}`, length: 3 });
+  const around = await s.next('memory');
+  assert.deepEqual([...around.bytes], [3, 500 & 0xff, 500 >> 8]);
+  // A segment and offset read the same byte as the linear address.
+  const segment = stop.registers.CS + 0x1000;
+  const offset = field.address - segment * 16;
+  s.send({ type: 'memory', address: `${segment.toString(16)}:${offset.toString(16)}`, length: 2 });
+  assert.deepEqual([...(await s.next('memory')).bytes], [500 & 0xff, 500 >> 8]);
+  for (const [message, error] of [[{ ref: 999 }, /no variables under reference 999/], [{ variable: 'nothing' }, /neither an address nor a variable/]]) {
+    s.send({ type: message.ref ? 'children' : 'memory', ...message });
+    assert.match((await s.next(message.ref ? 'children' : 'memory')).error, error);
+  }
+  s.end();
+});
+
+test('values changed since the last stop are marked, and registers among them', async () => {
+  const s = await started(program('recursion.vld'), { stopOnEntry: true });
+  const entry = await s.next('stopped');
+  assert.deepEqual([entry.reason, entry.changed], ['entry', []]);
+  s.send({ type: 'setBreakpoints', breakpoints: [MAIN_FIRST, MAIN_CALL], asmBreakpoints: [] });
+  await s.next('breakpoints');
+  const first = await command(s, 'continue');
+  assert.equal(first.line, MAIN_FIRST);
+  const stop = await command(s, 'continue');
+  const marked = Object.fromEntries(stop.scopes.globals.map((v) => [v.name, v.changed]));
+  assert.deepEqual(marked, { origin: true, grid: true });
+  assert.ok(stop.changed.includes('origin') && stop.changed.includes('IP'), stop.changed.join(' '));
+  s.send({ type: 'children', ref: stop.scopes.globals.find((v) => v.name === 'grid').ref });
+  const elements = (await s.next('children')).variables;
+  assert.deepEqual(elements.map((v) => v.changed), [false, true, false]);
+  s.end();
+});
+
+test('breakpoints on .ASM lines stop there, a line without code moving to the next with code', async () => {
+  const source = program('recursion.vld');
+  const { sourceLines } = engine.compile(source);
+  const asmOf = (line) => sourceLines.findIndex((l) => l === line) + 1;
+  const recurse = asmOf(FACT_RECURSE);
+  const s = await started(source, { asmBreakpoints: [recurse, sourceLines.length] });
+  const { verified } = await s.next('breakpoints');
+  assert.equal(verified.asm[0].verified, true);
+  assert.equal(verified.asm[1].verified, false, 'the last .ASM line holds no code');
+  const stop = await s.next('stopped');
+  assert.deepEqual([stop.reason, stop.line], ['breakpoint', FACT_RECURSE]);
+  assert.equal(stop.asmLine, verified.asm[0].line);
+  assert.ok(verified.asm[0].line >= recurse);
+  s.end();
+});
+
+test('a divide error stops at its line with its message, and the next command ends the run', async () => {
+  const s = await started(program('divide.vld'));
+  const stop = await s.next('stopped');
+  assert.deepEqual([stop.reason, stop.line], ['exception', 12]);
+  assert.match(stop.description, /divide error/i);
+  assert.equal(s.output(), 'A');
+  assert.deepEqual(stop.scopes.locals.map((v) => [v.name, v.value]), [['zero', '0'], ['ten', '10']]);
+  s.send({ type: 'debugCommand', command: 'continue' });
+  const ran = await s.next('ran');
+  assert.equal(ran.result.kind, 'stopped');
+  assert.equal(ran.result.message, stop.description);
+});
+
+test('pause stops an endless loop after its output, and new breakpoints are taken while it runs', async () => {
+  const s = await started(program('endless.vld'));
+  while (s.output() !== 'go\n') await s.next('progress');
+  s.send({ type: 'debugCommand', command: 'pause' });
+  const paused = await s.next('stopped');
+  assert.equal(paused.reason, 'pause');
+  assert.ok([13, 14].includes(paused.line), `paused in the loop, at line ${paused.line}`);
+  assert.equal(s.output(), 'go\n');
+  const turns = Number(paused.scopes.locals.find((v) => v.name === 'turns').value.split(' ')[0]);
+  s.send({ type: 'debugCommand', command: 'continue' });
+  await s.next('progress');
+  s.send({ type: 'setBreakpoints', breakpoints: [14], asmBreakpoints: [] });
+  await s.next('breakpoints');
+  const hit = await s.next('stopped');
+  assert.deepEqual([hit.reason, hit.line], ['breakpoint', 14]);
+  assert.notEqual(Number(hit.scopes.locals[0].value.split(' ')[0]), turns, 'the loop ran on');
+  s.send({ type: 'debugCommand', command: 'stop' });
+  const ran = await s.next('ran');
+  assert.equal(ran.stopped, true);
+  assert.equal(ran.instructions, hit.instructions);
+});
+
+test('a program that cannot start ends at once, and the instruction limit ends a session', async () => {
+  const bad = await started('begin\n  x = 1;\nend\n');
+  const refused = await bad.next('ran');
+  assert.deepEqual([refused.compiled.status, refused.result], [2, null]);
+  const limited = await started(program('endless.vld'), { limit: 5000 });
+  const ran = await limited.next('ran');
+  assert.deepEqual([ran.result.kind, ran.result.instructions], ['limit', 5000]);
+  assert.equal(ran.result.output, 'go\n');
+});
