@@ -17,7 +17,7 @@
 // text is no longer the program's, key(event) handles a shortcut.
 import { CONTROLS, applies, controlFor, titleOf } from './debug_controls.js';
 import { breakpointLines, markUnverified, setBreakpointLines, showCurrentLine } from './debug_gutter.js';
-import { changedFlags, renderCallStack, renderRegisters, renderScopes, stopText } from './debug_panels.js';
+import { changedFlags, endText, renderCallStack, renderRegisters, renderScopes, stopText } from './debug_panels.js';
 import { memoryTarget, renderMemory } from './memory_view.js';
 
 const element = (id) => document.getElementById(id);
@@ -161,7 +161,7 @@ export class PageDebugger {
     showCurrentLine(this.asmView, 0);
     markUnverified(this.sourceView, []);
     markUnverified(this.asmView, []);
-    this.showState(answer.stopped ? 'Ended by Stop' : answer.error ? 'The engine failed' : 'The program ended');
+    this.showState(endText(answer));
     this.update();
     this.page.ended(answer, source);
   }

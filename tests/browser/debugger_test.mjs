@@ -281,6 +281,18 @@ const checks = [
     assert.equal(ended.state, 'Program fault');
   }],
 
+  ['a source that does not compile is not debugged, and both bars say so', async (playground) => {
+    const page = await playground.open();
+    await page.replaceSource('begin\n  x = 1;\nend\n');
+    page.runsEnded = await page.page.evaluate(() => window.playground.runsEnded);
+    await page.page.click('#debug');
+    const ended = await page.waitRunEnded();
+    assert.equal(ended.state, 'Not compiled');
+    const view = await debugView(page);
+    assert.deepEqual([view.state, view.status, view.frames], ['idle', 'Not compiled: see the console', []]);
+    assert.equal(await focusedId(page), 'debug');
+  }],
+
   ['Pause stops an endless loop in it, with the output written before; the registers and memory show', async (playground) => {
     const page = await playground.open();
     await page.replaceSource(ENDLESS);
