@@ -183,17 +183,46 @@ test('breakpoints on .ASM lines stop there, a line without code moving to the ne
   s.end();
 });
 
-test('a divide error stops at its line with its message, and the next command ends the run', async () => {
+// Each fault stops where it happened, with the run's message; the next
+// command ends the run with that message as its result.
+const FAULTS = [
+  { name: 'divide error', source: program('divide.vld'), line: 12, text: /divide error/i, output: 'A' },
+  { name: 'stack wrap', source: readFileSync(path.join(here, '../dap/programs/runaway.vld'), 'utf8'), line: 3, text: /stack wrapped around its segment/, output: '' },
+  { name: 'jump into no code', source: readFileSync(path.join(here, '../dap/programs/nowhere.vld'), 'utf8'), line: 0, text: /holds no code, at F000:0000/, output: '' },
+];
+
+for (const fault of FAULTS) {
+  test(`a ${fault.name} stops at its line with its message, and the next command ends the run`, async () => {
+    const s = await started(fault.source);
+    const stop = await s.next('stopped');
+    assert.deepEqual([stop.reason, stop.line], ['exception', fault.line]);
+    assert.match(stop.description, fault.text);
+    assert.equal(s.output(), fault.output);
+    s.send({ type: 'debugCommand', command: 'continue' });
+    const ran = await s.next('ran');
+    assert.equal(ran.result.kind, 'stopped');
+    assert.equal(ran.result.message, stop.description);
+  });
+}
+
+test('the locals at a divide error are those of its frame', async () => {
   const s = await started(program('divide.vld'));
   const stop = await s.next('stopped');
-  assert.deepEqual([stop.reason, stop.line], ['exception', 12]);
-  assert.match(stop.description, /divide error/i);
-  assert.equal(s.output(), 'A');
   assert.deepEqual(stop.scopes.locals.map((v) => [v.name, v.value]), [['zero', '0'], ['ten', '10']]);
-  s.send({ type: 'debugCommand', command: 'continue' });
-  const ran = await s.next('ran');
-  assert.equal(ran.result.kind, 'stopped');
-  assert.equal(ran.result.message, stop.description);
+  s.end();
+});
+
+test('a step over a long call still stops on the next line when breakpoints change during it', async () => {
+  const s = await started(program('long_call.vld'), { breakpoints: [14] });
+  assert.equal((await s.next('stopped')).line, 14);
+  s.send({ type: 'debugCommand', command: 'next' });
+  await s.next('progress');
+  s.send({ type: 'setBreakpoints', breakpoints: [16], asmBreakpoints: [] });
+  await s.next('breakpoints');
+  const stop = await s.next('stopped');
+  assert.deepEqual([stop.reason, stop.line, stop.frames.length], ['step', 15, 1]);
+  assert.equal(stop.scopes.globals[0].value, '30000');
+  s.end();
 });
 
 test('pause stops an endless loop after its output, and new breakpoints are taken while it runs', async () => {
