@@ -82,9 +82,18 @@ test('a breakpoint in a recursive function stops at each depth with the paramete
     { n: '2', frames: ['fact', 'fact', 'main program'] },
     { n: '1', frames: ['fact', 'fact', 'fact', 'main program'] },
   ]);
-  // The callers stand at their calls, on the source and the .ASM side.
+  // The callers stand at their calls, on the source and the .ASM side, and
+  // each shows its own parameter.
   assert.deepEqual(stop.frames.slice(1).map((f) => f.line), [FACT_RECURSE, FACT_RECURSE, MAIN_CALL]);
   assert.ok(stop.frames.every((f) => f.asmLine > 0));
+  const callers = [];
+  for (const frame of [1, 2, 3]) {
+    s.send({ type: 'scopes', frame });
+    callers.push((await s.next('scopes')).scopes.parameters.map((v) => v.value));
+  }
+  assert.deepEqual(callers, [['2'], ['3'], []]);
+  s.send({ type: 'scopes', frame: 4 });
+  assert.match((await s.next('scopes')).error, /no frame 4/);
   s.send({ type: 'setBreakpoints', breakpoints: [], asmBreakpoints: [] });
   await s.next('breakpoints');
   s.send({ type: 'debugCommand', command: 'continue' });
@@ -247,6 +256,17 @@ test('pause stops an endless loop after its output, and new breakpoints are take
   assert.equal(ran.instructions, hit.instructions);
 });
 
+test('the debugged program reads the standard input given, and a tail too long is refused', async () => {
+  const echo = readFileSync(path.join(here, '../dap/programs/echo.vld'), 'utf8');
+  const s = await started(echo, { stdin: 'hi there\n' });
+  const ran = await s.next('ran');
+  assert.deepEqual([ran.result.kind, ran.result.output], ['exited', 'hi there\n']);
+  const long = await started(echo, { tail: 'x'.repeat(200) });
+  const refused = await long.next('ran');
+  assert.deepEqual([refused.result.status, refused.result.instructions], [125, 0]);
+  assert.match(refused.result.message, /arguments are longer than/);
+});
+
 test('a program that cannot start ends at once, and the instruction limit ends a session', async () => {
   const bad = await started('begin\n  x = 1;\nend\n');
   const refused = await bad.next('ran');
@@ -255,4 +275,26 @@ test('a program that cannot start ends at once, and the instruction limit ends a
   const ran = await limited.next('ran');
   assert.deepEqual([ran.result.kind, ran.result.instructions], ['limit', 5000]);
   assert.equal(ran.result.output, 'go\n');
+});
+
+test('a profiled session gives the profile so far at each stop, and at the end the profile a profiled run gives', async () => {
+  const source = program('recursion.vld');
+  const s = await started(source, { breakpoints: [FACT_TEST], profile: true });
+  const self = (stop, name) => stop.profile.functions.find((f) => f.name === name).self;
+  const stops = [await s.next('stopped')];
+  stops.push(await command(s, 'continue'));
+  for (const stop of stops) {
+    assert.equal(stop.profile.instructions, stop.instructions);
+    assert.equal(stop.profile.lines.reduce((sum, entry) => sum + entry.instructions, 0), stop.instructions);
+  }
+  assert.ok(self(stops[1], 'fact') > self(stops[0], 'fact'), 'the second depth ran more of fact');
+  s.send({ type: 'setBreakpoints', breakpoints: [], asmBreakpoints: [] });
+  await s.next('breakpoints');
+  s.send({ type: 'debugCommand', command: 'continue' });
+  const ran = await s.next('ran');
+  assert.deepEqual(ran.result.profile, engine.runProfiled(source).profile, 'stopping changes no count');
+
+  const plain = await started(source, { breakpoints: [FACT_TEST] });
+  assert.equal((await plain.next('stopped')).profile, undefined);
+  plain.end();
 });
