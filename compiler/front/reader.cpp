@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compilation.h"
 #include "front/arithmetic.h"
 #include "front/console.h"
@@ -164,13 +168,17 @@ void store_short(Token& token, unsigned char first, unsigned char second) {
   std::memcpy(token.text, words, sizeof words);
 }
 
-// A number or a name from `start`, the run of characters in `mask`. The
-// scan stops at the END_OF_DATA after the block at the latest.
-// Inlined into next_token once per mask, so that each scan loop tests a constant.
-[[gnu::always_inline]] inline void read_run(const unsigned char* start, uint8_t mask) {
-  Token& token = current_token();
+// The end of the run of characters in `mask` that `start` begins, one
+// table look-up a character. It stops at the END_OF_DATA after the block at
+// the latest.
+const unsigned char* end_of_run(const unsigned char* start, uint8_t mask) {
   const unsigned char* end = start + 1;
   while ((CLASSES[*end] & mask) != 0) ++end;
+  return end;
+}
+
+// Stores the run from `start` to `end` as the token's text.
+void store_run(Token& token, const unsigned char* start, const unsigned char* end) {
   size_t length = static_cast<size_t>(end - start);
   if (length > TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
   if (length < TOKEN_KEY_BYTES) {
@@ -179,6 +187,75 @@ void store_short(Token& token, unsigned char first, unsigned char second) {
     std::memcpy(token.text, start, length);
     token.text[length] = '\0';
   }
+}
+
+#if defined(__SSE2__)
+// Bit i set when byte i of `bytes` is a letter, a digit or "_".
+unsigned name_character_bits(__m128i bytes) {
+  // A byte c is in [low, low + n) when c - low + 0x80, taken as signed, is
+  // below n - 0x80; a letter is so once its case bit is set.
+  __m128i letters = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  __m128i is_letter = _mm_cmplt_epi8(_mm_add_epi8(letters, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))),
+                                     _mm_set1_epi8(static_cast<char>(26 - 0x80)));
+  __m128i is_digit = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
+                                    _mm_set1_epi8(static_cast<char>(10 - 0x80)));
+  __m128i is_underscore = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is_letter, is_digit), is_underscore)));
+}
+
+// The offset of the first byte of `bytes` that is no name character, 16
+// when there is none.
+unsigned name_length_in(__m128i bytes) {
+  return static_cast<unsigned>(std::countr_zero(~name_character_bits(bytes) | 0x10000u));
+}
+
+// Reads the name that `start` begins into the token, sixteen bytes at a
+// time, and gives its end. A run of sixteen name characters ends at or
+// before the block's END_OF_DATA, so every read of sixteen starts at or
+// before that byte and stays in the block's slack. A name shorter than
+// sixteen is stored from its first read, the bytes after it masked off.
+const unsigned char* read_name(Token& token, const unsigned char* start) {
+  __m128i head;
+  std::memcpy(&head, start, sizeof head);
+  unsigned length = name_length_in(head);
+  if (length < TOKEN_KEY_BYTES) {
+    __m128i keep;
+    std::memcpy(&keep, KEEP_WINDOW.data() + TOKEN_KEY_BYTES - length, sizeof keep);
+    head = _mm_and_si128(head, keep);
+    std::memcpy(token.text, &head, sizeof head);
+    return start + length;
+  }
+  const unsigned char* end = start + TOKEN_KEY_BYTES;
+  for (;;) {
+    __m128i bytes;
+    std::memcpy(&bytes, end, sizeof bytes);
+    unsigned more = name_length_in(bytes);
+    end += more;
+    if (more < sizeof bytes) break;
+  }
+  store_run(token, start, end);
+  return end;
+}
+#else
+const unsigned char* read_name(Token& token, const unsigned char* start) {
+  const unsigned char* end = end_of_run(start, DIGIT | LETTER);
+  store_run(token, start, end);
+  return end;
+}
+#endif
+
+// A number or a name from `start`, the run of characters in `mask`.
+// Inlined into next_token once per mask, so that each scan tests a constant.
+[[gnu::always_inline]] inline void read_run(const unsigned char* start, uint8_t mask) {
+  Token& token = current_token();
+  const unsigned char* end;
+  if (mask == DIGIT) {
+    end = end_of_run(start, DIGIT);
+    store_run(token, start, end);
+  } else {
+    end = read_name(token, start);
+  }
+  size_t length = static_cast<size_t>(end - start);
   reader().read_pos = static_cast<int>(end - reader().read_buffer);
   if (reader().read_pos < reader().read_count) return;
   if (mask == DIGIT) {
