@@ -20,7 +20,7 @@ void scale_register(const char* reg, uint16_t size) {
   }
   save_register(REG_DX);
   save_register(REG_AX);
-  emit_pattern("mov     AX,#", size);
+  emit_number_code("mov     AX,", size);
   emit_code({"mul     ", reg});
   emit_code({"mov     ", reg, ",AX"});
 }
@@ -42,7 +42,7 @@ void add_dimension(uint16_t count) {
   restore_register(REG_SI);
   save_register(REG_DX);
   save_register(REG_AX);
-  emit_pattern("mov     AX,#", count);
+  emit_number_code("mov     AX,", count);
   emit_fixed_line<"mul     SI">();
   emit_fixed_line<"add     AX,BX">();
   emit_fixed_line<"mov     SI,AX">();

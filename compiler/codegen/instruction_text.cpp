@@ -79,6 +79,11 @@ void emit_label_code(std::string_view head, uint16_t number) {
   close_line(put_label_digits(put_text(open_line(0), head), number));
 }
 
+void emit_number_code(std::string_view head, uint16_t number) {
+  if (head.size() + 5 > LINE_ROOM - 1) internal_error();
+  close_line(put_decimal(put_text(open_line(0), head), number));
+}
+
 void emit_pattern(std::string_view pattern, uint16_t number) {
   Decimal digits(number);
   std::string_view digit_text = digits;

@@ -71,17 +71,13 @@ void load_address(const Operand& op) {
 // the second operand (which the register tracking does not follow).
 struct ReceiverForm {
   Receiver receiver;
-  std::string_view byte_constant;
-  std::string_view word_constant;
-  std::string_view byte_move;
+  std::string_view byte_move;  // also the head of a constant's move
   std::string_view word_move;
   std::string_view high_word_move;
 };
 
-constexpr ReceiverForm ACCUMULATOR_FORM{Receiver::ACCUMULATOR, "mov     AL,#", "mov     AX,#",
-                                        "mov     AL,", "mov     AX,", "mov     DX,"};
-constexpr ReceiverForm SECONDARY_FORM{Receiver::SECONDARY, "mov     BL,#", "mov     BX,#",
-                                      "mov     BL,", "mov     BX,", "mov     CX,"};
+constexpr ReceiverForm ACCUMULATOR_FORM{Receiver::ACCUMULATOR, "mov     AL,", "mov     AX,", "mov     DX,"};
+constexpr ReceiverForm SECONDARY_FORM{Receiver::SECONDARY, "mov     BL,", "mov     BX,", "mov     CX,"};
 
 bool into_accumulator(const ReceiverForm& to) { return to.receiver == Receiver::ACCUMULATOR; }
 
@@ -91,9 +87,9 @@ bool into_accumulator(const ReceiverForm& to) { return to.receiver == Receiver::
 void load_constant(const Operand& op, uint16_t width, const ReceiverForm& to) {
   save_register(REG_AX);
   if (width == 1) {
-    emit_pattern(to.byte_constant, op.offset & 255);
+    emit_number_code(to.byte_move, op.offset & 255);
   } else {
-    emit_pattern(to.word_constant, op.offset);
+    emit_number_code(to.word_move, op.offset);
   }
 }
 
