@@ -11,7 +11,10 @@
 #   - run by veldrin-run --profile (build included, a fraction of a second);
 #   - and on a generated program of 1,000 lines, the time from a "next"
 #     request to its "stopped" event, median and largest of STEPS (default
-#     50) steps.
+#     50) steps; beside it the same for the playground's debugger, from the
+#     run worker's "next" to its "stopped" answer on the WebAssembly engine
+#     in node (bench/tools/engine_debug_steps.mjs; $build/wasm's engine, when
+#     it is built).
 # Each figure is printed with its ratio to the plain run. Tools are found as
 # veldrin-run finds them ($VELDRIN_BUILD, else ./build beside the tree).
 set -eu
@@ -59,6 +62,11 @@ breakpoint=$(echo "$dap" | awk '/^breakpoint/ { print $2 }')
 next_median=$(echo "$dap" | awk '/^next/ { print $2 }')
 next_max=$(echo "$dap" | awk '/^next/ { print $3 }')
 
+engine_next=
+if [ -f "$build/wasm/veldrin_engine.js" ]; then
+  engine_next=$(node "$here/engine_debug_steps.mjs" "$build/wasm/veldrin_engine.js" "$steps_program" 10 "$steps")
+fi
+
 start=$(seconds)
 (cd "$work" && "$build/tools/veldrin-run" --time-limit 0 --profile "$name" > /dev/null 2> "$work/profile.txt")
 profiled=$(calc '%.2f' "$(seconds) - $start")
@@ -69,3 +77,7 @@ printf '%-40s %8s s  %5s\n' "veldrin-debug, no breakpoint" "$free" "$(calc '%.2f
 printf '%-40s %8s s  %5s\n' "veldrin-debug, breakpoint at line $never_line" "$breakpoint" "$(calc '%.2f' "$breakpoint / $plain")"
 printf '%-40s %8s s  %5s\n' "veldrin-run --profile" "$profiled" "$(calc '%.2f' "$profiled / $plain")"
 printf '%-40s %8s ms (largest %s ms, %s steps)\n' "next on a 1,000-line program, median" "$next_median" "$next_max" "$steps"
+if [ -n "$engine_next" ]; then
+  printf '%-40s %8s ms (largest %s ms, %s steps)\n' "the page's next (engine in node), median" \
+    "$(echo "$engine_next" | awk '{ print $2 }')" "$(echo "$engine_next" | awk '{ print $3 }')" "$steps"
+fi

@@ -1,8 +1,7 @@
 // The debugger's run controls: which apply in which state of a session,
 // their keyboard shortcuts, and the key of an event.
 //
-// A session's state is 'idle' (none, or it ended), 'starting' (the program
-// is being built and loaded), 'running' or 'stopped'. CONTROLS lists each
+// A session's state is 'idle' (none, or it ended), 'running' or 'stopped'. CONTROLS lists each
 // control: the id of its button, the worker command it sends (none for
 // Debug, which starts a session; Stop also ends a plain run), its shortcut as the key event names it
 // and as shown in its title, and the states it applies in.
@@ -14,7 +13,7 @@ export const CONTROLS = [
   { id: 'step-into', label: 'Step into', command: 'stepIn', key: 'F11', shown: 'F11', states: ['stopped'] },
   { id: 'step-out', label: 'Step out', command: 'stepOut', key: 'Shift+F11', shown: 'Shift+F11', states: ['stopped'] },
   { id: 'pause', label: 'Pause', command: 'pause', key: 'F6', shown: 'F6', states: ['running'] },
-  { id: 'stop', label: 'Stop', command: 'stop', key: 'Shift+F5', shown: 'Shift+F5', states: ['starting', 'running', 'stopped'] },
+  { id: 'stop', label: 'Stop', command: 'stop', key: 'Shift+F5', shown: 'Shift+F5', states: ['running', 'stopped'] },
 ];
 
 export function applies(control, state) {

@@ -4,23 +4,19 @@
 // variables opened and the memory asked for.
 //
 // new PageDebugger({ sourceView, asmView, client, page }):
-//   client  the run worker's debug side: debug(request, handlers) resolves
-//           with the answer of the run when the program ends (or is ended);
-//           handlers.onStopped(stop), onProgress({ instructions, output })
-//           and onBreakpoints(message) as they come; command(name),
-//           setBreakpoints(source, asm), children(ref) and memory(target,
-//           length) (both resolve with the answer), stop().
+//   client  the Runner of engine_clients.js, whose debug() drives the
+//           session in the run worker, or null until the engine is loaded.
 //   page    what the rest of the page does: input() -> { limit, stdin,
 //           tail } or { error }, busy() (a plain run is going),
 //           started() and progress(p) and ended(answer, source) for the
 //           run's display, changed() when the controls change.
-// state is 'idle', 'starting', 'running' or 'stopped' (stops counts the
+// state is 'idle', 'running' or 'stopped' (stops counts the
 // stops shown, for the browser test); start() begins a
 // session, control(id) does what a control's button does, breakpointsChanged()
 // sends the breakpoints to the session going, key(event) handles a shortcut.
 import { CONTROLS, applies, controlFor, titleOf } from './debug_controls.js';
-import { breakpointLines, markUnverified, showCurrentLine } from './debug_gutter.js';
-import { renderCallStack, renderRegisters, renderScopes } from './debug_panels.js';
+import { breakpointLines, markUnverified, setBreakpointLines, showCurrentLine } from './debug_gutter.js';
+import { changedFlags, renderCallStack, renderRegisters, renderScopes, stopText } from './debug_panels.js';
 import { memoryTarget, renderMemory } from './memory_view.js';
 
 const element = (id) => document.getElementById(id);
@@ -77,7 +73,7 @@ export class PageDebugger {
   keepFocus(from) {
     if (from !== null && from !== document.body && !from?.closest?.('.toolbar, #debug-bar')) return;
     const order = {
-      starting: ['stop'], running: ['pause', 'stop'], stopped: [this.lastControl, 'continue'],
+      running: ['pause', 'stop'], stopped: [this.lastControl, 'continue'],
       idle: this.page.busy() ? ['stop'] : [this.lastStart, 'run'],
     }[this.state];
     const next = order.map((id) => id && element(id)).find((button) => button && !button.disabled);
@@ -108,18 +104,18 @@ export class PageDebugger {
     const input = this.page.input();
     if (input.error) return;
     const source = this.sourceView.state.doc.toString();
-    this.state = 'starting';
+    // Running from the start: a program that meets no breakpoint is paused.
+    this.state = 'running';
     this.stop = null;
     this.lastControl = null;
     this.lastStart = 'debug';
     this.openPanels();
-    this.showState('Starting…');
+    this.showState('Running…');
     this.clearPanels();
     this.update();
     this.page.started();
-    const request = { source, limit: input.limit, stdin: input.stdin, tail: input.tail, stopOnEntry: false,
-      breakpoints: breakpointLines(this.sourceView), asmBreakpoints: breakpointLines(this.asmView) };
-    const answer = await this.client.debug(request, {
+    const options = { breakpoints: breakpointLines(this.sourceView), asmBreakpoints: breakpointLines(this.asmView), stopOnEntry: false };
+    const answer = await this.client.debug(source, input.limit, input, options, {
       onStopped: (stop) => this.stopped(stop),
       onProgress: (progress) => this.page.progress(progress),
       onBreakpoints: (message) => this.verified(message),
@@ -127,7 +123,7 @@ export class PageDebugger {
     this.ended(answer, source);
   }
 
-  // The user's Stop: the worker is ended, and the run's answer says so.
+  // The user's Stop: the worker is ended, and the session's answer says so.
   end() {
     this.client.stop();
   }
@@ -142,15 +138,16 @@ export class PageDebugger {
 
   stopped(stop) {
     const first = this.stop === null;
+    const flagsBefore = this.stop?.flags;
     this.stop = stop;
     this.state = 'stopped';
     this.frame = 0;
-    if (stop.output !== undefined) this.page.progress({ instructions: stop.instructions, output: stop.output });
-    this.showState(stop.description || `Paused (${stop.reason})`);
-    element('debug-fault').textContent = stop.reason === 'exception' ? stop.description : '';
+    this.page.progress({ instructions: stop.instructions, output: stop.output });
+    this.showState(stopText(stop));
+    element('debug-fault').textContent = stop.reason === 'exception'
+      ? `${stop.description}. The program cannot go on: Continue or a step ends it here.` : '';
     this.showFrame(0);
-    showCurrentLine(this.asmView, stop.asmLine ?? 0);
-    renderRegisters(element('registers'), stop.registers, stop.flags, stop.changed);
+    renderRegisters(element('registers'), stop.registers, stop.flags, [...(stop.changed ?? []), ...changedFlags(flagsBefore, stop.flags)]);
     if (this.memory.target !== null) this.showMemory(this.memory.target, !first);
     this.update();
     ++this.stops;
@@ -167,35 +164,45 @@ export class PageDebugger {
     this.page.ended(answer, source);
   }
 
-  // The frame's line in the source; the innermost frame's variables are the
-  // stop's own.
+  // The frame's lines in both views; the innermost frame's variables are
+  // the stop's own, another's are asked for.
   showFrame(index) {
     this.frame = index;
     const frames = this.stop.frames ?? [];
     renderCallStack(element('call-stack'), frames, index, (chosen) => this.chooseFrame(chosen));
-    showCurrentLine(this.sourceView, frames[index]?.line ?? this.stop.line ?? 0);
+    const frame = frames[index] ?? this.stop;
+    // The source last: where the panes stand one below the other, the page
+    // scrolls to the line scrolled to last.
+    showCurrentLine(this.asmView, frame.asmLine ?? 0);
+    showCurrentLine(this.sourceView, frame.line ?? 0);
     if (index === 0) this.showScopes(this.stop.scopes ?? {});
   }
 
   async chooseFrame(index) {
     this.showFrame(index);
-    if (index === 0 || !this.client.scopes) return;
-    const scopes = await this.client.scopes(index).catch(() => null);
+    if (index === 0) return;
+    const scopes = await this.client.scopes(index).then((answer) => answer.scopes, () => null);
     if (scopes && this.frame === index) this.showScopes(scopes);
   }
 
   showScopes(scopes) {
     renderScopes(element('scopes'), scopes, {
       expanded: this.expanded,
-      children: (ref) => this.client.children(ref),
+      children: (ref) => this.client.children(ref).then((answer) => answer.variables),
       toggled: (path, open) => (open ? this.expanded.add(path) : this.expanded.delete(path)),
     });
   }
 
-  verified({ breakpoints = [], asmBreakpoints = [] }) {
-    const unverified = (list) => list.filter((b) => !b.verified).map((b) => b.line);
-    markUnverified(this.sourceView, unverified(breakpoints));
-    markUnverified(this.asmView, unverified(asmBreakpoints));
+  // The places the session gave the breakpoints asked for: { source, asm },
+  // each [{ requested, line, verified }]. One moved to the next line with
+  // code moves there in the gutter too; one the program cannot stop at is
+  // shown hollow on its line.
+  verified({ source = [], asm = [] }) {
+    for (const [view, places] of [[this.sourceView, source], [this.asmView, asm]]) {
+      const moved = new Map(places.filter((p) => p.verified && p.line !== p.requested).map((p) => [p.requested, p.line]));
+      if (moved.size) setBreakpointLines(view, breakpointLines(view).map((line) => moved.get(line) ?? line));
+      markUnverified(view, places.filter((place) => !place.verified).map((place) => place.requested));
+    }
   }
 
   breakpointsChanged() {
@@ -216,7 +223,7 @@ export class PageDebugger {
   // address when `compare`.
   async showMemory(target, compare) {
     const length = Math.min(Math.max(1, Number(element('memory-length').value) || 64), MEMORY_LENGTH_LIMIT);
-    const answer = await this.client.memory(target, length).catch((error) => ({ error: error.message }));
+    const answer = await this.client.memory({ ...target, length, frame: this.frame }).catch((error) => ({ error: error.message }));
     if (answer.error) {
       element('memory-message').textContent = answer.error;
       return;

@@ -1,7 +1,8 @@
 // The debugger's panels, drawn from the plain data of a stop: the call
 // stack, the variables by scope, the registers and flags, and the memory
 // view. Each render* function replaces what its container shows; none
-// keeps state of its own. A value changed since the last stop carries the
+// keeps state of its own. A variable that opens is a disclosure button
+// (aria-expanded) over the list of its children. A value changed since the last stop carries the
 // class 'changed' and a visible mark, so that it stands out without colour.
 //
 // renderCallStack(list, frames, selected, onSelect): frames [{ name, line }],
@@ -12,8 +13,10 @@
 // children(ref) -> Promise of variables, toggled(path, open) }. A variable's
 // path is its scope and the names down to it, so that what was open stays
 // open at the next stop, where the refs are new.
-// renderRegisters(container, registers, flags, changed): registers and flags
-// as { NAME: value } (or [{ name, value }]), changed the names changed.
+// renderRegisters(container, registers, flags, changed): registers as
+// { NAME: value } (or [{ name, value }]), flags as { set: [names] } (or as
+// registers are), changed the names changed. changedFlags(before, now): the
+// flags whose state differs between two stops' flags.
 // The memory view is memory_view.js.
 export const SCOPES = [['parameters', 'Parameters'], ['locals', 'Locals'], ['globals', 'Globals']];
 
@@ -58,7 +61,6 @@ function variableLabel(variable) {
 // One variable, and its children when it is open.
 function variableItem(variable, path, tree) {
   const item = make('li', variable.changed ? 'variable changed' : 'variable');
-  item.setAttribute('role', 'treeitem');
   if (!(variable.ref > 0)) {
     item.append(make('span', 'twisty-space'), variableLabel(variable));
     return item;
@@ -67,11 +69,9 @@ function variableItem(variable, path, tree) {
   button.type = 'button';
   button.append(make('span', 'twisty-arrow'), variableLabel(variable));
   const children = make('ul', 'children');
-  children.setAttribute('role', 'group');
   item.append(button, children);
   const show = async (open) => {
     button.setAttribute('aria-expanded', String(open));
-    item.setAttribute('aria-expanded', String(open));
     if (!open) {
       children.replaceChildren();
       return;
@@ -94,7 +94,6 @@ export function renderScopes(container, scopes, tree) {
     const section = make('section', 'scope');
     section.dataset.scope = key;
     const list = make('ul', 'variables');
-    list.setAttribute('role', 'tree');
     list.setAttribute('aria-label', title);
     list.append(...scopes[key].map((variable) => variableItem(variable, `${key}/${variable.name}`, tree)));
     section.append(make('h4', '', title), list);
@@ -103,10 +102,22 @@ export function renderScopes(container, scopes, tree) {
   if (!container.children.length) container.append(make('p', 'empty', 'No variables here.'));
 }
 
+// The registers in the order of the machine's manuals; any other after them.
+const REGISTER_ORDER = ['AX', 'BX', 'CX', 'DX', 'SI', 'DI', 'BP', 'SP', 'CS', 'DS', 'ES', 'SS', 'IP'];
+
 function namedValues(values) {
   if (!values) return [];
   if (Array.isArray(values)) return values.map(({ name, value }) => [name, value]);
-  return Object.entries(values);
+  const rank = (name) => (REGISTER_ORDER.includes(name) ? REGISTER_ORDER.indexOf(name) : REGISTER_ORDER.length);
+  return Object.entries(values).sort(([a], [b]) => rank(a) - rank(b));
+}
+
+// What the debugger's bar says of a stop.
+export function stopText({ reason, description, line }) {
+  const where = line ? `line ${line}` : 'an address without a source line';
+  if (reason === 'exception') return `Program fault at ${where}`;
+  const why = { breakpoint: 'at a breakpoint', step: 'after a step', pause: 'by Pause', entry: 'before the first instruction' }[reason];
+  return why ? `Paused ${why}, ${where}` : description || `Paused at ${where}`;
 }
 
 export const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, '0');
@@ -125,6 +136,19 @@ function registerCell(name, text, changed) {
   return cell;
 }
 
+const FLAG_NAMES = ['OF', 'DF', 'IF', 'TF', 'SF', 'ZF', 'AF', 'PF', 'CF'];
+
+function flagValues(flags) {
+  if (!Array.isArray(flags?.set)) return namedValues(flags);
+  return FLAG_NAMES.map((name) => [name, flags.set.includes(name) ? 1 : 0]);
+}
+
+export function changedFlags(before, now) {
+  if (!before || !now) return [];
+  const was = new Map(flagValues(before));
+  return flagValues(now).filter(([name, value]) => was.has(name) && Number(was.get(name)) !== Number(value)).map(([name]) => name);
+}
+
 export function renderRegisters(container, registers, flags, changed = []) {
   const isChanged = new Set(changed);
   const row = (className, cells) => {
@@ -134,5 +158,5 @@ export function renderRegisters(container, registers, flags, changed = []) {
   };
   container.replaceChildren(
     row('registers', namedValues(registers).map(([name, value]) => registerCell(name, registerText(value, 4), isChanged.has(name)))),
-    row('flags', namedValues(flags).map(([name, value]) => registerCell(name, registerText(value, 1), isChanged.has(name)))));
+    row('flags', flagValues(flags).map(([name, value]) => registerCell(name, registerText(value, 1), isChanged.has(name)))));
 }

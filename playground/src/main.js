@@ -143,7 +143,7 @@ async function writeFragment(source) {
 // changes, it goes (a run still going shows its own when it ends).
 function sourceChanged(source) {
   compiler?.compile(source);
-  if (!running && window.playground.runsEnded > 0) setRunState('Changed since the last run');
+  if (!running && debuggerUi.state === 'idle' && window.playground.runsEnded > 0) setRunState('Changed since the last run');
   // After the editor's update: a view takes no new transaction while it updates.
   queueMicrotask(() => profileView.clear());
   clearTimeout(fragmentTimer);

@@ -1,6 +1,6 @@
 // The page debugger's logic that needs no browser, under node's test runner:
-// what the memory field asks for, the memory view's rows, and which control
-// a key is in each state of a session.
+// what the memory field asks for, the memory view's rows, which control a
+// key is in each state of a session, and the flags changed between stops.
 //
 // usage: node --test debugger_logic_test.mjs   (PLAYGROUND_SRC: playground/src)
 import assert from 'node:assert/strict';
@@ -65,3 +65,12 @@ test('a shortcut is the control that applies in the state of the session', async
     assert.equal(controlFor(event, state)?.id ?? null, expected, `${event.shiftKey ? 'Shift+' : ''}${event.key} when ${state}`);
   }
 });
+
+test('a flag changed between two stops is named, whichever form the flags come in', async () => {
+  const { changedFlags } = await load('debug_panels.js');
+  assert.deepEqual(changedFlags({ set: ['ZF', 'IF'] }, { set: ['CF', 'IF'] }), ['ZF', 'CF']);
+  assert.deepEqual(changedFlags({ set: ['IF'] }, { set: ['IF'] }), []);
+  assert.deepEqual(changedFlags({ CF: 0, ZF: 1 }, { CF: 1, ZF: 1 }), ['CF']);
+  assert.deepEqual(changedFlags(undefined, { set: ['ZF'] }), [], 'the first stop marks nothing');
+});
+

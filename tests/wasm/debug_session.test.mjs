@@ -82,9 +82,18 @@ test('a breakpoint in a recursive function stops at each depth with the paramete
     { n: '2', frames: ['fact', 'fact', 'main program'] },
     { n: '1', frames: ['fact', 'fact', 'fact', 'main program'] },
   ]);
-  // The callers stand at their calls, on the source and the .ASM side.
+  // The callers stand at their calls, on the source and the .ASM side, and
+  // each shows its own parameter.
   assert.deepEqual(stop.frames.slice(1).map((f) => f.line), [FACT_RECURSE, FACT_RECURSE, MAIN_CALL]);
   assert.ok(stop.frames.every((f) => f.asmLine > 0));
+  const callers = [];
+  for (const frame of [1, 2, 3]) {
+    s.send({ type: 'scopes', frame });
+    callers.push((await s.next('scopes')).scopes.parameters.map((v) => v.value));
+  }
+  assert.deepEqual(callers, [['2'], ['3'], []]);
+  s.send({ type: 'scopes', frame: 4 });
+  assert.match((await s.next('scopes')).error, /no frame 4/);
   s.send({ type: 'setBreakpoints', breakpoints: [], asmBreakpoints: [] });
   await s.next('breakpoints');
   s.send({ type: 'debugCommand', command: 'continue' });
@@ -183,17 +192,46 @@ test('breakpoints on .ASM lines stop there, a line without code moving to the ne
   s.end();
 });
 
-test('a divide error stops at its line with its message, and the next command ends the run', async () => {
+// Each fault stops where it happened, with the run's message; the next
+// command ends the run with that message as its result.
+const FAULTS = [
+  { name: 'divide error', source: program('divide.vld'), line: 12, text: /divide error/i, output: 'A' },
+  { name: 'stack wrap', source: readFileSync(path.join(here, '../dap/programs/runaway.vld'), 'utf8'), line: 3, text: /stack wrapped around its segment/, output: '' },
+  { name: 'jump into no code', source: readFileSync(path.join(here, '../dap/programs/nowhere.vld'), 'utf8'), line: 0, text: /holds no code, at F000:0000/, output: '' },
+];
+
+for (const fault of FAULTS) {
+  test(`a ${fault.name} stops at its line with its message, and the next command ends the run`, async () => {
+    const s = await started(fault.source);
+    const stop = await s.next('stopped');
+    assert.deepEqual([stop.reason, stop.line], ['exception', fault.line]);
+    assert.match(stop.description, fault.text);
+    assert.equal(s.output(), fault.output);
+    s.send({ type: 'debugCommand', command: 'continue' });
+    const ran = await s.next('ran');
+    assert.equal(ran.result.kind, 'stopped');
+    assert.equal(ran.result.message, stop.description);
+  });
+}
+
+test('the locals at a divide error are those of its frame', async () => {
   const s = await started(program('divide.vld'));
   const stop = await s.next('stopped');
-  assert.deepEqual([stop.reason, stop.line], ['exception', 12]);
-  assert.match(stop.description, /divide error/i);
-  assert.equal(s.output(), 'A');
   assert.deepEqual(stop.scopes.locals.map((v) => [v.name, v.value]), [['zero', '0'], ['ten', '10']]);
-  s.send({ type: 'debugCommand', command: 'continue' });
-  const ran = await s.next('ran');
-  assert.equal(ran.result.kind, 'stopped');
-  assert.equal(ran.result.message, stop.description);
+  s.end();
+});
+
+test('a step over a long call still stops on the next line when breakpoints change during it', async () => {
+  const s = await started(program('long_call.vld'), { breakpoints: [14] });
+  assert.equal((await s.next('stopped')).line, 14);
+  s.send({ type: 'debugCommand', command: 'next' });
+  await s.next('progress');
+  s.send({ type: 'setBreakpoints', breakpoints: [16], asmBreakpoints: [] });
+  await s.next('breakpoints');
+  const stop = await s.next('stopped');
+  assert.deepEqual([stop.reason, stop.line, stop.frames.length], ['step', 15, 1]);
+  assert.equal(stop.scopes.globals[0].value, '30000');
+  s.end();
 });
 
 test('pause stops an endless loop after its output, and new breakpoints are taken while it runs', async () => {
@@ -216,6 +254,17 @@ test('pause stops an endless loop after its output, and new breakpoints are take
   const ran = await s.next('ran');
   assert.equal(ran.stopped, true);
   assert.equal(ran.instructions, hit.instructions);
+});
+
+test('the debugged program reads the standard input given, and a tail too long is refused', async () => {
+  const echo = readFileSync(path.join(here, '../dap/programs/echo.vld'), 'utf8');
+  const s = await started(echo, { stdin: 'hi there\n' });
+  const ran = await s.next('ran');
+  assert.deepEqual([ran.result.kind, ran.result.output], ['exited', 'hi there\n']);
+  const long = await started(echo, { tail: 'x'.repeat(200) });
+  const refused = await long.next('ran');
+  assert.deepEqual([refused.result.status, refused.result.instructions], [125, 0]);
+  assert.match(refused.result.message, /arguments are longer than/);
 });
 
 test('a program that cannot start ends at once, and the instruction limit ends a session', async () => {

@@ -14,7 +14,9 @@ constexpr uint16_t CALL_NEAR_LENGTH = 3;
 Stepper::Stepper(DosMachine& machine, const debug_info::Index& index)
     : machine_(machine), index_(index), code_segment_(machine.cpu().registers().cs) {}
 
+// A pause asked for before the command is none of its own.
 void Stepper::begin(Command command) {
+  pause_requested_ = false;
   begun_at_ = machine_.cpu().instructions();
   bool free = command == Command::CONTINUE || (command == Command::STEP_OUT && in_main());
   command_ = free ? Command::CONTINUE : command;

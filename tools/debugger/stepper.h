@@ -46,7 +46,8 @@ class Stepper {
   Stepper(DosMachine& machine, const debug_info::Index& index);
 
   // Starts `command` from where the program stands; the slices that follow
-  // carry it out. After a fault any command ends the run.
+  // carry it out. After a fault any command ends the run. A pause asked for
+  // before it is dropped.
   void begin(Command command);
   // Runs at most `budget` instructions of the command begun: the stop it
   // came to, or none while it goes on (the budget spent, or the core
