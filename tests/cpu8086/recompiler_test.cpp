@@ -5,7 +5,8 @@
 // instruction, run on two cores in slices of uneven budgets, one
 // interpreting and one translating. After every slice the stop, the
 // registers, the count and memory must agree; on the way a breakpoint and a
-// watch are set inside code that is translated by then.
+// watch are set inside code that is translated by then, the watch on a
+// store whose flags the block overwrites right after it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -33,7 +34,7 @@ using cpu8086::StopInfo;
 //          lea di,[bx+si+4]
 //   odd:   mov [16h],ax / mov [18h],di / hlt
 //   sub1:  push bp / mov bp,sp / mov ax,[bp+4] / add ax,si / xor ax,5555h
-//          mov si,ax / and si,7FFFh / pop bp / ret
+//          mov si,ax / mov [1Ah],si / and si,7FFFh / pop bp / ret
 const std::vector<uint8_t> PROGRAM = {
     0xBD, 0x00, 0x01, 0x83, 0xEC, 0x08, 0xC7, 0x46, 0xFE, 0x00, 0x00, 0xC6, 0x46, 0xFC, 0x05, 0xBE,
     0x00, 0x00, 0x8B, 0x46, 0xFE, 0x40, 0x89, 0x46, 0xFE, 0x89, 0xC3, 0xD1, 0xE3, 0x01, 0x1E, 0x10,
@@ -42,7 +43,7 @@ const std::vector<uint8_t> PROGRAM = {
     0x46, 0xFC, 0x05, 0x2E, 0x80, 0x06, 0x4A, 0x01, 0x01, 0xB2, 0x00, 0x00, 0x16, 0x14, 0x00, 0xEB,
     0xC1, 0xA1, 0x10, 0x00, 0xD1, 0xF8, 0xD1, 0xE8, 0xA9, 0x01, 0x00, 0x75, 0x03, 0x8D, 0x78, 0x04,
     0xA3, 0x16, 0x00, 0x89, 0x3E, 0x18, 0x00, 0xF4, 0x55, 0x89, 0xE5, 0x8B, 0x46, 0x04, 0x01, 0xF0,
-    0x35, 0x55, 0x55, 0x89, 0xC6, 0x81, 0xE6, 0xFF, 0x7F, 0x5D, 0xC3};
+    0x35, 0x55, 0x55, 0x89, 0xC6, 0x89, 0x36, 0x1A, 0x00, 0x81, 0xE6, 0xFF, 0x7F, 0x5D, 0xC3};
 constexpr uint16_t PATCH = START + 0x49;  // mov dl, imm8: the instruction the loop rewrites
 
 bool same_registers(const cpu8086::Registers& a, const cpu8086::Registers& b) {
@@ -96,7 +97,10 @@ TEST_P(Recompiled, LateBreaksAndWatches) {
     for (Cpu* cpu : {&interpreted, &translated}) {
       if (done > 1000 && done < 3000) cpu->set_breakpoint(cpu8086::linear(CODE, PATCH));
       if (done >= 3000) cpu->clear_breakpoints();
-      if (done > 4000 && done < 6000) cpu->set_watch(cpu8086::linear(DATA, 0x14), 1);
+      if (done > 4000 && done < 6000) {
+        cpu->set_watch(cpu8086::linear(DATA, 0x14), 1);
+        cpu->set_watch(cpu8086::linear(DATA, 0x1A), 2);  // stored between XOR and AND
+      }
       if (done >= 6000) cpu->clear_watches();
     }
     uint16_t ip = interpreted.registers().ip;
@@ -105,6 +109,18 @@ TEST_P(Recompiled, LateBreaksAndWatches) {
   });
   EXPECT_GT(breaks, 0u);
   EXPECT_GT(watches, 0u);
+}
+
+// With room for one block's code at a time, every translation drops all the
+// others, the one that sent the run on into it included.
+TEST(RecompiledCodeLimit, DropsAllWhenFull) {
+  if (!Cpu::recompiles()) GTEST_SKIP() << "this core has no recompiler";
+  Cpu interpreted, translated;
+  interpreted.translate_after(Cpu::NEVER_TRANSLATE);
+  translated.translate_after(1);
+  translated.limit_translated_code(1);
+  run_side_by_side(interpreted, translated, [](unsigned) {});
+  EXPECT_GT(translated.translations(), 100u);  // far more than the program's blocks
 }
 
 INSTANTIATE_TEST_SUITE_P(, Recompiled, testing::Values(0u, 1u, 4u), [](const auto& info) {

@@ -141,6 +141,17 @@ static void count_last_block(State& s, const Op* block, const Op* ran, const Op*
   if (unrun->len != 0) s.cache.uncounted_from(unrun);
 }
 
+// Host code runs the block when the recompiler has translated it or it has
+// now grown hot. Blocks that begin with a pseudo-op (at a breakpoint, or
+// all of them while the profile is on) and an instruction decoded for one
+// run stay interpreted.
+static bool run_translated(State& s, const Op* first, uint32_t count, uint64_t budget, uint64_t& done) {
+  if (!s.jit.on() || first[0].len == 0 || s.cache.is_single(first)) return false;
+  if (budget < count) return s.jit.heads() && s.jit.run_head(s, first, budget, done);
+  Block& b = s.cache.block_of(first, count);
+  return (b.code || s.jit.hot(b.heat)) && s.jit.run(s, b, first, count, budget, done);
+}
+
 // Runs the block at `first` of `count` instructions, at most `budget` of
 // them: all of it in place (and the blocks it chains into), or a copy of its
 // head with an exit after the budget's last op. `resuming`: the run begins
@@ -148,7 +159,7 @@ static void count_last_block(State& s, const Op* block, const Op* ran, const Op*
 // Returns the number of instructions executed.
 static uint64_t run_blocks(State& s, const Op* first, uint32_t count, uint64_t budget, bool resuming) {
   uint64_t translated = 0;
-  if (s.jit.run(s, first, count, budget, translated)) return translated;
+  if (run_translated(s, first, count, budget, translated)) return translated;
   const Op* block = first;
   if (budget < count) {
     uint32_t pseudo = 0;
@@ -233,5 +244,7 @@ uint32_t Cpu::translation_threshold() const { return state_->jit.threshold(); }
 bool Cpu::recompiles() { return Recompiler::AVAILABLE; }
 
 uint64_t Cpu::translations() const { return state_->jit.translations(); }
+
+void Cpu::limit_translated_code(size_t bytes) { state_->jit.set_code_limit(bytes); }
 
 }  // namespace cpu8086

@@ -172,6 +172,9 @@ class Cpu {
   // translated since the Cpu was made.
   static bool recompiles();
   uint64_t translations() const;
+  // Host code kept at most (16 MB unless set); when it is full, all of it is
+  // dropped and blocks are translated afresh. Kept by reset().
+  void limit_translated_code(size_t bytes);
 
   // Breakpoints, by linear address. A run stops with Stop::BREAKPOINT before
   // the instruction that begins at a breakpoint's address (ip at it, nothing

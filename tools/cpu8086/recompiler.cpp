@@ -46,8 +46,6 @@ using x86::Mem;
 
 // Entries before a block is translated, unless the environment says.
 constexpr uint32_t DEFAULT_THRESHOLD = 16;
-// Host code kept at most; past it, all of it is dropped and made again.
-constexpr size_t CODE_LIMIT = size_t{16} << 20;
 
 static_assert(sizeof(Block) == 32, "the lookup scales block numbers by a shift");
 
@@ -140,6 +138,7 @@ class BlockWriter {
     to_lookup_ = a_.newLabel();
     to_lookup_slot_ = a_.newLabel();
     resume_ = a_.newLabel();
+    find_live_flags();
     enter(entry);
     for (i_ = 0; i_ < n_; ++i_) {
       const Op& op = ops_[i_];
@@ -230,16 +229,15 @@ class BlockWriter {
   }
 
   // A store into decoded code or a watched byte at edx goes to the handler.
+  // The test takes the bitmap's byte of edx's group of 8 bytes (and the
+  // next one for a word) whole: a store beside code goes to the handler
+  // too, which looks at the bytes themselves.
   void guard_store(bool w, const Label& slow) {
     a_.mov(x86::ecx, x86::edx);
     a_.shr(x86::ecx, 3);
-    if (w) a_.movzx(x86::esi, x86::word_ptr(CODE_BITS, x86::rcx));
-    else a_.movzx(x86::esi, x86::byte_ptr(CODE_BITS, x86::rcx));
-    a_.mov(x86::ecx, x86::edx);
-    a_.and_(x86::ecx, 7);
-    a_.shr(x86::esi, x86::cl);
-    a_.test(x86::esi, w ? 3 : 1);
-    a_.jnz(slow);
+    if (w) a_.cmp(x86::word_ptr(CODE_BITS, x86::rcx), 0);
+    else a_.cmp(x86::byte_ptr(CODE_BITS, x86::rcx), 0);
+    a_.jne(slow);
   }
 
   // The memory operand's address and the guards for a read (and a store).
@@ -250,6 +248,46 @@ class BlockWriter {
   }
 
   // ---- the lazy flags ----
+  // Whether the flags op i leaves are read before an op after it in the
+  // block writes them all: by a jump, an op that may leave the block, the
+  // block's end, or any op run by its handler.
+  void find_live_flags() {
+    live_.assign(n_, true);
+    bool needed = true;
+    for (uint32_t i = n_; i-- > 0;) {
+      live_[i] = needed;
+      const Op& op = ops_[i];
+      if (writes_all_flags(op)) needed = false;
+      else if (!keeps_flags(op)) needed = true;
+    }
+  }
+
+  // An inlined ALU op, TEST or shift by 1: all six flags from its operands
+  // alone, recorded before it may store.
+  static bool writes_all_flags(const Op& op) {
+    uint8_t code = op.opcode;
+    if (code < 0x40 && (code & 7) < 6) return (code >> 3) != ALU_ADC && (code >> 3) != ALU_SBB;
+    switch (code) {
+      case 0x80: case 0x81: case 0x82: case 0x83: return op.reg != ALU_ADC && op.reg != ALU_SBB;
+      case 0x84: case 0x85: case 0xA8: case 0xA9: return true;
+      case 0xF6: case 0xF7: return op.reg < 2;
+      case 0xD0: case 0xD1: return op.reg == 4 || op.reg == 5 || op.reg == 7;
+      default: return false;
+    }
+  }
+
+  // An inlined op that neither reads the flags nor may leave the block.
+  static bool keeps_flags(const Op& op) {
+    uint8_t code = op.opcode;
+    bool m = op.ea != EA_REGISTER;
+    switch (code) {
+      case 0x8A: case 0x8B: case 0xA0: case 0xA1: case 0x8D: case 0x90: return true;
+      case 0x88: case 0x89: case 0xC6: case 0xC7: return !m;  // a store may leave
+      case 0xC4: case 0xC5: return m;
+      default: return (code >= 0xB0 && code <= 0xBF) || (code >= 0x58 && code <= 0x5F);
+    }
+  }
+
   void record(FlagSource source, bool w, const Gp& a, const Gp& b, const Gp& res) {
     a_.mov(x86::byte_ptr(STATE, at_.kind), static_cast<unsigned>(source) * 2 + w);
     a_.mov(x86::dword_ptr(STATE, at_.res), res);
@@ -383,6 +421,9 @@ class BlockWriter {
       case 0xA0: case 0xA1: return move(op, w, Operand::ACC, Operand::RM), true;
       case 0xA2: case 0xA3: return move(op, w, Operand::RM, Operand::ACC), true;
       case 0x8D: return lea(op), true;
+      case 0xC4: case 0xC5:
+        if (op.ea == EA_REGISTER) return false;
+        return load_far_pointer(op, code == 0xC4 ? ES : DS), true;
       case 0x90: return true;
       case 0xE8: return call_near(op), true;
       case 0xE9: case 0xEB: return exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1), true;
@@ -433,9 +474,12 @@ class BlockWriter {
       case ALU_XOR: a_.xor_(res, b); break;
       default: a_.and_(res, b); break;
     }
-    record(source, w, a, b, res);
+    if (live_[i_]) record(source, w, a, b, res);
     if (stores) a_.mov(place(op, w, dest), low(res, w));
-    known_ = source == FlagSource::ADD ? Known::ADD : source == FlagSource::SUB ? Known::SUB : Known::LOGIC;
+    known_ = !live_[i_]               ? Known::NOTHING
+             : source == FlagSource::ADD ? Known::ADD
+             : source == FlagSource::SUB ? Known::SUB
+                                         : Known::LOGIC;
     known_wide_ = w;
     host_flags_ = next_is_jump();
     if (!host_flags_) return;
@@ -482,6 +526,20 @@ class BlockWriter {
       if (op.disp != 0) a_.add(x86::ax, static_cast<int16_t>(op.disp));
     }
     a_.mov(reg16(op.reg), x86::ax);
+  }
+
+  // LES and LDS from memory: the offset, then the segment after it.
+  void load_far_pointer(const Op& op, uint8_t seg) {
+    Label slow = slow_path();
+    address(op);
+    a_.cmp(x86::eax, 0xFFFC);
+    a_.ja(slow);  // the pointer wraps at the end of its segment
+    a_.cmp(x86::edx, ADDRESS_MASK - 3);
+    a_.ja(slow);  // or of memory
+    a_.movzx(x86::r8d, x86::word_ptr(MEM, x86::rdx));
+    a_.movzx(x86::r9d, x86::word_ptr(MEM, x86::rdx, 0, 2));
+    a_.mov(reg16(op.reg), x86::r8w);
+    a_.mov(sreg(seg), x86::r9w);
   }
 
   // INC/DEC r16: CF as it was, brought into the record's carry.
@@ -544,12 +602,14 @@ class BlockWriter {
       }
       a_.and_(x86::ecx, 1);
     }
-    a_.mov(x86::byte_ptr(STATE, at_.kind), static_cast<unsigned>(FlagSource::SHIFT) * 2 + w);
-    a_.mov(x86::dword_ptr(STATE, at_.res), res);
-    a_.mov(x86::byte_ptr(STATE, at_.carry), x86::cl);
-    a_.mov(x86::dword_ptr(STATE, at_.b), x86::esi);
+    if (live_[i_]) {
+      a_.mov(x86::byte_ptr(STATE, at_.kind), static_cast<unsigned>(FlagSource::SHIFT) * 2 + w);
+      a_.mov(x86::dword_ptr(STATE, at_.res), res);
+      a_.mov(x86::byte_ptr(STATE, at_.carry), x86::cl);
+      a_.mov(x86::dword_ptr(STATE, at_.b), x86::esi);
+    }
     a_.mov(rm(op, w), low(res, w));
-    known_ = Known::KEPT_CARRY;
+    known_ = live_[i_] ? Known::KEPT_CARRY : Known::NOTHING;
     host_flags_ = false;
   }
 
@@ -676,6 +736,7 @@ class BlockWriter {
   bool host_flags_ = false;
   bool carry_in_host_ = false;
   std::vector<std::function<void()>> cold_;
+  std::vector<bool> live_;  // per op: whether the flags it leaves are read
 };
 
 }  // namespace
@@ -701,6 +762,9 @@ struct Recompiler::Impl {
   Layout at;                        // of made_for
 
   bool prepare(State& s);
+  // Prepared for a run from the run loop: shared routines made, code of
+  // blocks dropped since released, run control as translated code needs it.
+  bool ready(State& s);
   Label write_shared(x86::Assembler& a, const State& s);
   // Host code of what `write` emits (null if asmjit fails) and its size;
   // `mark` the offset of the label it returns.
@@ -829,31 +893,23 @@ Recompiler::Recompiler()
     : impl_(std::make_unique<Impl>()), threshold_(threshold_from_environment(DEFAULT_THRESHOLD)) {}
 Recompiler::~Recompiler() = default;
 
-bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget, uint64_t& done) {
-  if (threshold_ == NEVER || first[0].len == 0 || s.cache.is_single(first) || s.cache.profiling()) return false;
-  Impl& j = *impl_;
-  if (!j.prepare(s)) return false;
-  if (j.drops != s.cache.drops()) {  // every block was dropped: their code is out of reach
-    j.release_all();
-    j.drops = s.cache.drops();
+bool Recompiler::Impl::ready(State& s) {
+  if (!prepare(s)) return false;
+  if (drops != s.cache.drops()) {  // every block was dropped: their code is out of reach
+    release_all();
+    drops = s.cache.drops();
   }
   s.leave = STAY;
   s.uncount = 0;
   s.chain_left = 0;  // handlers called from translated code never chain
-  if (budget < count) {
-    if (threshold_ != 0) return false;
-    // Through the translator all the same: the head that the budget allows,
-    // for this run only.
-    Translation head = j.translate(first, static_cast<uint32_t>(budget), nullptr, s);
-    if (!head.code) return false;
-    done = j.entry(&s, head.code, budget);
-    j.release(head);
-    return true;
-  }
-  Block& b = s.cache.block_of(first, count);
+  return true;
+}
+
+bool Recompiler::run(State& s, Block& b, const Op* first, uint32_t count, uint64_t budget, uint64_t& done) {
+  Impl& j = *impl_;
+  if (!j.ready(s)) return false;
   if (!b.code) {
-    if (++b.heat <= threshold_ && threshold_ != 0) return false;
-    if (j.bytes > CODE_LIMIT) j.drop_all(s);
+    if (j.bytes > code_limit_) j.drop_all(s);
     Translation t = j.translate(first, count, &b, s);
     if (!t.code) {
       b.heat = 0;
@@ -865,6 +921,16 @@ bool Recompiler::run(State& s, const Op* first, uint32_t count, uint64_t budget,
     ++translations_;
   }
   done = j.entry(&s, b.code, budget);  // each block takes its instructions off on entry
+  return true;
+}
+
+bool Recompiler::run_head(State& s, const Op* first, uint64_t budget, uint64_t& done) {
+  Impl& j = *impl_;
+  if (!j.ready(s)) return false;
+  Translation head = j.translate(first, static_cast<uint32_t>(budget), nullptr, s);
+  if (!head.code) return false;
+  done = j.entry(&s, head.code, budget);
+  j.release(head);
   return true;
 }
 

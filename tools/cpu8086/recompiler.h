@@ -14,11 +14,13 @@
 // switched core, run() always declines and the core interprets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace cpu8086 {
 
+struct Block;
 struct State;
 struct Op;
 
@@ -45,18 +47,31 @@ class Recompiler {
   // Blocks translated whole so far.
   uint64_t translations() const { return translations_; }
 
-  // Runs the block whose ops begin at `first` (`count` instructions, as
-  // the cache gave them) and what it chains into, within `budget`
-  // instructions, as host code, when it is translated or now hot enough;
-  // `done` is then the number executed. Returns false, having run nothing,
-  // when the block is to be interpreted.
-  bool run(State& s, const Op* first, uint32_t count, uint64_t budget, uint64_t& done);
+  // Host code kept at most; past it, all of it is dropped and made again.
+  static constexpr size_t CODE_LIMIT = size_t{16} << 20;
+  void set_code_limit(size_t bytes) { code_limit_ = bytes; }
+
+  bool on() const { return threshold_ != NEVER; }
+  // One more entry into a block of `heat` entries so far: whether it is now
+  // to be translated.
+  bool hot(uint32_t& heat) const { return ++heat > threshold_; }
+  // Whether the head of a block that the budget cuts short is translated too.
+  bool heads() const { return threshold_ == 0; }
+
+  // Runs block `b` (its ops from `first`, `count` instructions) and what it
+  // chains into, within `budget` instructions, as host code, translating it
+  // first if need be; `done` is then the number executed. Returns false,
+  // having run nothing, when it cannot be translated.
+  bool run(State& s, Block& b, const Op* first, uint32_t count, uint64_t budget, uint64_t& done);
+  // Runs the first `budget` ops from `first` as host code made for this run.
+  bool run_head(State& s, const Op* first, uint64_t budget, uint64_t& done);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   uint32_t threshold_;
   uint64_t translations_ = 0;
+  size_t code_limit_ = CODE_LIMIT;
 };
 
 }  // namespace cpu8086

@@ -12,6 +12,8 @@ const bool Recompiler::AVAILABLE = false;
 Recompiler::Recompiler() : threshold_(threshold_from_environment(NEVER)) {}
 Recompiler::~Recompiler() = default;
 
-bool Recompiler::run(State&, const Op*, uint32_t, uint64_t, uint64_t&) { return false; }
+bool Recompiler::run(State&, Block&, const Op*, uint32_t, uint64_t, uint64_t&) { return false; }
+
+bool Recompiler::run_head(State&, const Op*, uint64_t, uint64_t&) { return false; }
 
 }  // namespace cpu8086
