@@ -784,7 +784,7 @@ bool Recompiler::Impl::prepare(State& s) {
   size_t size = 0;
   const void* code = assemble([&](x86::Assembler& a) { return write_shared(a, s); }, lookup_offset, size);
   if (!code) return false;
-  entry = reinterpret_cast<Entry>(code);
+  entry = reinterpret_cast<Entry>(const_cast<void*>(code));
   lookup = static_cast<const char*>(code) + lookup_offset;
   return true;
 }
