@@ -13,10 +13,11 @@
 // state is 'idle', 'running' or 'stopped' (stops counts the
 // stops shown, for the browser test); start() begins a
 // session, control(id) does what a control's button does, breakpointsChanged()
-// sends the breakpoints to the session going, key(event) handles a shortcut.
+// sends the breakpoints to the session going, sourceEdited() notes that the
+// text is no longer the program's, key(event) handles a shortcut.
 import { CONTROLS, applies, controlFor, titleOf } from './debug_controls.js';
 import { breakpointLines, markUnverified, setBreakpointLines, showCurrentLine } from './debug_gutter.js';
-import { changedFlags, renderCallStack, renderRegisters, renderScopes, stopText } from './debug_panels.js';
+import { changedFlags, endText, renderCallStack, renderRegisters, renderScopes, stopText } from './debug_panels.js';
 import { memoryTarget, renderMemory } from './memory_view.js';
 
 const element = (id) => document.getElementById(id);
@@ -109,6 +110,7 @@ export class PageDebugger {
     this.stop = null;
     this.lastControl = null;
     this.lastStart = 'debug';
+    this.edited = false;
     this.openPanels();
     this.showState('Running…');
     this.clearPanels();
@@ -159,7 +161,7 @@ export class PageDebugger {
     showCurrentLine(this.asmView, 0);
     markUnverified(this.sourceView, []);
     markUnverified(this.asmView, []);
-    this.showState(answer.stopped ? 'Ended by Stop' : answer.error ? 'The engine failed' : 'The program ended');
+    this.showState(endText(answer));
     this.update();
     this.page.ended(answer, source);
   }
@@ -234,8 +236,18 @@ export class PageDebugger {
     renderMemory(element('memory'), answer.address, bytes, previous);
   }
 
+  // The bar's words, and a note while the text differs from the program run.
   showState(text) {
-    element('debug-state').textContent = text;
+    this.stateText = text;
+    const note = this.edited && this.state !== 'idle' ? ' · The source has changed: Stop, then Debug to run the new text.' : '';
+    element('debug-state').textContent = text + note;
+  }
+
+  // The editor's text changed: the session goes on with the program it began.
+  sourceEdited() {
+    if (this.state === 'idle' || this.edited) return;
+    this.edited = true;
+    this.showState(this.stateText);
   }
 
   clearPanels() {

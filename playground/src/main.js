@@ -144,6 +144,7 @@ async function writeFragment(source) {
 function sourceChanged(source) {
   compiler?.compile(source);
   if (!running && debuggerUi.state === 'idle' && window.playground.runsEnded > 0) setRunState('Changed since the last run');
+  debuggerUi.sourceEdited();
   // After the editor's update: a view takes no new transaction while it updates.
   queueMicrotask(() => profileView.clear());
   clearTimeout(fragmentTimer);
