@@ -332,6 +332,14 @@ const checks = [
     await screenshot(page, 'asm-breakpoint');
     await page.page.click('#stop');
     await page.waitRunEnded();
+    // From the keyboard: F9 on the .ASM cursor's line removes it.
+    await page.page.focus('#asm .cm-content');
+    await page.page.evaluate((n) => {
+      const view = window.playground.asmView;
+      view.dispatch({ selection: { anchor: view.state.doc.line(n).from } });
+    }, asmLine);
+    await page.page.keyboard.press('F9');
+    assert.deepEqual(await breakpoints(page, 'asm'), []);
 
     // A source breakpoint moves with its line when a line is typed above it.
     await clickGutter(page, 'source', 6);
