@@ -7,9 +7,10 @@
 //   client  the Runner of engine_clients.js, whose debug() drives the
 //           session in the run worker, or null until the engine is loaded.
 //   page    what the rest of the page does: input() -> { limit, stdin,
-//           tail } or { error }, busy() (a plain run is going),
-//           started() and progress(p) and ended(answer, source) for the
-//           run's display, changed() when the controls change.
+//           tail, profile } or { error }, busy() (a plain run is going),
+//           started(), progress(p), stopped(stop) and ended(answer,
+//           source) for the run's display (and its profile, when the
+//           session profiles), changed() when the controls change.
 // state is 'idle', 'running' or 'stopped' (stops counts the
 // stops shown, for the browser test); start() begins a
 // session, control(id) does what a control's button does, breakpointsChanged()
@@ -116,7 +117,8 @@ export class PageDebugger {
     this.clearPanels();
     this.update();
     this.page.started();
-    const options = { breakpoints: breakpointLines(this.sourceView), asmBreakpoints: breakpointLines(this.asmView), stopOnEntry: false };
+    const options = { breakpoints: breakpointLines(this.sourceView), asmBreakpoints: breakpointLines(this.asmView), stopOnEntry: false,
+      profile: Boolean(input.profile) };
     const answer = await this.client.debug(source, input.limit, input, options, {
       onStopped: (stop) => this.stopped(stop),
       onProgress: (progress) => this.page.progress(progress),
@@ -145,6 +147,7 @@ export class PageDebugger {
     this.state = 'stopped';
     this.frame = 0;
     this.page.progress({ instructions: stop.instructions, output: stop.output });
+    this.page.stopped(stop);
     this.showState(stopText(stop));
     element('debug-fault').textContent = stop.reason === 'exception'
       ? `${stop.description}. The program cannot go on: Continue or a step ends it here.` : '';
