@@ -348,7 +348,8 @@ const Op* thread_checked(State& s, const Op* op) {
 [[gnu::always_inline]] inline const Op* next_block(State& s, const Op* end) {
   if (s.chain_left == 0 || s.stopped) return end_run(s, end);
   uint32_t count;
-  const Op* first = s.cache.find(s.sr[CS], s.ip, count);
+  // While a chain may grow, `end` is an op of the arena (run_blocks).
+  const Op* first = s.cache.find_from(static_cast<size_t>(end - s.cache.arena()), s.sr[CS], s.ip, count);
   if (!first || count > s.chain_budget) return end_run(s, end);
   s.chained += static_cast<uint64_t>(end - s.block_first);
   s.chain_budget -= count;
