@@ -19,7 +19,8 @@ namespace {
 
 // Character classes, one table look-up per character. LINE_END, MARK and
 // STOP are what a scan through a comment stops at.
-constexpr uint8_t WHITE = 1, DIGIT = 2, LETTER = 4, LINE_END = 8, MARK = 16, STOP = 32;
+// PAIRS_WITH_EQUALS marks the first characters of "!=", "<=" and ">=".
+constexpr uint8_t WHITE = 1, DIGIT = 2, LETTER = 4, LINE_END = 8, MARK = 16, STOP = 32, PAIRS_WITH_EQUALS = 64;
 
 constexpr std::array<uint8_t, 256> make_classes() {
   std::array<uint8_t, 256> classes{};
@@ -30,6 +31,7 @@ constexpr std::array<uint8_t, 256> make_classes() {
   classes['_'] = LETTER;
   classes['*'] = classes['/'] = MARK;
   classes[END_OF_DATA] = STOP;
+  classes['!'] = classes['<'] = classes['>'] = PAIRS_WITH_EQUALS;
   return classes;
 }
 
@@ -265,21 +267,21 @@ const unsigned char* read_name(Token& token, const unsigned char* start) {
   }
 }
 
-// A token of one character, or "!=", "<=", ">=".
-void read_operator(unsigned char ch) {
+// A token of one character, or "!=", "<=", ">=", at `start`, of class `cls`.
+void read_operator(const unsigned char* start, uint8_t cls) {
   Token& token = current_token();
-  advance_char();
+  reader().read_pos = static_cast<int>(start + 1 - reader().read_buffer);
   unsigned char second = 0;
-  if ((ch == '!' || ch == '<' || ch == '>') && peek_char() == '=') {
+  if ((cls & PAIRS_WITH_EQUALS) != 0 && peek_char() == '=') {
     advance_char();
     second = '=';
   }
-  store_short(token, ch, second);
+  store_short(token, *start, second);
 }
 
-// The first character of the next token, white space passed; false when it
-// is a "/" that opens no comment, which is the whole token.
-bool find_token_start() {
+// The first character of the next token, white space passed; nullptr when
+// it is a "/" that opens no comment, which is the whole token.
+const unsigned char* find_token_start() {
   const unsigned char* at = reader().read_buffer + reader().read_pos;
   for (;;) {
     unsigned char ch = *at;
@@ -288,12 +290,13 @@ bool find_token_start() {
       ++at;
       continue;
     }
-    reader().read_pos = static_cast<int>(at - reader().read_buffer);
-    if (ch == '/' || (ch == END_OF_DATA && reader().read_pos >= reader().read_count)) {
+    if (ch == '/' || (ch == END_OF_DATA && at - reader().read_buffer >= reader().read_count)) {
       // Comments, and the blocks after this one, go the careful way.
-      if (skip_blanks_and_comments()) return false;
+      reader().read_pos = static_cast<int>(at - reader().read_buffer);
+      if (skip_blanks_and_comments()) return nullptr;
+      return reader().read_buffer + reader().read_pos;
     }
-    return true;
+    return at;
   }
 }
 
@@ -353,13 +356,13 @@ Token& next_token() {
     reader().pushed_back = false;
     return token;
   }
-  if (!find_token_start()) {
+  const unsigned char* start = find_token_start();
+  if (start == nullptr) {
     reader().token_start = reader().block_start + reader().read_pos - 1;
     store_short(token, '/', 0);
     return token;
   }
-  reader().token_start = reader().block_start + reader().read_pos;
-  const unsigned char* start = reader().read_buffer + reader().read_pos;
+  reader().token_start = reader().block_start + (start - reader().read_buffer);
   unsigned char ch = *start;
   if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
   uint8_t cls = CLASSES[ch];
@@ -368,7 +371,7 @@ Token& next_token() {
   } else if ((cls & LETTER) != 0) {
     read_run(start, DIGIT | LETTER);
   } else {
-    read_operator(ch);
+    read_operator(start, cls);
   }
   return token;
 }
