@@ -1,5 +1,6 @@
 #!/usr/bin/env node
 // playground_figures.mjs [--build DIR] [--lines N] [--keys N] [--steps N] [--runs N]
+//                        [--only transfer,keys,steps,nimbench]
 //
 // The playground's figures, in one run, on the site built into DIR (default
 // build/) by scripts/playground.sh, in headless Debian chromium:
@@ -22,7 +23,7 @@
 //   - nimbench run in the page with Profile ticked beside the plain run: the
 //     profile's cost (the worker's time, which takes in the second build
 //     with the debug information and the profile's report).
-// The timed runs are each made --runs times (default 1), alternating, and
+// --only makes only the figures it names. The timed runs are each made --runs times (default 1), alternating, and
 // the best of each is given: the machine may be shared.
 // Goals: under 1 MB transferred, under 50 ms per keystroke and per step,
 // within 2x.
@@ -46,6 +47,7 @@ const lines = Number(option('--lines', '1000'));
 const keys = Number(option('--keys', '20'));
 const runs = Number(option('--runs', '1'));
 const steps = Number(option('--steps', '20'));
+const only = new Set(option('--only', 'transfer,keys,steps,nimbench').split(','));
 const site = path.join(build, 'playground/site');
 
 // The link that opens the page on source: the fragment the page writes.
@@ -220,6 +222,54 @@ async function pageNimbench(playground, { profile = false } = {}) {
   return { seconds: Number(ran.time.replace(/[^0-9.]/g, '')) / 1000, wall, output: ran.output, instructions: ran.instructions };
 }
 
+async function printTransfer(playground) {
+  const files = await transferFigures(playground);
+  const bytes = files.reduce((sum, f) => sum + f.bytes, 0);
+  const sent = files.reduce((sum, f) => sum + f.sent, 0);
+  console.log(`transfer, first visit    ${kb(sent)} sent (${kb(bytes)} as they are) in ${files.length} responses   goal < 1024 KB`);
+  for (const f of files) console.log(`  ${f.name.padEnd(24)}${kb(f.sent).padStart(9)} sent, ${f.encoding.padEnd(5)}${kb(f.bytes).padStart(9)}`);
+}
+
+async function printKeystrokes(playground) {
+  const keystrokes = await keystrokeFigures(playground);
+  console.log(`keystroke to .ASM, bands median ${median(keystrokes.updates).toFixed(1)} ms to the view updated, `
+    + `${median(keystrokes.frames).toFixed(1)} ms to the next frame (min ${Math.min(...keystrokes.updates).toFixed(1)}, `
+    + `max ${Math.max(...keystrokes.updates).toFixed(1)}), over ${keys} keystrokes   goal < 50 ms`);
+  console.log(`  a ${lines}-line program from progen.py, ${keystrokes.asmLines} lines of .ASM; `
+    + `compiling in the worker: median ${median(keystrokes.compiles).toFixed(1)} ms`);
+}
+
+async function printSteps(playground) {
+  const stepped = await stepFigures(playground, steps);
+  if (stepped === null) console.log('step to stopped         the page\'s debugger does not run in this build');
+  else if (stepped.updates.length === 0) console.log(`step to stopped         the program ended at the first step from line ${stepped.line}`);
+  else {
+    console.log(`step to stopped, panels median ${median(stepped.updates).toFixed(1)} ms to the stop shown, `
+      + `${median(stepped.frames).toFixed(1)} ms to the next frame (min ${Math.min(...stepped.updates).toFixed(1)}, `
+      + `max ${Math.max(...stepped.updates).toFixed(1)}), over ${stepped.updates.length} steps over   goal < 50 ms`);
+    console.log(`  the ${lines}-line program, from a breakpoint on line ${stepped.line}, its main body's first`);
+  }
+}
+
+async function printNimbench(playground) {
+  const best = (list) => list.reduce((a, b) => (b.seconds < a.seconds ? b : a));
+  const natives = [], plains = [], profiles = [];
+  for (let i = 0; i < runs; ++i) {
+    natives.push(nativeNimbench());
+    plains.push(await pageNimbench(playground));
+    profiles.push(await pageNimbench(playground, { profile: true }));
+  }
+  const [native, inPage, profiled] = [best(natives), best(plains), best(profiles)];
+  for (const ran of [inPage, profiled]) {
+    if (ran.output !== native.output) throw new Error(`the outputs differ: page ${JSON.stringify(ran.output)}, dosrun ${JSON.stringify(native.output)}`);
+  }
+  console.log(`nimbench                 page ${inPage.seconds.toFixed(2)} s (${inPage.wall.toFixed(2)} s from the click), `
+    + `native dosrun ${native.seconds.toFixed(2)} s, page / dosrun ${(inPage.seconds / native.seconds).toFixed(2)}   goal <= 2`);
+  console.log(`  ${inPage.instructions} instructions, output ${JSON.stringify(inPage.output)} in both; best of ${runs}`);
+  console.log(`nimbench profiled        page ${profiled.seconds.toFixed(2)} s with Profile, ${inPage.seconds.toFixed(2)} s without, `
+    + `profiled / plain ${(profiled.seconds / inPage.seconds).toFixed(2)}; best of ${runs}`);
+}
+
 async function main() {
   const missing = whyNotRunnable(site);
   if (missing) throw new Error(missing);
@@ -228,45 +278,10 @@ async function main() {
   }
   const playground = await openPlayground(site);
   try {
-    const files = await transferFigures(playground);
-    const bytes = files.reduce((sum, f) => sum + f.bytes, 0);
-    const sent = files.reduce((sum, f) => sum + f.sent, 0);
-    console.log(`transfer, first visit    ${kb(sent)} sent (${kb(bytes)} as they are) in ${files.length} responses   goal < 1024 KB`);
-    for (const f of files) console.log(`  ${f.name.padEnd(24)}${kb(f.sent).padStart(9)} sent, ${f.encoding.padEnd(5)}${kb(f.bytes).padStart(9)}`);
-
-    const keystrokes = await keystrokeFigures(playground);
-    console.log(`keystroke to .ASM, bands median ${median(keystrokes.updates).toFixed(1)} ms to the view updated, `
-      + `${median(keystrokes.frames).toFixed(1)} ms to the next frame (min ${Math.min(...keystrokes.updates).toFixed(1)}, `
-      + `max ${Math.max(...keystrokes.updates).toFixed(1)}), over ${keys} keystrokes   goal < 50 ms`);
-    console.log(`  a ${lines}-line program from progen.py, ${keystrokes.asmLines} lines of .ASM; `
-      + `compiling in the worker: median ${median(keystrokes.compiles).toFixed(1)} ms`);
-
-    const stepped = await stepFigures(playground, steps);
-    if (stepped === null) console.log('step to stopped         the page\'s debugger does not run in this build');
-    else if (stepped.updates.length === 0) console.log(`step to stopped         the program ended at the first step from line ${stepped.line}`);
-    else {
-      console.log(`step to stopped, panels median ${median(stepped.updates).toFixed(1)} ms to the stop shown, `
-        + `${median(stepped.frames).toFixed(1)} ms to the next frame (min ${Math.min(...stepped.updates).toFixed(1)}, `
-        + `max ${Math.max(...stepped.updates).toFixed(1)}), over ${stepped.updates.length} steps over   goal < 50 ms`);
-      console.log(`  the ${lines}-line program, from a breakpoint on line ${stepped.line}, its main body's first`);
-    }
-
-    const best = (list) => list.reduce((a, b) => (b.seconds < a.seconds ? b : a));
-    const natives = [], plains = [], profiles = [];
-    for (let i = 0; i < runs; ++i) {
-      natives.push(nativeNimbench());
-      plains.push(await pageNimbench(playground));
-      profiles.push(await pageNimbench(playground, { profile: true }));
-    }
-    const [native, inPage, profiled] = [best(natives), best(plains), best(profiles)];
-    for (const ran of [inPage, profiled]) {
-      if (ran.output !== native.output) throw new Error(`the outputs differ: page ${JSON.stringify(ran.output)}, dosrun ${JSON.stringify(native.output)}`);
-    }
-    console.log(`nimbench                 page ${inPage.seconds.toFixed(2)} s (${inPage.wall.toFixed(2)} s from the click), `
-      + `native dosrun ${native.seconds.toFixed(2)} s, page / dosrun ${(inPage.seconds / native.seconds).toFixed(2)}   goal <= 2`);
-    console.log(`  ${inPage.instructions} instructions, output ${JSON.stringify(inPage.output)} in both; best of ${runs}`);
-    console.log(`nimbench profiled        page ${profiled.seconds.toFixed(2)} s with Profile, ${inPage.seconds.toFixed(2)} s without, `
-      + `profiled / plain ${(profiled.seconds / inPage.seconds).toFixed(2)}; best of ${runs}`);
+    if (only.has('transfer')) await printTransfer(playground);
+    if (only.has('keys')) await printKeystrokes(playground);
+    if (only.has('steps')) await printSteps(playground);
+    if (only.has('nimbench')) await printNimbench(playground);
   } finally {
     await playground.close();
   }

@@ -2,9 +2,10 @@
 // which engine_debug_start begins (ending the one before) and
 // engine_debug_end ends. Each answers through the results (engine_results.h):
 //
-//   engine_debug_start(source, size, tail, input, input_size, limit)
+//   engine_debug_start(source, size, tail, input, input_size, limit, profile)
 //       ok       1 when the program was built and loaded, else 0 with
 //       error    why not (the page then compiles it for the messages)
+//       (profile 1: every stop, and the end, carry the profile so far)
 //   engine_debug_breakpoints(lines, count, asm_lines, asm_count)
 //       verified JSON: where each went (DebugSession::set_breakpoints)
 //   engine_debug_command(name)  "continue", "next", "stepIn", "stepOut"
@@ -14,7 +15,8 @@
 //       state    "running", "stopped" or "ended"
 //       instructions, output_text (decoded, written since the last slice)
 //       stop     when stopped: JSON (DebugSession::stop)
-//       ended:   the run's answer as engine_run gives it (run_answers.h)
+//       ended:   the run's answer as engine_run gives it (run_answers.h),
+//                and profile (as engine_run_profiled's) when profiling
 //   engine_debug_entry()  stop: the program before its first instruction
 //   engine_debug_scopes(frame)  scopes: JSON, or error
 //   engine_debug_children(ref)  variables: JSON, or error
@@ -57,6 +59,7 @@ void add_ended() {
   add_run_result(session->result(), ENGINE_DISK_LIMIT);
   add_run_streams(session->streams().output(), session->streams().errors());
   add_written_files(session->directory());
+  if (session->profiling()) add_result("profile", session->profile());
 }
 
 }  // namespace
@@ -64,13 +67,14 @@ void add_ended() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int engine_debug_start(const char* source, int source_size, const char* tail, const char* input,
-                                            int input_size, double instruction_limit) {
+                                            int input_size, double instruction_limit, int profile) {
   clear_results();
   session.reset();
   std::string error;
   session = DebugSession::start(std::string(source, static_cast<size_t>(source_size)), tail,
                                 std::string(input, static_cast<size_t>(input_size)),
-                                instruction_limit > 0 ? static_cast<uint64_t>(instruction_limit) : 0, error);
+                                instruction_limit > 0 ? static_cast<uint64_t>(instruction_limit) : 0, profile != 0,
+                                error);
   add_result_number("ok", session ? 1 : 0);
   if (!session) add_result("error", error);
   return session ? 1 : 0;

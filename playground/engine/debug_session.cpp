@@ -9,6 +9,7 @@
 #include "debugger/frame_scopes.h"
 #include "dosrun/hex_text.h"
 #include "run_answers.h"
+#include "run_profile.h"
 #include "staged_files.h"
 
 namespace {
@@ -35,14 +36,15 @@ std::optional<uint32_t> number_of(std::string text, int base) {
 
 }  // namespace
 
-DebugSession::DebugSession(std::string input, uint64_t instruction_limit)
+DebugSession::DebugSession(std::string input, uint64_t instruction_limit, bool profile)
     : directory_(std::make_unique<ScratchDirectory>(RUN_DIRECTORY)),
       streams_(std::move(input)),
-      machine_(MachineSettings{0, 0, RUN_DIRECTORY, ENGINE_DISK_LIMIT}),
+      machine_(MachineSettings{0, 0, RUN_DIRECTORY, ENGINE_DISK_LIMIT, profile}),
       instruction_limit_(instruction_limit) {}
 
 std::unique_ptr<DebugSession> DebugSession::start(const std::string& source, const std::string& tail_text,
-                                                  std::string input, uint64_t instruction_limit, std::string& error) {
+                                                  std::string input, uint64_t instruction_limit, bool profile,
+                                                  std::string& error) {
   std::optional<std::string> tail = command_tail_of(tail_text);
   if (!tail) {
     error = tail_too_long();
@@ -53,9 +55,11 @@ std::unique_ptr<DebugSession> DebugSession::start(const std::string& source, con
     error = "the source does not compile and assemble";
     return nullptr;
   }
-  std::unique_ptr<DebugSession> session(new DebugSession(std::move(input), instruction_limit));
+  std::unique_ptr<DebugSession> session(new DebugSession(std::move(input), instruction_limit, profile));
   for (const auto& [name, contents] : staged_files()) write_whole_file(name, contents);
   session->info_ = std::move(built->info);
+  session->image_ = built->image;
+  session->profiling_ = profile;
   session->index_ = std::make_unique<debug_info::Index>(session->info_);
   session->machine_.set_streams(&session->streams_);
   if (!session->machine_.load(std::vector<uint8_t>(built->image.begin(), built->image.end()), *tail)) {
@@ -120,8 +124,9 @@ RunResult DebugSession::result() {
   return result;
 }
 
-// The one place that makes a stop's answer: a profile of the run so far
-// joins it here.
+std::string DebugSession::profile() { return profile_answer(machine_.profile_counts(), info_, image_); }
+
+// The one place that makes a stop's answer.
 Json DebugSession::stop(const std::string& reason, const std::string& description) {
   cpu8086::Cpu& cpu = machine_.cpu();
   uint16_t ip = stepper_->stop_ip();
@@ -152,6 +157,7 @@ Json DebugSession::stop(const std::string& reason, const std::string& descriptio
                  {"registers", registers},
                  {"flags", {{"value", r.flags}, {"text", debugger::flag_letters(r.flags)}, {"set", debugger::flag_names(r.flags)}}}};
   answer["changed"] = changed;
+  if (profiling_) answer["profile"] = Json::parse(profile());
   stop_shown_ = true;
   return answer;
 }

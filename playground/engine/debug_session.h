@@ -11,7 +11,9 @@
 //               registers: { AX, BX, ..., IP } as numbers,
 //               flags: { value, text, set: ["ZF", ...] },
 //               changed: the names of the registers ("FLAGS" among them) and
-//                 of the scopes' variables that changed since the last stop }
+//                 of the scopes' variables that changed since the last stop,
+//               profile: in a session that profiles, the profile of the
+//                 instructions run so far (run_profile.h) }
 //   scopes    { parameters, locals, globals }: lists of variables
 //   variable  { name, type, value, ref, changed }: as veldrin-debug shows
 //             them (values.h); ref > 0 names an object with children (a
@@ -46,9 +48,11 @@ class DebugSession {
   // Compiles, assembles and loads `source` (its bytes, as PROG.VLD) with
   // the staged files in its directory; none, with `error`, when a step
   // fails (the compiler's status, a refused .ASM line, a tail too long).
-  // `instruction_limit` 0: none.
+  // `instruction_limit` 0: none; `profile`: the core counts the runs of
+  // each instruction from the start (profile()).
   static std::unique_ptr<DebugSession> start(const std::string& source, const std::string& tail_text,
-                                             std::string input, uint64_t instruction_limit, std::string& error);
+                                             std::string input, uint64_t instruction_limit, bool profile,
+                                             std::string& error);
 
   // Replaces the breakpoints: { source: [place], asm: [place] }, each place
   // { requested, line, verified, message }.
@@ -79,6 +83,10 @@ class DebugSession {
                              std::string& error);
 
   uint64_t instructions() { return machine_.cpu().instructions(); }
+  bool profiling() const { return profiling_; }
+  // In a session that profiles, the profile of the instructions run so far
+  // as the page is given it (run_profile.h), at a stop or after the end.
+  std::string profile();
   std::string take_new_output() { return streams_.take_new_output(); }
   // The run's outcome once ENDED: the machine's, or the instruction limit.
   RunResult result();
@@ -96,7 +104,7 @@ class DebugSession {
     std::set<std::pair<const debug_info::Function*, uint16_t>> frames;
   };
 
-  DebugSession(std::string input, uint64_t instruction_limit);
+  DebugSession(std::string input, uint64_t instruction_limit, bool profile);
   const std::vector<debugger::Frame>& chain();
   Json variable(const debugger::View& view, bool comparable);
   Json frame_scopes(const debugger::Frame& frame, std::vector<std::string>* changed);
@@ -107,6 +115,8 @@ class DebugSession {
 
   std::unique_ptr<ScratchDirectory> directory_;
   debug_info::DebugInfo info_;
+  std::string image_;  // the .COM's bytes, for the profile's calls
+  bool profiling_ = false;
   std::unique_ptr<debug_info::Index> index_;
   MemoryStreams streams_;
   DosMachine machine_;

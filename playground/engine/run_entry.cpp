@@ -27,7 +27,7 @@
 // bytes, as engine_compile takes them), built with its debug information,
 // with the core's profile on; the answer adds
 //   profile       the profile by source line and by function as JSON, as
-//                 veldrin-run --profile-out writes it (profile_report.h)
+//                 veldrin-run --profile-out writes it (run_profile.h)
 // A source that does not build answers kind "stopped", status 125 and a
 // message, and runs nothing: engine_compile and engine_assemble tell why.
 #include <emscripten/emscripten.h>
@@ -42,11 +42,10 @@
 #include "common/whole_files.h"
 #include "debug_program_build.h"
 #include "dosrun/machine.h"
-#include "dosrun/memory_map.h"
 #include "dosrun/program_segment.h"
 #include "engine_results.h"
-#include "profile/profile_report.h"
 #include "run_answers.h"
+#include "run_profile.h"
 #include "scratch_directory.h"
 #include "staged_files.h"
 #include "text/cp866.h"
@@ -116,8 +115,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_run_profiled(const char* source_text,
   std::optional<RunResult> result =
       run_image(std::move(image), instruction_limit, tail, std::string_view(input, static_cast<size_t>(input_size)), true);
   if (!result) return STATUS_NOT_STARTED;
-  uint32_t code_base = static_cast<uint32_t>(PSP_SEGMENT) * 16;
-  Profile profile = profile_of(code_segment_counts(result->profile, code_base), build->info, build->image);
-  add_result("profile", profile_json(profile));
+  add_result("profile", profile_answer(result->profile, build->info, build->image));
   return run_status(*result);
 }

@@ -7,16 +7,18 @@
 //   client  the Runner of engine_clients.js, whose debug() drives the
 //           session in the run worker, or null until the engine is loaded.
 //   page    what the rest of the page does: input() -> { limit, stdin,
-//           tail } or { error }, busy() (a plain run is going),
-//           started() and progress(p) and ended(answer, source) for the
-//           run's display, changed() when the controls change.
+//           tail, profile } or { error }, busy() (a plain run is going),
+//           started(), progress(p), stopped(stop) and ended(answer,
+//           source) for the run's display (and its profile, when the
+//           session profiles), changed() when the controls change.
 // state is 'idle', 'running' or 'stopped' (stops counts the
 // stops shown, for the browser test); start() begins a
 // session, control(id) does what a control's button does, breakpointsChanged()
-// sends the breakpoints to the session going, key(event) handles a shortcut.
+// sends the breakpoints to the session going, sourceEdited() notes that the
+// text is no longer the program's, key(event) handles a shortcut.
 import { CONTROLS, applies, controlFor, titleOf } from './debug_controls.js';
 import { breakpointLines, markUnverified, setBreakpointLines, showCurrentLine } from './debug_gutter.js';
-import { changedFlags, renderCallStack, renderRegisters, renderScopes, stopText } from './debug_panels.js';
+import { changedFlags, endText, renderCallStack, renderRegisters, renderScopes, stopText } from './debug_panels.js';
 import { memoryTarget, renderMemory } from './memory_view.js';
 
 const element = (id) => document.getElementById(id);
@@ -109,12 +111,14 @@ export class PageDebugger {
     this.stop = null;
     this.lastControl = null;
     this.lastStart = 'debug';
+    this.edited = false;
     this.openPanels();
     this.showState('Running…');
     this.clearPanels();
     this.update();
     this.page.started();
-    const options = { breakpoints: breakpointLines(this.sourceView), asmBreakpoints: breakpointLines(this.asmView), stopOnEntry: false };
+    const options = { breakpoints: breakpointLines(this.sourceView), asmBreakpoints: breakpointLines(this.asmView), stopOnEntry: false,
+      profile: Boolean(input.profile) };
     const answer = await this.client.debug(source, input.limit, input, options, {
       onStopped: (stop) => this.stopped(stop),
       onProgress: (progress) => this.page.progress(progress),
@@ -143,6 +147,7 @@ export class PageDebugger {
     this.state = 'stopped';
     this.frame = 0;
     this.page.progress({ instructions: stop.instructions, output: stop.output });
+    this.page.stopped(stop);
     this.showState(stopText(stop));
     element('debug-fault').textContent = stop.reason === 'exception'
       ? `${stop.description}. The program cannot go on: Continue or a step ends it here.` : '';
@@ -159,7 +164,7 @@ export class PageDebugger {
     showCurrentLine(this.asmView, 0);
     markUnverified(this.sourceView, []);
     markUnverified(this.asmView, []);
-    this.showState(answer.stopped ? 'Ended by Stop' : answer.error ? 'The engine failed' : 'The program ended');
+    this.showState(endText(answer));
     this.update();
     this.page.ended(answer, source);
   }
@@ -234,8 +239,18 @@ export class PageDebugger {
     renderMemory(element('memory'), answer.address, bytes, previous);
   }
 
+  // The bar's words, and a note while the text differs from the program run.
   showState(text) {
-    element('debug-state').textContent = text;
+    this.stateText = text;
+    const note = this.edited && this.state !== 'idle' ? ' · The source has changed: Stop, then Debug to run the new text.' : '';
+    element('debug-state').textContent = text + note;
+  }
+
+  // The editor's text changed: the session goes on with the program it began.
+  sourceEdited() {
+    if (this.state === 'idle' || this.edited) return;
+    this.edited = true;
+    this.showState(this.stateText);
   }
 
   clearPanels() {

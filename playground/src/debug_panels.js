@@ -112,6 +112,17 @@ function namedValues(values) {
   return Object.entries(values).sort(([a], [b]) => rank(a) - rank(b));
 }
 
+// What the debugger's bar says when a session ends, by the run's answer.
+export function endText(answer) {
+  if (answer.stopped) return 'Ended by Stop';
+  if (answer.error) return 'The engine failed';
+  if (answer.compiled && answer.compiled.status !== 0) return 'Not compiled: see the console';
+  if (answer.assembled && !answer.assembled.ok) return 'Not assembled: see the Output pane';
+  if (answer.result?.kind === 'limit') return 'Stopped at the instruction limit';
+  if (answer.result?.kind === 'exited') return `The program ended, exit status ${answer.result.status}`;
+  return 'The program ended';
+}
+
 // What the debugger's bar says of a stop.
 export function stopText({ reason, description, line }) {
   const where = line ? `line ${line}` : 'an address without a source line';

@@ -41,9 +41,11 @@
 
 // The debugger, one session at a time (playground/engine/debug_session.h
 // says what its answers hold):
-//   debugStart(source, { limit, tail, stdin, files }) builds and loads the
-//     program: { ok, error } (when not ok, compile() and assemble() tell
-//     why); a new session ends the one before
+//   debugStart(source, { limit, tail, stdin, files, profile }) builds and
+//     loads the program: { ok, error } (when not ok, compile() and
+//     assemble() tell why); a new session ends the one before. With
+//     profile, every stop and the result at the end carry `profile`, the
+//     profile of the instructions run so far, as runProfiled()'s
 //   debugBreakpoints(lines, asmLines) replaces the breakpoints, by source
 //     line and by .ASM line: { source, asm }, for each asked for
 //     { requested, line, verified, message }
@@ -136,8 +138,7 @@ class Engine {
   // most first. A source that does not build runs nothing (status 125).
   runProfiled(source, options = {}) {
     const fields = this.#runCall("engine_run_profiled", [source, "text"], options);
-    const profile = textField(fields, "profile");
-    return { ...runAnswer(fields), profile: profile ? JSON.parse(profile) : null };
+    return { ...runAnswer(fields), profile: null, ...profileOf(fields) };
   }
 
   #runCall(entry, program, { limit = 0, tail = "", stdin = new Uint8Array(), files = {}, onProgress = null } = {}) {
@@ -150,10 +151,11 @@ class Engine {
   }
 
   // The debugger: one session at a time (see the file's head).
-  debugStart(source, { limit = 0, tail = "", stdin = new Uint8Array(), files = {} } = {}) {
+  debugStart(source, { limit = 0, tail = "", stdin = new Uint8Array(), files = {}, profile = false } = {}) {
     const unkept = unencodableCharacter(source);
     if (unkept) return { ok: false, error: unkeptResult(unkept, "PROG.VLD").message.text };
-    const fields = this.#call("engine_debug_start", [source, "text"], [tail, "string"], [stdin, "bytes"], [limit, "number"], [files, "files"]);
+    const fields = this.#call("engine_debug_start", [source, "text"], [tail, "string"], [stdin, "bytes"], [limit, "number"],
+      [profile ? 1 : 0, "number"], [files, "files"]);
     return { ok: numberField(fields, "ok") === 1, error: textField(fields, "error") };
   }
 
@@ -174,7 +176,7 @@ class Engine {
     const state = textField(fields, "state");
     const slice = { state, instructions: numberField(fields, "instructions"), output: textField(fields, "output_text") };
     if (state === "stopped") slice.stop = this.#debugJson(fields, "stop");
-    if (state === "ended") slice.result = runAnswer(fields);
+    if (state === "ended") slice.result = { ...runAnswer(fields), ...profileOf(fields) };
     return slice;
   }
 
@@ -284,6 +286,11 @@ function runAnswer(fields) {
     diskLimit: numberField(fields, "disk_limit"),
     files: written,
   };
+}
+
+// { profile } when the answer has one, else nothing.
+function profileOf(fields) {
+  return fields.has("profile") ? { profile: JSON.parse(textField(fields, "profile")) } : {};
 }
 
 // The line and column (1-based, in characters) of the first character of

@@ -23,10 +23,11 @@
 // 'debug' or a 'run' ends the one before. The program runs in slices, and
 // the messages below are taken between them, also while it runs.
 // In:   { type: 'debug', id, source, limit, stdin, tail, breakpoints,
-//         asmBreakpoints, stopOnEntry }  compiles, assembles and starts the
-//         program (breakpoints: source lines; asmBreakpoints: .ASM lines);
-//         it then runs to its first stop, or stops at once with
-//         stopOnEntry
+//         asmBreakpoints, stopOnEntry, profile }  compiles, assembles and
+//         starts the program (breakpoints: source lines; asmBreakpoints:
+//         .ASM lines); it then runs to its first stop, or stops at once with
+//         stopOnEntry; with profile, each stop and the result carry the
+//         profile so far
 //       { type: 'debugCommand', command }  'continue', 'next', 'stepIn',
 //         'stepOut' at a stop; 'pause' while running; 'stop' ends the
 //         session at any time

@@ -88,7 +88,8 @@ function showCompiled(data) {
 // The run's standard input and command tail, as typed.
 const runInput = () => ({ stdin: element('stdin').value, tail: element('tail').value });
 
-// The profile of a run that has one; any other answer takes the last away.
+// The profile of a run (or a debug session's end) that has one; any other
+// answer takes the last away.
 function showProfile(answer) {
   const profile = answer.result?.profile;
   if (profile) profileView.show(profile);
@@ -144,6 +145,7 @@ async function writeFragment(source) {
 function sourceChanged(source) {
   compiler?.compile(source);
   if (!running && debuggerUi.state === 'idle' && window.playground.runsEnded > 0) setRunState('Changed since the last run');
+  debuggerUi.sourceEdited();
   // After the editor's update: a view takes no new transaction while it updates.
   queueMicrotask(() => profileView.clear());
   clearTimeout(fragmentTimer);
@@ -264,7 +266,7 @@ function readInput() {
     setRunState('Not run', { message: 'The instruction limit is a whole number (0: no limit).' });
     return { error: true };
   }
-  return { limit, ...runInput() };
+  return { limit, ...runInput(), profile: element('profile').checked };
 }
 
 async function run() {
@@ -279,8 +281,7 @@ async function run() {
   setRunState('Running…');
   showOutputPane();
   const source = sourceView.state.doc.toString();
-  const profiled = { ...input, profile: element('profile').checked };
-  const answer = await runner.run(source, input.limit, profiled, showProgress).catch((error) => ({ error: error.message }));
+  const answer = await runner.run(source, input.limit, input, showProgress).catch((error) => ({ error: error.message }));
   running = false;
   const fromStopButton = document.activeElement === element('stop');
   debuggerUi.update();
@@ -356,8 +357,13 @@ const debuggerPage = {
     setRunState('Debugging…');
   },
   progress: showProgress,
+  // A session that profiles shows the profile so far at each stop.
+  stopped(stop) {
+    if (stop.profile) profileView.show(stop.profile);
+  },
   ended(answer, source) {
     showRun(answer, source);
+    showProfile(answer);
     ++window.playground.runsEnded;
   },
   changed() {

@@ -255,6 +255,13 @@ const checks = [
     assert.deepEqual(await open('corner'), ['x=7', 'y=9']);
     const squares = await open('squares');
     assert.deepEqual(squares, ['squares[0]=0', 'squares[1]=4', 'squares[2]=16']);
+    // The globals from the data segment's start, by address: corner, then squares.
+    await page.page.fill('#memory-at', 'DS:0');
+    await page.page.fill('#memory-length', '10');
+    await page.page.click('#memory-form button');
+    await page.page.waitForSelector('#memory tr');
+    assert.deepEqual(await page.page.$$eval('#memory .byte', (cells) => cells.map((c) => c.textContent)),
+      ['07', '00', '09', '00', '00', '00', '04', '00', '10', '00']);
     await screenshot(page, 'structure-and-array');
     await page.page.click('#stop');
     await page.waitRunEnded();
@@ -272,6 +279,18 @@ const checks = [
     await page.page.click('#continue');
     const ended = await page.waitRunEnded();
     assert.equal(ended.state, 'Program fault');
+  }],
+
+  ['a source that does not compile is not debugged, and both bars say so', async (playground) => {
+    const page = await playground.open();
+    await page.replaceSource('begin\n  x = 1;\nend\n');
+    page.runsEnded = await page.page.evaluate(() => window.playground.runsEnded);
+    await page.page.click('#debug');
+    const ended = await page.waitRunEnded();
+    assert.equal(ended.state, 'Not compiled');
+    const view = await debugView(page);
+    assert.deepEqual([view.state, view.status, view.frames], ['idle', 'Not compiled: see the console', []]);
+    assert.equal(await focusedId(page), 'debug');
   }],
 
   ['Pause stops an endless loop in it, with the output written before; the registers and memory show', async (playground) => {
@@ -331,8 +350,15 @@ const checks = [
     await page.page.click('#debug');
     await page.page.waitForFunction(() => window.playground.debugger.state === 'running', null, { timeout: 15000 });
     await clickGutter(page, 'source', 10);
-    const view = await waitStops(page, 1);
+    let view = await waitStops(page, 1);
     assert.deepEqual(view.sourceLine, [10]);
+    // An edit during the session: the program run stays the one begun, and
+    // the bar says so.
+    await page.typeAtEndOfLine(12, '\n');
+    await page.waitCompiled();
+    view = await debugView(page);
+    assert.match(view.status, /The source has changed: Stop, then Debug/);
+    assert.equal(view.state, 'stopped');
     await page.page.click('#stop');
     await page.waitRunEnded();
   }],

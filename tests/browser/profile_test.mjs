@@ -4,7 +4,9 @@
 // the loop's lines hold nearly all of them, the longest bar on its
 // condition; the hottest function listed is the loop's, and a click on it
 // puts the cursor on its line; the cursor's line is told as text; a plain
-// run shows no profile, and a change of the source takes the profile away. Screenshots of the heat and the lists are
+// run shows no profile, and a change of the source takes the profile away;
+// a debug session with Profile shows the profile so far at a stop, and the
+// whole run's at its end. Screenshots of the heat and the lists are
 // left in SCREENSHOT_DIR. Exit status 77 (skipped) where the browser, the
 // npm packages or the built site are missing.
 //
@@ -135,6 +137,32 @@ const checks = [
     await page.waitCompiled();
     assert.ok(await page.page.isHidden('#profile-pane'), 'a changed source has no profile');
     assert.deepEqual(await heatBars(page), []);
+    assert.deepEqual(page.errors, []);
+  }],
+
+  ['a debug session with Profile shows the heat of the run so far at a stop, and the whole run\'s at its end', async (playground) => {
+    const page = await playground.open();
+    await page.replaceSource(HOT_LOOP);
+    await page.page.check('#profile');
+    const whole = (await page.run(), await heatBars(page)).map((bar) => bar.title);
+
+    // A breakpoint on "return total;": the loop has run, the line not yet.
+    await page.typeAtEndOfLine(8, '');
+    await page.page.keyboard.press('F9');
+    page.runsEnded = await page.page.evaluate(() => window.playground.runsEnded);
+    await page.page.click('#debug');
+    await page.page.waitForFunction(() => window.playground.debugger.state === 'stopped', null, { timeout: 30000 });
+    const atStop = (await heatBars(page)).map((bar) => readHeat(bar.title));
+    const soFar = await page.page.evaluate(() => window.playground.debugger.stop.instructions);
+    assert.equal(atStop.reduce((sum, h) => sum + h.instructions, 0), soFar, 'the bars hold the instructions run so far');
+    assert.ok(!atStop.some((h) => h.line === 8), 'the line stopped at has not run');
+    assert.ok(atStop.filter((h) => LOOP_LINES.includes(h.line)).reduce((sum, h) => sum + h.instructions, 0) / soFar > 0.99);
+    assert.equal((await table(page, 'hot-functions'))[0][0], 'count_up');
+    await screenshot(page, 'profile-at-stop');
+
+    await page.page.click('#continue');
+    await page.waitRunEnded();
+    assert.deepEqual((await heatBars(page)).map((bar) => bar.title), whole, 'the end shows the whole run, as a profiled run does');
     assert.deepEqual(page.errors, []);
   }],
 ];

@@ -2,8 +2,9 @@
 // patches the instruction right after the store, one that patches a later
 // instruction of the same block, one that rewrites a routine it ran before,
 // a string store over the code that follows it, and code rewritten by the
-// host through store(), one byte or a range of them. Each program is decoded before it runs, so a stale
-// decode would show in the registers.
+// host through store(), one byte or a range of them, a block that another
+// chains into among them. Each program is decoded before it runs, so a
+// stale decode would show in the registers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -70,6 +71,21 @@ TEST(HostStore, ReplacesDecodedCode) {
   cpu.set_registers(initial_registers());
   ASSERT_EQ(cpu.run(10).reason, cpu8086::Stop::HALT);
   EXPECT_EQ(cpu.registers().ax, 7);
+}
+
+// A block that another one chains into, rewritten by the host between two
+// runs: the jump that went to the old block before goes to the new one.
+TEST(HostStore, ReplacesABlockChainedInto) {
+  cpu8086::Cpu cpu;
+  // x: mov al, 1 / add bl, al / jmp e;  e: inc dx / jmp x  (5 instructions a round)
+  load(cpu, {0xB0, 0x01, 0x00, 0xC3, 0xEB, 0x00, 0x42, 0xEB, 0xF7});
+  ASSERT_EQ(cpu.run(20).reason, cpu8086::Stop::BUDGET);  // four rounds, chained
+  ASSERT_EQ(cpu.registers().bx, 4);
+  ASSERT_EQ(cpu.registers().ip, START);
+  poke(cpu, cpu8086::linear(CODE, START + 1), {0x05});  // mov al, 5
+  ASSERT_EQ(cpu.run(20).reason, cpu8086::Stop::BUDGET);
+  EXPECT_EQ(cpu.registers().bx, 4 + 4 * 5);
+  EXPECT_EQ(cpu.registers().dx, 8);
 }
 
 struct RangeCase {

@@ -276,3 +276,25 @@ test('a program that cannot start ends at once, and the instruction limit ends a
   assert.deepEqual([ran.result.kind, ran.result.instructions], ['limit', 5000]);
   assert.equal(ran.result.output, 'go\n');
 });
+
+test('a profiled session gives the profile so far at each stop, and at the end the profile a profiled run gives', async () => {
+  const source = program('recursion.vld');
+  const s = await started(source, { breakpoints: [FACT_TEST], profile: true });
+  const self = (stop, name) => stop.profile.functions.find((f) => f.name === name).self;
+  const stops = [await s.next('stopped')];
+  stops.push(await command(s, 'continue'));
+  for (const stop of stops) {
+    assert.equal(stop.profile.instructions, stop.instructions);
+    assert.equal(stop.profile.lines.reduce((sum, entry) => sum + entry.instructions, 0), stop.instructions);
+  }
+  assert.ok(self(stops[1], 'fact') > self(stops[0], 'fact'), 'the second depth ran more of fact');
+  s.send({ type: 'setBreakpoints', breakpoints: [], asmBreakpoints: [] });
+  await s.next('breakpoints');
+  s.send({ type: 'debugCommand', command: 'continue' });
+  const ran = await s.next('ran');
+  assert.deepEqual(ran.result.profile, engine.runProfiled(source).profile, 'stopping changes no count');
+
+  const plain = await started(source, { breakpoints: [FACT_TEST] });
+  assert.equal((await plain.next('stopped')).profile, undefined);
+  plain.end();
+});

@@ -16,8 +16,9 @@ BlockCache::BlockCache()
       code_bits_(static_cast<uint8_t*>(std::calloc(MEMORY_SIZE / 8 + 1, 1))),
       page_blocks_(PAGES),
       arena_(static_cast<Op*>(std::calloc(ARENA_OPS, sizeof(Op)))),
+      links_(static_cast<Link*>(std::calloc(ARENA_OPS, sizeof(Link)))),
       single_(new Op[3]) {
-  if (!index_ || !code_bits_ || !arena_) throw std::bad_alloc();
+  if (!index_ || !code_bits_ || !arena_ || !links_) throw std::bad_alloc();
   blocks_.reserve(MAX_BLOCKS);
 }
 
@@ -178,6 +179,7 @@ void BlockCache::drop_all() {
   blocks_.clear();
   arena_used_ = 0;
   ++drops_;
+  ++retired_;
 }
 
 Block& BlockCache::block_of(const Op* first, uint32_t count) {
@@ -190,6 +192,7 @@ void BlockCache::forget_translations() {
 
 void BlockCache::retire(Block& b) {
   b.live = false;
+  ++retired_;
   b.code = nullptr;  // translated code that jumps here finds it gone
   if (index_[b.start] == static_cast<uint32_t>(&b - blocks_.data()) + 1) index_[b.start] = 0;
   add_entries(b);

@@ -88,6 +88,23 @@ class BlockCache {
     return &arena_[b.first];
   }
 
+  // find() for the run leaving its block before the op of the arena at
+  // index `at`: the block it went to from there last time, while no block
+  // has been dropped since and it goes to the same cs:ip, else find()'s,
+  // which is then kept for next time. Inlined into every handler that ends
+  // a block.
+  const Op* arena() const { return arena_.get(); }
+  [[gnu::always_inline]] const Op* find_from(size_t at, uint16_t cs, uint16_t ip, uint32_t& count) {
+    Link& link = links_[at];
+    if (link.retired == retired_ && link.ip == ip && link.cs == cs) [[likely]] {
+      count = link.count;
+      return link.first;
+    }
+    const Op* first = find(cs, ip, count);
+    if (first) link = Link{first, retired_, cs, ip, static_cast<uint16_t>(count)};
+    return first;
+  }
+
   // An instruction whose bytes wrap at 64 KB, decoded for one run and never
   // cached (so it is not chained into or out of).
   bool is_single(const Op* ops) const { return ops == single_.get(); }
@@ -167,6 +184,16 @@ class BlockCache {
   std::unique_ptr<Op[], FreeDeleter> arena_;  // calloc too: Op is an aggregate, filled by assignment
   uint32_t arena_used_ = 0;
   uint64_t drops_ = 0;
+  // Where the run went from each op of the arena when it left its block
+  // before it, while `retired` is retired_, the number of blocks dropped
+  // so far (which starts at 1, so that a link of zeros holds nothing).
+  struct Link {
+    const Op* first = nullptr;
+    uint64_t retired = 0;
+    uint16_t cs = 0, ip = 0, count = 0;
+  };
+  std::unique_ptr<Link[], FreeDeleter> links_;  // calloc too
+  uint64_t retired_ = 1;
   // An instruction whose bytes wrap at 64 KB, never cached: a breakpoint's
   // pseudo-op, the instruction, its exit.
   std::unique_ptr<Op[]> single_;

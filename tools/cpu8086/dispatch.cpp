@@ -9,6 +9,10 @@ namespace cpu8086 {
 
 namespace {
 
+// END_OF_RUN's case, the first after the table's.
+constexpr uint16_t END_CASE = static_cast<uint16_t>(CASES.size);
+static_assert(END_CASE < Cases::MAX);
+
 // Case I's handler, called directly and inlined into its case.
 template <uint32_t I>
 [[gnu::always_inline]] inline const Op* step(State& s, const Op* op) {
@@ -20,29 +24,37 @@ template <uint32_t I>
   }
 }
 
-// The loop; a case for every number below Cases::MAX, those past the table's
-// never reached. (The preprocessor writes the case labels: C++ cannot make
-// them from a pack.)
+// The loop; a case for every number below Cases::MAX, END_CASE the one that
+// leaves it, those past it never reached. (The preprocessor writes the case
+// labels: C++ cannot make them from a pack.)
 const Op* dispatch_ops(State& s, const Op* op) {
-#define CASE(I) \
-  case I: op = step<I>(s, op); break;
+#define CASE(I)                                \
+  case I:                                      \
+    if constexpr (I == END_CASE) return s.end; \
+    op = step<I>(s, op);                       \
+    break;
 #define CASES_8(I) CASE(I) CASE(I + 1) CASE(I + 2) CASE(I + 3) CASE(I + 4) CASE(I + 5) CASE(I + 6) CASE(I + 7)
 #define CASES_64(I) \
   CASES_8(I) CASES_8(I + 8) CASES_8(I + 16) CASES_8(I + 24) CASES_8(I + 32) CASES_8(I + 40) CASES_8(I + 48) CASES_8(I + 56)
   static_assert(Cases::MAX == 512);
-  do {
+  for (;;) {
     switch (op->id) {
       CASES_64(0) CASES_64(64) CASES_64(128) CASES_64(192) CASES_64(256) CASES_64(320) CASES_64(384) CASES_64(448)
       default: __builtin_unreachable();
     }
-  } while (op);
+  }
 #undef CASES_64
 #undef CASES_8
 #undef CASE
-  return s.end;
 }
 
 }  // namespace
+
+const Op END_OF_RUN = [] {
+  Op op;
+  op.id = END_CASE;
+  return op;
+}();
 
 // Called through a pointer the optimiser cannot see through. Otherwise a
 // whole-module optimiser inlines the loop into its callers, up to the entry

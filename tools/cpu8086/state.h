@@ -35,8 +35,8 @@ struct Op;
 //   switched (CPU8086_SWITCHED_DISPATCH, for hosts where an indirect tail call
 //                 costs much more than a jump, as in WebAssembly engines) a
 //                 handler runs its op and returns the next one to run, or
-//                 null with State::end set to that op after the last; one
-//                 loop over a switch on Op::id (dispatch.cpp) runs them.
+//                 END_OF_RUN with State::end set to the op after the last;
+//                 one loop over a switch on Op::id (dispatch.cpp) runs them.
 // The handlers are the same code either way (go_on and end_run below).
 using Handler = const Op* (*)(State&, const Op*);
 // What one instruction does; entry<>() in operation.h wraps it into a Handler.
@@ -307,10 +307,14 @@ void raise_interrupt(State& s, const Op& op, uint8_t vector);
 // last (dispatch.cpp; a pointer, for the reason given there).
 extern const Op* (*volatile const run_ops)(State& s, const Op* first);
 
+// An op of its own case, which leaves the dispatch loop: the loop then asks
+// nothing of the op a handler returns, not even whether it is null.
+extern const Op END_OF_RUN;
+
 inline const Op* go_on(State&, const Op* op) { return op; }
 inline const Op* end_run(State& s, const Op* end) {
   s.end = end;
-  return nullptr;
+  return &END_OF_RUN;
 }
 #else
 // The ops from `op` on run now, in tail position.
@@ -348,7 +352,8 @@ const Op* thread_checked(State& s, const Op* op) {
 [[gnu::always_inline]] inline const Op* next_block(State& s, const Op* end) {
   if (s.chain_left == 0 || s.stopped) return end_run(s, end);
   uint32_t count;
-  const Op* first = s.cache.find(s.sr[CS], s.ip, count);
+  // While a chain may grow, `end` is an op of the arena (run_blocks).
+  const Op* first = s.cache.find_from(static_cast<size_t>(end - s.cache.arena()), s.sr[CS], s.ip, count);
   if (!first || count > s.chain_budget) return end_run(s, end);
   s.chained += static_cast<uint64_t>(end - s.block_first);
   s.chain_budget -= count;

@@ -84,11 +84,14 @@ class Machine {
     handles_.flush_output();
     result_.instructions = cpu_.instructions();
     result_.disk_full = handles_.disk_full();
-    if (settings_.profile) {
-      result_.profile.clear();
-      for (const cpu8086::ProfileCount& count : cpu_.profile()) result_.profile[count.address] += count.count;
-    }
+    if (settings_.profile) result_.profile = profile_counts();
     return result_;
+  }
+
+  std::map<uint32_t, uint64_t> profile_counts() {
+    std::map<uint32_t, uint64_t> counts;
+    for (const cpu8086::ProfileCount& count : cpu_.profile()) counts[count.address] += count.count;
+    return counts;
   }
 
   void finish(RunResult::Kind kind, const std::string& message) {
@@ -237,6 +240,7 @@ cpu8086::StopInfo DosMachine::advance(uint64_t budget) { return parts_->machine.
 bool DosMachine::finished() const { return parts_->machine.finished(); }
 RunResult DosMachine::result() { return parts_->machine.outcome(); }
 cpu8086::Cpu& DosMachine::cpu() { return parts_->machine.cpu(); }
+std::map<uint32_t, uint64_t> DosMachine::profile_counts() { return parts_->machine.profile_counts(); }
 void DosMachine::flush_output() { parts_->machine.handles().flush_output(); }
 
 RunResult run_com_program(const std::vector<uint8_t>& image, const std::string& tail,

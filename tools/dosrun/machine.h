@@ -109,6 +109,9 @@ class DosMachine {
   RunResult result();
 
   cpu8086::Cpu& cpu();
+  // With MachineSettings::profile: how often the instruction at each linear
+  // address has run so far (RunResult::profile at the end).
+  std::map<uint32_t, uint64_t> profile_counts();
   // Writes out what is buffered of standard output.
   void flush_output();
 
