@@ -359,7 +359,7 @@ const debuggerPage = {
   progress: showProgress,
   // A session that profiles shows the profile so far at each stop.
   stopped(stop) {
-    if (stop.profile) profileView.show(stop.profile);
+    if (stop.profile) profileView.show(stop.profile, { soFar: true });
   },
   ended(answer, source) {
     showRun(answer, source);
