@@ -16,7 +16,7 @@ namespace {
 // The lines of an arithmetic or logic operator at one width.
 struct OperatorLines {
   bool saves_dx;  // the operation overwrites DX
-  std::string_view lines[3];  // empty past the last
+  StoredLine lines[3];  // empty past the last
 };
 
 struct OperatorRow {
@@ -67,16 +67,19 @@ OperandClass operand_class(uint16_t type) {
 
 // Comparison to boolean: CL is 0, `compare_line` sets the flags, `jump`
 // skips "mov     CL,1" when the comparison is false, and AL takes CL.
-void emit_boolean_of(const char* compare_line, const char* jump) {
+void emit_boolean_of(const StoredLine& compare_line, const char* jump) {
   Label label = new_label();
   emit_fixed_line<"xor     CL,CL">();
-  emit_line(0, compare_line);
+  emit_stored_line(compare_line);
   emit_label_code(jump, label);
   emit_fixed_line<"mov     CL,1">();
   place_label(label, "mov     AL,CL");
 }
 
-void emit_comparison(uint16_t op, const char* compare_line) {
+constexpr StoredLine COMPARE_BYTES{"cmp     AL,BL"};
+constexpr StoredLine COMPARE_WORDS{"cmp     AX,BX"};
+
+void emit_comparison(uint16_t op, const StoredLine& compare_line) {
   const char* jump = nullptr;
   for (const ComparisonJump& entry : COMPARISON_JUMPS) {
     if (entry.op == op) jump = entry.jump;
@@ -86,8 +89,8 @@ void emit_comparison(uint16_t op, const char* compare_line) {
 
 void emit_operator_lines(const OperatorLines& form) {
   if (form.saves_dx) save_register(REG_DX);
-  for (std::string_view line : form.lines) {
-    if (!line.empty()) emit_line(0, line);
+  for (const StoredLine& line : form.lines) {
+    if (!line.empty()) emit_stored_line(line);
   }
 }
 
@@ -103,7 +106,7 @@ bool is_logic(uint16_t op) { return op == OP_OR || op == OP_XOR || op == OP_AND;
 // Any operator on bytes or words.
 uint16_t emit_number_operator(uint16_t type, uint16_t op, bool word) {
   if (is_comparison(op)) {
-    emit_comparison(op, word ? "cmp     AX,BX" : "cmp     AL,BL");
+    emit_comparison(op, word ? COMPARE_WORDS : COMPARE_BYTES);
     return BOOLEAN_TYPE;
   }
   emit_arithmetic(op, word);
@@ -115,7 +118,8 @@ uint16_t emit_number_operator(uint16_t type, uint16_t op, bool word) {
 void emit_null_comparison(uint16_t op) {
   const char* jump = op == OP_EQ ? "jnz     @" : op == OP_NE ? "jz      @" : nullptr;
   if (!jump) fatal_error(Msg::UNDEFINED_OPERATION);
-  emit_boolean_of("or      DX,AX", jump);
+  static constexpr StoredLine NULL_TEST{"or      DX,AX"};
+  emit_boolean_of(NULL_TEST, jump);
   clear_live(REG_DX);
 }
 
@@ -128,7 +132,7 @@ uint16_t emit_binary_op(uint16_t type, uint16_t op) {
       return type;
     case OperandClass::CHAR:
       if (!is_comparison(op)) break;
-      emit_comparison(op, "cmp     AL,BL");
+      emit_comparison(op, COMPARE_BYTES);
       return BOOLEAN_TYPE;
     case OperandClass::BYTE:
       if (known_op) return emit_number_operator(type, op, false);

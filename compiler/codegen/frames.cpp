@@ -45,7 +45,7 @@ void emit_program_tail() {
 }
 
 Fixup emit_frame_entry(Label label) {
-  emit_fixed_line<"">();
+  emit_line(0, "");
   emit_line(label, "push    BP");
   emit_fixed_line<"mov     BP,SP">();
   check_label_room(label);

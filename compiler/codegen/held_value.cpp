@@ -28,12 +28,13 @@ constexpr ReceiverRegisters SECONDARY_REGISTERS{"BL", "BH", "BX"};
 void move(std::string_view to, std::string_view from) {
   if (to.size() != 2 || from.size() != 2) internal_error();
   if (to[0] == from[0] && to[1] == from[1]) return;
-  char line[] = "        mov     ..,..\r\n";
-  line[16] = to[0];
-  line[17] = to[1];
-  line[19] = from[0];
-  line[20] = from[1];
-  emit_stored_line(line, sizeof line - 1);
+  static constexpr StoredLine MOVE{"mov     ..,.."};
+  StoredLine line = MOVE;
+  line.bytes[LINE_PREFIX + 8] = to[0];
+  line.bytes[LINE_PREFIX + 9] = to[1];
+  line.bytes[LINE_PREFIX + 11] = from[0];
+  line.bytes[LINE_PREFIX + 12] = from[1];
+  emit_stored_line(line);
 }
 
 }  // namespace

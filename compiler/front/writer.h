@@ -75,42 +75,53 @@ inline void close_line(char* end) {
   if (observer() != nullptr) [[unlikely]] report_lines_written(1);
 }
 
-// The bytes of an unlabelled line whose text is known when compiling: the
-// blank prefix, the text and CR LF, composed by the compiler, so that the
-// line is stored with one copy of a constant size.
-template <size_t N>
-struct FixedLine {
-  static constexpr size_t SIZE = LINE_PREFIX + (N - 1) + 2;
-  char bytes[SIZE] = {};
-  consteval FixedLine(const char (&text)[N]) {
+// An unlabelled line as it is stored: the blank prefix, the text and CR LF,
+// composed by the compiler and padded to STORED_LINE_BYTES, so that it is
+// copied whole with fixed-size moves (the tail has room for a line composed
+// in place) and then counted by its size. An empty text stands for no line
+// (in a table of lines).
+constexpr size_t STORED_LINE_BYTES = 32;
+
+struct StoredLine {
+  char bytes[STORED_LINE_BYTES] = {};
+  uint8_t size = 0;
+  constexpr StoredLine() = default;
+  consteval StoredLine(std::string_view text) {
+    if (text.empty()) return;
+    if (LINE_PREFIX + text.size() + 2 > STORED_LINE_BYTES) throw "a stored line is short";
     for (size_t i = 0; i < LINE_PREFIX; ++i) bytes[i] = ' ';
-    for (size_t i = 0; i + 1 < N; ++i) {
-      if (text[i] == '\n' || text[i] == '\0') throw "a fixed line is one line of text";
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' || text[i] == '\0') throw "a stored line is one line of text";
       bytes[LINE_PREFIX + i] = text[i];
     }
-    bytes[SIZE - 2] = '\r';
-    bytes[SIZE - 1] = '\n';
+    size = static_cast<uint8_t>(LINE_PREFIX + text.size() + 2);
+    bytes[size - 2] = '\r';
+    bytes[size - 1] = '\n';
   }
+  template <size_t N>
+  consteval StoredLine(const char (&text)[N]) : StoredLine(std::string_view(text, N - 1)) {}
+  constexpr bool empty() const { return size == 0; }
 };
 
-// The result of emit_line(0, text) for a line stored as `bytes` (a
-// FixedLine's): straight into the tail when the cursor is at the end with
-// room, else the general way.
-inline void emit_stored_line(const char* bytes, size_t size) {
+// The result of emit_line(0, the line's text): straight into the tail when
+// the cursor is at the end with room, else the general way.
+inline void emit_stored_line(const StoredLine& line) {
+  static_assert(STORED_LINE_BYTES <= LINE_BYTES, "a stored line is copied whole into the room of a line");
   if (writer().tail_used < writer().open_limit) [[likely]] {
-    copy_short(writer().tail + writer().tail_used, bytes, size);
-    writer().tail_used += size;
-    writer().cursor += static_cast<int64_t>(size);
+    std::memcpy(writer().tail + writer().tail_used, line.bytes, STORED_LINE_BYTES);
+    writer().tail_used += line.size;
+    writer().cursor += static_cast<int64_t>(line.size);
     if (observer() != nullptr) [[unlikely]] report_lines_written(1);
     return;
   }
-  emit_line(0, std::string_view(bytes + LINE_PREFIX, size - LINE_PREFIX - 2));
+  emit_line(0, std::string_view(line.bytes + LINE_PREFIX, line.size - LINE_PREFIX - 2));
 }
 
-template <FixedLine LINE>
+// A line whose text is known when compiling.
+template <StoredLine LINE>
 inline void emit_fixed_line() {
-  static_assert(LINE.SIZE <= LINE_BYTES, "a fixed line fits a line composed in place");
-  emit_stored_line(LINE.bytes, LINE.SIZE);
+  static_assert(!LINE.empty(), "a fixed line has a text");
+  emit_stored_line(LINE);
 }
 
 // A line of any length, written at the end in pieces as its text is read:
