@@ -2,10 +2,9 @@
 // stands at. Both are positions in the text, so they follow the lines as
 // the text is edited (a breakpoint on a deleted line goes with it).
 //
-// debugGutter({ onToggle, keys }) is the extension: a click in the gutter
-// toggles the breakpoint of that line, and so does F9 on the cursor's line
-// (keys: false for a view without a cursor of its own); onToggle(view) is
-// called after each toggle. breakpointLines(view) gives the breakpoints'
+// debugGutter({ onToggle }) is the extension: a click in the gutter
+// toggles the breakpoint of that line, and so does F9 on the cursor's line;
+// onToggle(view) is called after each toggle. breakpointLines(view) gives the breakpoints'
 // line numbers in order; setBreakpointLines(view, lines) replaces them;
 // markUnverified(view, lines) shows those breakpoints as ones the program
 // cannot stop at (hollow), the others as set; showCurrentLine(view, line)
@@ -119,7 +118,7 @@ function toggle(view, line, onToggle) {
   return true;
 }
 
-export function debugGutter({ onToggle = () => {}, keys = true } = {}) {
+export function debugGutter({ onToggle = () => {} } = {}) {
   return [
     debugField,
     gutter({
@@ -132,10 +131,10 @@ export function debugGutter({ onToggle = () => {}, keys = true } = {}) {
         },
       },
     }),
-    keys ? keymap.of([{
+    keymap.of([{
       key: 'F9',
       run: (view) => toggle(view, view.state.doc.lineAt(view.state.selection.main.head).number, onToggle),
-    }]) : [],
+    }]),
   ];
 }
 

@@ -79,21 +79,20 @@ export function createSourceView(parent, { text, onChange, onRun, extensions = [
   });
 }
 
-// The .ASM's scroller takes focus, so that the keyboard scrolls it.
+// The .ASM's text takes focus with a cursor of its own but no edits, so
+// that the keyboard moves through it and scrolls it (and F9 reaches its
+// breakpoints); no on-screen keyboard is asked for.
 export function createAsmView(parent, label, extensions = []) {
-  const view = new EditorView({
+  return new EditorView({
     parent,
     state: EditorState.create({
       extensions: [
-        lineNumbers(), EditorState.readOnly.of(true), EditorView.editable.of(false), asmLanguage, veldrinHighlighting,
-        EditorView.contentAttributes.of({ 'aria-label': label }),
+        lineNumbers(), EditorState.readOnly.of(true), asmLanguage, veldrinHighlighting,
+        EditorView.contentAttributes.of({ 'aria-label': label, 'aria-readonly': 'true', inputmode: 'none' }),
         extensions,
       ],
     }),
   });
-  view.scrollDOM.tabIndex = 0;
-  view.scrollDOM.setAttribute('aria-label', label);
-  return view;
 }
 
 export function showText(view, text) {

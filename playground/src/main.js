@@ -359,7 +359,7 @@ const debuggerPage = {
   progress: showProgress,
   // A session that profiles shows the profile so far at each stop.
   stopped(stop) {
-    if (stop.profile) profileView.show(stop.profile);
+    if (stop.profile) profileView.show(stop.profile, { soFar: true });
   },
   ended(answer, source) {
     showRun(answer, source);
@@ -399,7 +399,7 @@ async function start() {
   profileView = new ProfileView(sourceView, (line) => putCursorOnLine(sourceView, line));
   asmView = createAsmView(element('asm'), 'PROG.ASM, read-only',
     [lineBands(pointAt), EditorView.domEventHandlers({ click: goToSourceOf }),
-      Prec.high(debugGutter({ onToggle: breakpointsChanged, keys: false }))]);
+      Prec.high(debugGutter({ onToggle: breakpointsChanged }))]);
   debuggerUi = new PageDebugger({ sourceView, asmView, client: null, page: debuggerPage });
   window.playground = { sourceView, asmView, compiledSource: null, runsEnded: 0, debugger: debuggerUi };
   fillExamples();

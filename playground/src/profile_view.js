@@ -5,8 +5,9 @@
 // line the cursor is on.
 //
 // new ProfileView(sourceView, goToLine): goToLine(line) moves the source
-// cursor. show(profile) shows a run's profile (engine.runProfiled's:
-// { instructions, lines, functions }); clear() takes it all away (a plain
+// cursor. show(profile, { soFar }) shows a run's profile (engine.runProfiled's:
+// { instructions, lines, functions }; soFar: of a program stopped in the
+// debugger); clear() takes it all away (a plain
 // run, a changed source); pointed(line) tells it the source line the cursor
 // is on; cursorLines(onLine) is the source view's extension that calls
 // onLine(line) as the cursor moves (the mouse is left out: the status is
@@ -39,11 +40,11 @@ export class ProfileView {
     this.byLine = null;
   }
 
-  show(profile) {
+  show(profile, { soFar = false } = {}) {
     this.byLine = new Map(profile.lines.map((entry) => [entry.line, entry]));
     showHeat(this.sourceView, profile.lines);
     const outside = this.byLine.get(0)?.instructions ?? 0;
-    element('profile-summary').textContent = `${count(profile.instructions)} instructions ran` +
+    element('profile-summary').textContent = `${count(profile.instructions)} instructions ran${soFar ? ' so far' : ''}` +
       (outside ? `, ${count(outside)} of them outside the source (the program's head).` : '.');
     this.fillFunctions(profile.functions.filter((f) => f.self > 0).slice(0, LISTED));
     this.fillLines(profile.lines.filter((entry) => entry.line > 0).slice(0, LISTED));

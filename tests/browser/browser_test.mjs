@@ -264,7 +264,7 @@ const checks = [
     assert.deepEqual(order, ['asm', 'console', 'tail', 'stdin', 'input-doc', 'output']);
     // A focused pane scrolls from the keyboard.
     await page.replaceSource(`begin\n${Array.from({ length: 40 }, (_, i) => `  word w${i} = ${i};\n`).join('')}end\n`);
-    await page.page.focus('#asm .cm-scroller');
+    await page.page.focus('#asm .cm-content');
     await page.page.keyboard.press('PageDown');
     // The browser scrolls smoothly: the pane gets there in a while.
     await page.page.waitForFunction(() => document.querySelector('#asm .cm-scroller').scrollTop > 0, null, { timeout: 5000 });

@@ -145,8 +145,8 @@ async function asmLinesOf(page, line) {
 const breakpoints = (page, pane) => page.page.evaluate((which) => {
   const view = which === 'asm' ? window.playground.asmView : window.playground.sourceView;
   // By height: a gutter is outside the text's DOM. The gutter's spacer is
-  // a hidden marker of its own.
-  return [...document.querySelectorAll(`#${which} .cm-gutterElement:not([style*="hidden"]) > .debug-marker.breakpoint`)]
+  // a hidden marker of its own; the current line's marker may stand on one.
+  return [...document.querySelectorAll(`#${which} .cm-gutterElement:not([style*="hidden"]) > .debug-marker:is(.breakpoint, .at-breakpoint)`)]
     .map((marker) => {
       const box = marker.parentElement.getBoundingClientRect();
       return view.state.doc.lineAt(view.lineBlockAtHeight((box.top + box.bottom) / 2 - view.documentTop).from).number;
@@ -332,6 +332,14 @@ const checks = [
     await screenshot(page, 'asm-breakpoint');
     await page.page.click('#stop');
     await page.waitRunEnded();
+    // From the keyboard: F9 on the .ASM cursor's line removes it.
+    await page.page.focus('#asm .cm-content');
+    await page.page.evaluate((n) => {
+      const view = window.playground.asmView;
+      view.dispatch({ selection: { anchor: view.state.doc.line(n).from } });
+    }, asmLine);
+    await page.page.keyboard.press('F9');
+    assert.deepEqual(await breakpoints(page, 'asm'), []);
 
     // A source breakpoint moves with its line when a line is typed above it.
     await clickGutter(page, 'source', 6);
@@ -341,6 +349,16 @@ const checks = [
     assert.deepEqual(await breakpoints(page, 'source'), [6, 7], 'F9 sets one on the cursor\'s line');
     await page.page.keyboard.press('F9');
     assert.deepEqual(await breakpoints(page, 'source'), [7], 'F9 again removes it');
+  }],
+
+  ['a breakpoint on a comment moves to the next line with code, in the gutter too', async (playground) => {
+    const page = await playground.open();
+    await page.replaceSource(STEPS.replace('  word a = 1;\n', '  // a comment\n  word a = 1;\n'));
+    await clickGutter(page, 'source', 6);
+    const view = await startDebugging(page);
+    assert.deepEqual([view.sourceLine, await breakpoints(page, 'source')], [[7], [7]]);
+    await page.page.click('#stop');
+    await page.waitRunEnded();
   }],
 
   ['a breakpoint set while the program runs is sent to it', async (playground) => {

@@ -155,6 +155,7 @@ const checks = [
     const atStop = (await heatBars(page)).map((bar) => readHeat(bar.title));
     const soFar = await page.page.evaluate(() => window.playground.debugger.stop.instructions);
     assert.equal(atStop.reduce((sum, h) => sum + h.instructions, 0), soFar, 'the bars hold the instructions run so far');
+    assert.match(await page.page.textContent('#profile-summary'), new RegExp(`^${soFar.toLocaleString('en-US')} instructions ran so far`));
     assert.ok(!atStop.some((h) => h.line === 8), 'the line stopped at has not run');
     assert.ok(atStop.filter((h) => LOOP_LINES.includes(h.line)).reduce((sum, h) => sum + h.instructions, 0) / soFar > 0.99);
     assert.equal((await table(page, 'hot-functions'))[0][0], 'count_up');
@@ -163,6 +164,7 @@ const checks = [
     await page.page.click('#continue');
     await page.waitRunEnded();
     assert.deepEqual((await heatBars(page)).map((bar) => bar.title), whole, 'the end shows the whole run, as a profiled run does');
+    assert.doesNotMatch(await page.page.textContent('#profile-summary'), /so far/);
     assert.deepEqual(page.errors, []);
   }],
 ];

@@ -53,9 +53,10 @@ bool same_registers(const cpu8086::Registers& a, const cpu8086::Registers& b) {
 // Runs the program on both cores slice by slice until HLT, comparing after
 // every slice; `on_slice` may set breakpoints or watches on both.
 template <typename OnSlice>
-void run_side_by_side(Cpu& interpreted, Cpu& translated, OnSlice on_slice) {
+void run_side_by_side(Cpu& interpreted, Cpu& translated, OnSlice on_slice,
+                      const std::vector<uint8_t>& program = PROGRAM) {
   static const uint64_t BUDGETS[] = {1, 2, 3, 5, 8, 13, 21, 34, 64, 65, 200, 1000};
-  for (Cpu* cpu : {&interpreted, &translated}) load(*cpu, PROGRAM);
+  for (Cpu* cpu : {&interpreted, &translated}) load(*cpu, program);
   for (unsigned slice = 0; slice < 5000; ++slice) {
     on_slice(slice);
     uint64_t budget = BUDGETS[slice % std::size(BUDGETS)];
@@ -109,6 +110,16 @@ TEST_P(Recompiled, LateBreaksAndWatches) {
   });
   EXPECT_GT(breaks, 0u);
   EXPECT_GT(watches, 0u);
+}
+
+// Fourteen prefixes in a row are an instruction of their own that does
+// nothing; the fifteenth byte begins the next one.
+TEST_P(Recompiled, PrefixRunIsNothing) {
+  std::vector<uint8_t> program = {0xB9, 0x28, 0x00, 0xB8, 0x02, 0x01};  // mov cx, 40 / mov ax, 0102h
+  program.insert(program.end(), 14, 0xF0);                              // lock x 14, at 6
+  program.insert(program.end(), {0x04, 0x10, 0xE2, 0x100 - 18, 0xF4});  // add al, 10h / loop 6 / hlt
+  run_side_by_side(interpreted, translated, [](unsigned) {}, program);
+  EXPECT_EQ(translated.registers().ax, 0x0102 + 40 * 0x10 % 0x100);
 }
 
 // With room for one block's code at a time, every translation drops all the

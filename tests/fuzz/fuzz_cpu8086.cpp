@@ -7,7 +7,10 @@
 // executed all of it, no other run more), a stack-wrap stop comes only
 // with too little stack for the push, a breakpoint stop only at one of the
 // two breakpoints the mode byte may ask for (with two watches), and the execution profile, when
-// the mode byte turns it on, adds up to the instructions run.
+// the mode byte turns it on, adds up to the instructions run. A second core,
+// which translates every block into host code where it has the recompiler,
+// runs the same input beside it and must agree after every run on the
+// stop, the registers and the count, and at the end on memory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,46 +47,66 @@ cpu8086::Registers registers_from(const uint8_t* data, size_t size) {
   return r;
 }
 
+// The translating core's run agrees with the interpreting one's.
+void compare(const cpu8086::Cpu& cpu, const cpu8086::Cpu& translated, cpu8086::StopInfo stop,
+             cpu8086::StopInfo translated_stop) {
+  if (stop.reason != translated_stop.reason || stop.vector != translated_stop.vector ||
+      stop.at_cs != translated_stop.at_cs || stop.at_ip != translated_stop.at_ip)
+    report("translated code stopped elsewhere");
+  if (cpu.instructions() != translated.instructions()) report("translated code ran another count");
+  cpu8086::Registers a = cpu.registers(), b = translated.registers();
+  if (std::memcmp(&a, &b, sizeof a) != 0) report("translated code left other registers");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One Cpu for all inputs, reset for each: a new one would cost more than
   // most runs (some 5 MB to allocate and clear).
-  static cpu8086::Cpu cpu;
-  cpu.reset();
+  static cpu8086::Cpu cpu, translated;
+  cpu.translate_after(cpu8086::Cpu::NEVER_TRANSLATE);
+  translated.translate_after(0);
   cpu8086::Registers start = registers_from(data, size);
   size_t head = size < 29 ? size : 29;
   uint8_t mode = size >= 29 ? data[28] : 0;
   const uint8_t* code = data + head;
   size_t code_size = size - head;
-  cpu.set_registers(start);
   uint32_t entry = cpu8086::linear(start.cs, start.ip);
-  cpu.store(entry, code, code_size);
   FixedPorts ports;
-  if (mode & 1) cpu.set_port_hooks(&ports);
-  if (mode & 2) cpu.intercept(0x21);
-  if (mode & 4) cpu.intercept(0x00);
-  if (mode & 8) cpu.intercept(0x03);
-  if (mode & 32) cpu.stop_on_stack_wrap();
-  if (mode & 64) cpu.set_profiling();
   uint32_t breakpoints[2] = {};
   if (mode & 128) {  // the mode byte is there: so are the first two
     breakpoints[0] = (entry + data[0] % 16) & cpu8086::ADDRESS_MASK;
     breakpoints[1] = (entry + data[1] % 16) & cpu8086::ADDRESS_MASK;
-    for (uint32_t at : breakpoints) cpu.set_breakpoint(at);
-    cpu.set_watch(cpu8086::linear(start.ss, static_cast<uint16_t>(start.sp - 8)), 8);  // the stack's top
-    cpu.set_watch((entry + data[2] % 32) & cpu8086::ADDRESS_MASK, 2);                  // the code
+  }
+  for (cpu8086::Cpu* core : {&cpu, &translated}) {
+    core->reset();
+    core->set_registers(start);
+    core->store(entry, code, code_size);
+    if (mode & 1) core->set_port_hooks(&ports);
+    if (mode & 2) core->intercept(0x21);
+    if (mode & 4) core->intercept(0x00);
+    if (mode & 8) core->intercept(0x03);
+    if (mode & 32) core->stop_on_stack_wrap();
+    if (mode & 64) core->set_profiling();
+    if (mode & 128) {
+      for (uint32_t at : breakpoints) core->set_breakpoint(at);
+      core->set_watch(cpu8086::linear(start.ss, static_cast<uint16_t>(start.sp - 8)), 8);  // the stack's top
+      core->set_watch((entry + data[2] % 32) & cpu8086::ADDRESS_MASK, 2);                  // the code
+    }
   }
 
   for (int run = 0; run < RUNS; ++run) {
     uint64_t before = cpu.instructions();
     uint64_t budget = BUDGET >> run;
     cpu8086::StopInfo stop = cpu.run(budget);
+    compare(cpu, translated, stop, translated.run(budget));
     uint64_t done = cpu.instructions() - before;
     if (done > budget) report("a run executed more than its budget");
     if (stop.reason == cpu8086::Stop::BUDGET && done != budget) report("a budget stop short of the budget");
-    if (stop.reason == cpu8086::Stop::PORT_IO) cpu.set_port_hooks(&ports);
-    if (stop.reason == cpu8086::Stop::INTERRUPT && (mode & 16)) cpu.enter_interrupt(stop.vector);
+    for (cpu8086::Cpu* core : {&cpu, &translated}) {
+      if (stop.reason == cpu8086::Stop::PORT_IO) core->set_port_hooks(&ports);
+      if (stop.reason == cpu8086::Stop::INTERRUPT && (mode & 16)) core->enter_interrupt(stop.vector);
+    }
     if (stop.reason == cpu8086::Stop::HALT) break;
     if (stop.reason == cpu8086::Stop::BREAKPOINT) {
       uint32_t at = cpu8086::linear(stop.at_cs, stop.at_ip);
@@ -96,9 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (code_size > 0) {  // the host patches a byte of the code
       uint8_t patch = code[run % code_size];
-      cpu.store((entry + run) & cpu8086::ADDRESS_MASK, &patch, 1);
+      for (cpu8086::Cpu* core : {&cpu, &translated}) core->store((entry + run) & cpu8086::ADDRESS_MASK, &patch, 1);
     }
   }
+  if (std::memcmp(cpu.memory(), translated.memory(), cpu8086::MEMORY_SIZE) != 0)
+    report("translated code left other memory");
   if (mode & 64) {
     uint64_t counted = 0;
     for (const cpu8086::ProfileCount& p : cpu.profile()) counted += p.count;

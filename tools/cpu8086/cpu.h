@@ -149,8 +149,9 @@ class Cpu {
 
   StopInfo run(uint64_t budget);
   StopInfo step() { return run(1); }
-  // Thread-safe; the run stops within some 16 blocks of decoded code (a
-  // block ends at a jump, call or return, or after 64 instructions), so a
+  // Thread-safe; the run stops within at most 4,096 blocks of decoded code
+  // (MAX_CHAIN in state.h; a block ends at a jump, call or return, or after
+  // 64 instructions), well under a millisecond, so a
   // program in an endless loop stops too; ip is where the run stopped.
   // A request made while no run is going stops the next run at once, with
   // nothing executed.

@@ -124,6 +124,7 @@ Leaves decode(const State& s, uint16_t cs, uint16_t ip, Op& op) {
   for (unsigned prefixes = 0;; ++prefixes) {
     if (prefixes == MAX_PREFIXES) {
       set_entry(op, NOP_CODE, 0);
+      op.opcode = NOP_CODE;  // what the op runs, for those that read it (the recompiler)
       op.len = static_cast<uint8_t>(in.length());
       return Leaves::NEVER;
     }

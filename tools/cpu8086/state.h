@@ -77,8 +77,21 @@ struct Op {
 // another thread is seen. The switched loop takes no stack from block to
 // block, and each return to the run loop costs it about a block's work, so
 // its chains are longer: 4,096 blocks, well under a millisecond.
+// An optimised build without the address sanitizer turns the threaded
+// handlers' calls in tail position into jumps, so that a chain takes no stack
+// either; its chains are then 256 blocks.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CPU8086_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CPU8086_ADDRESS_SANITIZER 1
+#endif
 #if CPU8086_SWITCHED_DISPATCH
 constexpr uint32_t MAX_CHAIN = 4096;
+#elif defined(__OPTIMIZE__) && !defined(CPU8086_ADDRESS_SANITIZER)
+constexpr uint32_t MAX_CHAIN = 256;
 #else
 constexpr uint32_t MAX_CHAIN = 16;
 #endif
