@@ -69,10 +69,10 @@ OperandClass operand_class(uint16_t type) {
 // skips "mov     CL,1" when the comparison is false, and AL takes CL.
 void emit_boolean_of(const char* compare_line, const char* jump) {
   Label label = new_label();
-  emit_code({"xor     CL,CL"});
-  emit_code({compare_line});
+  emit_fixed_line<"xor     CL,CL">();
+  emit_line(0, compare_line);
   emit_label_code(jump, label);
-  emit_code({"mov     CL,1"});
+  emit_fixed_line<"mov     CL,1">();
   place_label(label, "mov     AL,CL");
 }
 
@@ -87,7 +87,7 @@ void emit_comparison(uint16_t op, const char* compare_line) {
 void emit_operator_lines(const OperatorLines& form) {
   if (form.saves_dx) save_register(REG_DX);
   for (std::string_view line : form.lines) {
-    if (!line.empty()) emit_code({line});
+    if (!line.empty()) emit_line(0, line);
   }
 }
 

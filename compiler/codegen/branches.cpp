@@ -4,6 +4,6 @@
 #include "front/writer.h"
 
 void emit_jump_if_true(Label label) {
-  emit_line(0, "or      AL,AL");
+  emit_fixed_line<"or      AL,AL">();
   emit_label_code("jnz     @", label);
 }

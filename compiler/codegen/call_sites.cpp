@@ -8,11 +8,11 @@
 
 void emit_push_argument(uint16_t slot) {
   if (slot == 2) {
-    emit_line(0, "push    AX");
+    emit_fixed_line<"push    AX">();
     clear_live(REG_AX);
   } else if (slot == 4) {
-    emit_line(0, "push    DX");
-    emit_line(0, "push    AX");
+    emit_fixed_line<"push    DX">();
+    emit_fixed_line<"push    AX">();
     clear_live(REG_DX);
     clear_live(REG_AX);
   } else {

@@ -26,40 +26,40 @@ void emit_string_pool() {
 }  // namespace
 
 Fixup emit_program_head() {
-  emit_line(0, "code    segment");
-  emit_line(0, "assume  CS:code");
-  emit_line(0, "org     100H");
+  emit_fixed_line<"code    segment">();
+  emit_fixed_line<"assume  CS:code">();
+  emit_fixed_line<"org     100H">();
   place_label(new_label(), "mov     DX,CS");
-  emit_line(0, "add     DX,4096");
-  emit_line(0, "mov     DS,DX");
-  emit_line(0, "add     DX,4096");
-  emit_line(0, "mov     SS,DX");
+  emit_fixed_line<"add     DX,4096">();
+  emit_fixed_line<"mov     DS,DX">();
+  emit_fixed_line<"add     DX,4096">();
+  emit_fixed_line<"mov     SS,DX">();
   return emit_fixup(FixupKind::JUMP);
 }
 
 void emit_program_tail() {
   resolve_placeholder_calls();
   emit_string_pool();
-  emit_line(0, "code    ends");
-  emit_line(0, "end     @00001");
+  emit_fixed_line<"code    ends">();
+  emit_fixed_line<"end     @00001">();
 }
 
 Fixup emit_frame_entry(Label label) {
-  emit_line(0, "");
+  emit_fixed_line<"">();
   emit_line(label, "push    BP");
-  emit_line(0, "mov     BP,SP");
+  emit_fixed_line<"mov     BP,SP">();
   check_label_room(label);
   return emit_fixup(FixupKind::FRAME_SIZE);
 }
 
 void emit_frame_exit() {
-  emit_line(0, "mov     SP,BP");
-  emit_line(0, "pop     BP");
+  emit_fixed_line<"mov     SP,BP">();
+  emit_fixed_line<"pop     BP">();
 }
 
-void emit_function_return(uint16_t params_size) { emit_pattern("retn    #", params_size); }
+void emit_function_return(uint16_t params_size) { emit_number_code("retn    ", params_size); }
 
 void emit_program_exit() {
-  emit_line(0, "mov     AX,4C00H");
-  emit_line(0, "int     21H");
+  emit_fixed_line<"mov     AX,4C00H">();
+  emit_fixed_line<"int     21H">();
 }

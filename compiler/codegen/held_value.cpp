@@ -7,6 +7,7 @@
 #include "codegen/instruction_text.h"
 #include "compilation.h"
 #include "front/diagnostics.h"
+#include "front/writer.h"
 
 namespace {
 
@@ -22,8 +23,17 @@ struct ReceiverRegisters {
 constexpr ReceiverRegisters ACCUMULATOR_REGISTERS{"AL", "AH", "AX"};
 constexpr ReceiverRegisters SECONDARY_REGISTERS{"BL", "BH", "BX"};
 
+// Every register name here has two letters: the line, as stored, is a
+// fixed text with the four letters set in it.
 void move(std::string_view to, std::string_view from) {
-  if (to != from) emit_code({"mov     ", to, ",", from});
+  if (to.size() != 2 || from.size() != 2) internal_error();
+  if (to[0] == from[0] && to[1] == from[1]) return;
+  char line[] = "        mov     ..,..\r\n";
+  line[16] = to[0];
+  line[17] = to[1];
+  line[19] = from[0];
+  line[20] = from[1];
+  emit_stored_line(line, sizeof line - 1);
 }
 
 }  // namespace

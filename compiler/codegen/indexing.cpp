@@ -20,7 +20,7 @@ void scale_register(const char* reg, uint16_t size) {
   }
   save_register(REG_DX);
   save_register(REG_AX);
-  emit_pattern("mov     AX,#", size);
+  emit_number_code("mov     AX,", size);
   emit_code({"mul     ", reg});
   emit_code({"mov     ", reg, ",AX"});
 }
@@ -34,7 +34,7 @@ void load_index(const Operand& index) {
 
 void start_element_number() {
   save_register(REG_SI);
-  emit_line(0, "mov     SI,BX");
+  emit_fixed_line<"mov     SI,BX">();
   set_live(REG_SI);
 }
 
@@ -42,20 +42,20 @@ void add_dimension(uint16_t count) {
   restore_register(REG_SI);
   save_register(REG_DX);
   save_register(REG_AX);
-  emit_pattern("mov     AX,#", count);
-  emit_line(0, "mul     SI");
-  emit_line(0, "add     AX,BX");
-  emit_line(0, "mov     SI,AX");
+  emit_number_code("mov     AX,", count);
+  emit_fixed_line<"mul     SI">();
+  emit_fixed_line<"add     AX,BX">();
+  emit_fixed_line<"mov     SI,AX">();
 }
 
 void index_by_element_number(Operand& op, uint16_t element_size) {
   scale_register("SI", element_size);
   if (op.indexed) {
     restore_register(REG_DI);
-    emit_line(0, "add     DI,SI");
+    emit_fixed_line<"add     DI,SI">();
   } else {
     save_register(REG_DI);
-    emit_line(0, "mov     DI,SI");
+    emit_fixed_line<"mov     DI,SI">();
     op.indexed = true;
   }
   clear_live(REG_SI);
@@ -65,5 +65,5 @@ void index_by_element_number(Operand& op, uint16_t element_size) {
 void index_pointer(Operand& op, uint16_t element_size) {
   scale_register("BX", element_size);
   load_pointer(op);
-  emit_line(0, "add     DI,BX");
+  emit_fixed_line<"add     DI,BX">();
 }

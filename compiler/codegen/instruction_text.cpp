@@ -3,6 +3,7 @@
 #include "codegen/instruction_text.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "codegen/registers.h"
 #include "front/diagnostics.h"
@@ -10,35 +11,51 @@
 
 namespace {
 
-// How each memory kind names its location, without and with DI.
-struct LocationForm {
-  OperandKind kind;
-  std::string_view plain;
-  std::string_view indexed;
+// How a memory kind names its location, without and with DI: each text
+// padded to sixteen bytes, so that it is stored with one fixed-size move.
+struct LocationText {
+  char text[16];
+  uint8_t size;
 };
 
+constexpr LocationText location_text(std::string_view form) {
+  LocationText stored{};
+  for (size_t i = 0; i < form.size(); ++i) stored.text[i] = form[i];
+  stored.size = static_cast<uint8_t>(form.size());
+  return stored;
+}
+
+struct LocationForm {
+  LocationText plain;
+  LocationText indexed;
+};
+
+// Indexed by OperandKind from GLOBAL on.
+constexpr OperandKind FIRST_MEMORY_KIND = OperandKind::GLOBAL;
 constexpr LocationForm LOCATION_FORMS[] = {
-    {OperandKind::GLOBAL, "DS:[", "DS:[DI+"},
-    {OperandKind::PARAM, "SS:[BP+", "SS:[BP][DI+"},
-    {OperandKind::LOCAL, "SS:[BP-", "SS:[BP][DI-"},
-    {OperandKind::POINTED, "ES:[DI+", "ES:[DI+"},
+    {location_text("DS:["), location_text("DS:[DI+")},
+    {location_text("SS:[BP+"), location_text("SS:[BP][DI+")},
+    {location_text("SS:[BP-"), location_text("SS:[BP][DI-")},
+    {location_text("ES:[DI+"), location_text("ES:[DI+")},
 };
 
 const LocationForm& location_form(OperandKind kind) {
-  for (const LocationForm& form : LOCATION_FORMS) {
-    if (form.kind == kind) return form;
-  }
-  internal_error();
+  size_t index = static_cast<size_t>(kind) - static_cast<size_t>(FIRST_MEMORY_KIND);
+  if (index >= std::size(LOCATION_FORMS)) internal_error();
+  return LOCATION_FORMS[index];
 }
 
 constexpr size_t MEMORY_OPERAND_MAX = 17;
 
-// The text of MemoryOperand, stored at out; gives its end.
+// The text of MemoryOperand, stored at out, which has room for sixteen
+// bytes more than the form (stored with one move of all sixteen); gives
+// its end.
 char* put_memory_operand(char* out, const Operand& op, bool upper_word) {
   if (op.kind == OperandKind::POINTED && op.offset == 0 && !upper_word) return put_text(out, "ES:[DI]");
   const LocationForm& form = location_form(op.kind);
-  out = put_text(out, op.indexed ? form.indexed : form.plain);
-  out = put_decimal(out, location_number(op, upper_word));
+  const LocationText& text = op.indexed ? form.indexed : form.plain;
+  std::memcpy(out, text.text, sizeof text.text);
+  out = put_decimal(out + text.size, location_number(op, upper_word));
   *out++ = ']';
   return out;
 }
@@ -60,6 +77,11 @@ void emit_code(std::initializer_list<std::string_view> parts) {
 void emit_label_code(std::string_view head, uint16_t number) {
   if (head.size() + 5 > LINE_ROOM - 1) internal_error();
   close_line(put_label_digits(put_text(open_line(0), head), number));
+}
+
+void emit_number_code(std::string_view head, uint16_t number) {
+  if (head.size() + 5 > LINE_ROOM - 1) internal_error();
+  close_line(put_decimal(put_text(open_line(0), head), number));
 }
 
 void emit_pattern(std::string_view pattern, uint16_t number) {

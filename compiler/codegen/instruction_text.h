@@ -29,6 +29,9 @@ void emit_code(std::initializer_list<std::string_view> parts);
 // frame size to be rewritten later.
 void emit_label_code(std::string_view head, uint16_t number);
 
+// Writes `head` and `number` in decimal: a constant moved or returned.
+void emit_number_code(std::string_view head, uint16_t number);
+
 // Writes `pattern` with every '#' replaced by `number` in decimal.
 void emit_pattern(std::string_view pattern, uint16_t number);
 

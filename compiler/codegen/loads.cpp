@@ -12,6 +12,7 @@
 #include "codegen/registers.h"
 #include "compilation.h"
 #include "front/diagnostics.h"
+#include "front/writer.h"
 
 namespace {
 
@@ -70,17 +71,13 @@ void load_address(const Operand& op) {
 // the second operand (which the register tracking does not follow).
 struct ReceiverForm {
   Receiver receiver;
-  std::string_view byte_constant;
-  std::string_view word_constant;
-  std::string_view byte_move;
+  std::string_view byte_move;  // also the head of a constant's move
   std::string_view word_move;
   std::string_view high_word_move;
 };
 
-constexpr ReceiverForm ACCUMULATOR_FORM{Receiver::ACCUMULATOR, "mov     AL,#", "mov     AX,#",
-                                        "mov     AL,", "mov     AX,", "mov     DX,"};
-constexpr ReceiverForm SECONDARY_FORM{Receiver::SECONDARY, "mov     BL,#", "mov     BX,#",
-                                      "mov     BL,", "mov     BX,", "mov     CX,"};
+constexpr ReceiverForm ACCUMULATOR_FORM{Receiver::ACCUMULATOR, "mov     AL,", "mov     AX,", "mov     DX,"};
+constexpr ReceiverForm SECONDARY_FORM{Receiver::SECONDARY, "mov     BL,", "mov     BX,", "mov     CX,"};
 
 bool into_accumulator(const ReceiverForm& to) { return to.receiver == Receiver::ACCUMULATOR; }
 
@@ -90,9 +87,9 @@ bool into_accumulator(const ReceiverForm& to) { return to.receiver == Receiver::
 void load_constant(const Operand& op, uint16_t width, const ReceiverForm& to) {
   save_register(REG_AX);
   if (width == 1) {
-    emit_pattern(to.byte_constant, op.offset & 255);
+    emit_number_code(to.byte_move, op.offset & 255);
   } else {
-    emit_pattern(to.word_constant, op.offset);
+    emit_number_code(to.word_move, op.offset);
   }
 }
 
@@ -180,8 +177,8 @@ void load_wide_into_secondary(const Operand& op) {
     if (op.offset != 0) refuse_without_code();
     restore_register(REG_DX);
     restore_register(REG_AX);
-    emit_code({"mov     BX,AX"});
-    emit_code({"mov     CX,DX"});
+    emit_fixed_line<"mov     BX,AX">();
+    emit_fixed_line<"mov     CX,DX">();
     clear_live(REG_AX);
     clear_live(REG_DX);
   } else if (op.kind == OperandKind::GLOBAL || op.kind == OperandKind::POINTED) {

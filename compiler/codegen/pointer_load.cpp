@@ -4,6 +4,7 @@
 #include "codegen/loads.h"
 #include "codegen/registers.h"
 #include "front/diagnostics.h"
+#include "front/writer.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ void load_held_pointer() {
   restore_register(REG_DX);
   save_register(REG_ES);
   save_register(REG_DI);
-  emit_code({"mov     ES,DX"});
-  emit_code({"mov     DI,AX"});
+  emit_fixed_line<"mov     ES,DX">();
+  emit_fixed_line<"mov     DI,AX">();
   clear_live(REG_AX);
   clear_live(REG_DX);
 }

@@ -11,8 +11,8 @@
 namespace {
 
 struct RegisterLines {
-  std::string_view push;
-  std::string_view pop;
+  FixedLine<11> push;
+  FixedLine<11> pop;
 };
 
 // Indexed by register number.
@@ -38,7 +38,7 @@ void start_register_tracking() {
 void save_register(uint16_t r) {
   check_register_number(r);
   if (!is_live(r)) return;
-  emit_line(0, REGISTER_LINES[r].push);
+  emit_stored_line(REGISTER_LINES[r].push.bytes, sizeof REGISTER_LINES[r].push.bytes);
   // The push is already written when the stack turns out to be full.
   if (registers().save_count >= SAVE_STACK_MAX) fatal_error(Msg::OUT_OF_MEMORY);
   registers().save_stack[registers().save_count++] = r;
@@ -53,7 +53,7 @@ void restore_register(uint16_t r) {
     if (registers().save_count == 0) internal_error();
     uint16_t top = registers().save_stack[--registers().save_count];
     if (is_live(top)) internal_error();
-    emit_line(0, REGISTER_LINES[top].pop);
+    emit_stored_line(REGISTER_LINES[top].pop.bytes, sizeof REGISTER_LINES[top].pop.bytes);
     set_live(top);
   }
 }

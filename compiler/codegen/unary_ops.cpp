@@ -7,9 +7,9 @@
 #include "front/diagnostics.h"
 #include "front/writer.h"
 
-void widen_accumulator() { emit_line(0, "xor     AH,AH"); }
+void widen_accumulator() { emit_fixed_line<"xor     AH,AH">(); }
 
-void widen_secondary() { emit_line(0, "xor     BH,BH"); }
+void widen_secondary() { emit_fixed_line<"xor     BH,BH">(); }
 
 void load_widened(const Operand& op) {
   load_accumulator(op);

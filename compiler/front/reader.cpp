@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compilation.h"
 #include "front/arithmetic.h"
 #include "front/console.h"
@@ -15,7 +19,8 @@ namespace {
 
 // Character classes, one table look-up per character. LINE_END, MARK and
 // STOP are what a scan through a comment stops at.
-constexpr uint8_t WHITE = 1, DIGIT = 2, LETTER = 4, LINE_END = 8, MARK = 16, STOP = 32;
+// PAIRS_WITH_EQUALS marks the first characters of "!=", "<=" and ">=".
+constexpr uint8_t WHITE = 1, DIGIT = 2, LETTER = 4, LINE_END = 8, MARK = 16, STOP = 32, PAIRS_WITH_EQUALS = 64;
 
 constexpr std::array<uint8_t, 256> make_classes() {
   std::array<uint8_t, 256> classes{};
@@ -26,6 +31,7 @@ constexpr std::array<uint8_t, 256> make_classes() {
   classes['_'] = LETTER;
   classes['*'] = classes['/'] = MARK;
   classes[END_OF_DATA] = STOP;
+  classes['!'] = classes['<'] = classes['>'] = PAIRS_WITH_EQUALS;
   return classes;
 }
 
@@ -164,13 +170,17 @@ void store_short(Token& token, unsigned char first, unsigned char second) {
   std::memcpy(token.text, words, sizeof words);
 }
 
-// A number or a name from `start`, the run of characters in `mask`. The
-// scan stops at the END_OF_DATA after the block at the latest.
-// Inlined into next_token once per mask, so that each scan loop tests a constant.
-[[gnu::always_inline]] inline void read_run(const unsigned char* start, uint8_t mask) {
-  Token& token = current_token();
+// The end of the run of characters in `mask` that `start` begins, one
+// table look-up a character. It stops at the END_OF_DATA after the block at
+// the latest.
+const unsigned char* end_of_run(const unsigned char* start, uint8_t mask) {
   const unsigned char* end = start + 1;
   while ((CLASSES[*end] & mask) != 0) ++end;
+  return end;
+}
+
+// Stores the run from `start` to `end` as the token's text.
+void store_run(Token& token, const unsigned char* start, const unsigned char* end) {
   size_t length = static_cast<size_t>(end - start);
   if (length > TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
   if (length < TOKEN_KEY_BYTES) {
@@ -179,6 +189,75 @@ void store_short(Token& token, unsigned char first, unsigned char second) {
     std::memcpy(token.text, start, length);
     token.text[length] = '\0';
   }
+}
+
+#if defined(__SSE2__)
+// Bit i set when byte i of `bytes` is a letter, a digit or "_".
+unsigned name_character_bits(__m128i bytes) {
+  // A byte c is in [low, low + n) when c - low + 0x80, taken as signed, is
+  // below n - 0x80; a letter is so once its case bit is set.
+  __m128i letters = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  __m128i is_letter = _mm_cmplt_epi8(_mm_add_epi8(letters, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))),
+                                     _mm_set1_epi8(static_cast<char>(26 - 0x80)));
+  __m128i is_digit = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
+                                    _mm_set1_epi8(static_cast<char>(10 - 0x80)));
+  __m128i is_underscore = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is_letter, is_digit), is_underscore)));
+}
+
+// The offset of the first byte of `bytes` that is no name character, 16
+// when there is none.
+unsigned name_length_in(__m128i bytes) {
+  return static_cast<unsigned>(std::countr_zero(~name_character_bits(bytes) | 0x10000u));
+}
+
+// Reads the name that `start` begins into the token, sixteen bytes at a
+// time, and gives its end. A run of sixteen name characters ends at or
+// before the block's END_OF_DATA, so every read of sixteen starts at or
+// before that byte and stays in the block's slack. A name shorter than
+// sixteen is stored from its first read, the bytes after it masked off.
+const unsigned char* read_name(Token& token, const unsigned char* start) {
+  __m128i head;
+  std::memcpy(&head, start, sizeof head);
+  unsigned length = name_length_in(head);
+  if (length < TOKEN_KEY_BYTES) {
+    __m128i keep;
+    std::memcpy(&keep, KEEP_WINDOW.data() + TOKEN_KEY_BYTES - length, sizeof keep);
+    head = _mm_and_si128(head, keep);
+    std::memcpy(token.text, &head, sizeof head);
+    return start + length;
+  }
+  const unsigned char* end = start + TOKEN_KEY_BYTES;
+  for (;;) {
+    __m128i bytes;
+    std::memcpy(&bytes, end, sizeof bytes);
+    unsigned more = name_length_in(bytes);
+    end += more;
+    if (more < sizeof bytes) break;
+  }
+  store_run(token, start, end);
+  return end;
+}
+#else
+const unsigned char* read_name(Token& token, const unsigned char* start) {
+  const unsigned char* end = end_of_run(start, DIGIT | LETTER);
+  store_run(token, start, end);
+  return end;
+}
+#endif
+
+// A number or a name from `start`, the run of characters in `mask`.
+// Inlined into next_token once per mask, so that each scan tests a constant.
+[[gnu::always_inline]] inline void read_run(const unsigned char* start, uint8_t mask) {
+  Token& token = current_token();
+  const unsigned char* end;
+  if (mask == DIGIT) {
+    end = end_of_run(start, DIGIT);
+    store_run(token, start, end);
+  } else {
+    end = read_name(token, start);
+  }
+  size_t length = static_cast<size_t>(end - start);
   reader().read_pos = static_cast<int>(end - reader().read_buffer);
   if (reader().read_pos < reader().read_count) return;
   if (mask == DIGIT) {
@@ -188,21 +267,21 @@ void store_short(Token& token, unsigned char first, unsigned char second) {
   }
 }
 
-// A token of one character, or "!=", "<=", ">=".
-void read_operator(unsigned char ch) {
+// A token of one character, or "!=", "<=", ">=", at `start`, of class `cls`.
+void read_operator(const unsigned char* start, uint8_t cls) {
   Token& token = current_token();
-  advance_char();
+  reader().read_pos = static_cast<int>(start + 1 - reader().read_buffer);
   unsigned char second = 0;
-  if ((ch == '!' || ch == '<' || ch == '>') && peek_char() == '=') {
+  if ((cls & PAIRS_WITH_EQUALS) != 0 && peek_char() == '=') {
     advance_char();
     second = '=';
   }
-  store_short(token, ch, second);
+  store_short(token, *start, second);
 }
 
-// The first character of the next token, white space passed; false when it
-// is a "/" that opens no comment, which is the whole token.
-bool find_token_start() {
+// The first character of the next token, white space passed; nullptr when
+// it is a "/" that opens no comment, which is the whole token.
+const unsigned char* find_token_start() {
   const unsigned char* at = reader().read_buffer + reader().read_pos;
   for (;;) {
     unsigned char ch = *at;
@@ -211,12 +290,13 @@ bool find_token_start() {
       ++at;
       continue;
     }
-    reader().read_pos = static_cast<int>(at - reader().read_buffer);
-    if (ch == '/' || (ch == END_OF_DATA && reader().read_pos >= reader().read_count)) {
+    if (ch == '/' || (ch == END_OF_DATA && at - reader().read_buffer >= reader().read_count)) {
       // Comments, and the blocks after this one, go the careful way.
-      if (skip_blanks_and_comments()) return false;
+      reader().read_pos = static_cast<int>(at - reader().read_buffer);
+      if (skip_blanks_and_comments()) return nullptr;
+      return reader().read_buffer + reader().read_pos;
     }
-    return true;
+    return at;
   }
 }
 
@@ -276,13 +356,13 @@ Token& next_token() {
     reader().pushed_back = false;
     return token;
   }
-  if (!find_token_start()) {
+  const unsigned char* start = find_token_start();
+  if (start == nullptr) {
     reader().token_start = reader().block_start + reader().read_pos - 1;
     store_short(token, '/', 0);
     return token;
   }
-  reader().token_start = reader().block_start + reader().read_pos;
-  const unsigned char* start = reader().read_buffer + reader().read_pos;
+  reader().token_start = reader().block_start + (start - reader().read_buffer);
   unsigned char ch = *start;
   if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
   uint8_t cls = CLASSES[ch];
@@ -291,7 +371,7 @@ Token& next_token() {
   } else if ((cls & LETTER) != 0) {
     read_run(start, DIGIT | LETTER);
   } else {
-    read_operator(ch);
+    read_operator(start, cls);
   }
   return token;
 }

@@ -75,6 +75,44 @@ inline void close_line(char* end) {
   if (observer() != nullptr) [[unlikely]] report_lines_written(1);
 }
 
+// The bytes of an unlabelled line whose text is known when compiling: the
+// blank prefix, the text and CR LF, composed by the compiler, so that the
+// line is stored with one copy of a constant size.
+template <size_t N>
+struct FixedLine {
+  static constexpr size_t SIZE = LINE_PREFIX + (N - 1) + 2;
+  char bytes[SIZE] = {};
+  consteval FixedLine(const char (&text)[N]) {
+    for (size_t i = 0; i < LINE_PREFIX; ++i) bytes[i] = ' ';
+    for (size_t i = 0; i + 1 < N; ++i) {
+      if (text[i] == '\n' || text[i] == '\0') throw "a fixed line is one line of text";
+      bytes[LINE_PREFIX + i] = text[i];
+    }
+    bytes[SIZE - 2] = '\r';
+    bytes[SIZE - 1] = '\n';
+  }
+};
+
+// The result of emit_line(0, text) for a line stored as `bytes` (a
+// FixedLine's): straight into the tail when the cursor is at the end with
+// room, else the general way.
+inline void emit_stored_line(const char* bytes, size_t size) {
+  if (writer().tail_used < writer().open_limit) [[likely]] {
+    copy_short(writer().tail + writer().tail_used, bytes, size);
+    writer().tail_used += size;
+    writer().cursor += static_cast<int64_t>(size);
+    if (observer() != nullptr) [[unlikely]] report_lines_written(1);
+    return;
+  }
+  emit_line(0, std::string_view(bytes + LINE_PREFIX, size - LINE_PREFIX - 2));
+}
+
+template <FixedLine LINE>
+inline void emit_fixed_line() {
+  static_assert(LINE.SIZE <= LINE_BYTES, "a fixed line fits a line composed in place");
+  emit_stored_line(LINE.bytes, LINE.SIZE);
+}
+
 // A line of any length, written at the end in pieces as its text is read:
 // the prefix, the text (a LF in it stored as CR LF), then CR LF. Until
 // end_long_line the line is provisional: when the output is closed before,

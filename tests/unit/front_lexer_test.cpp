@@ -120,6 +120,25 @@ TEST_F(Lexer, TokenMatchesOnlyItsWholeWord) {
   EXPECT_TRUE(token.is_text("<="));
 }
 
+// A name ends at the first byte that is no ASCII letter, digit or "_",
+// wherever that byte falls in the sixteen the scan reads at once: every byte
+// value after names of lengths around the multiples of sixteen.
+TEST_F(Lexer, EveryByteEndsANameOrContinuesIt) {
+  for (size_t length : {1, 14, 15, 16, 17, 31, 32, 47}) {
+    std::string name(length, 'n');
+    for (int byte = 0; byte < 256; ++byte) {
+      unsigned char c = static_cast<unsigned char>(byte);
+      if (c == '\r') continue;  // dropped as the source is read
+      bool continues = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+      std::string source = name + static_cast<char>(c) + "q";
+      compilation_.restart();
+      start_reading_memory(reader(), source, "T.VLD");
+      std::string first = next_token().text;
+      EXPECT_EQ(first, continues ? name + static_cast<char>(c) + "q" : name) << "length " << length << ", byte " << byte;
+    }
+  }
+}
+
 TEST_F(Lexer, IdentifierLengthLimit) {
   EXPECT_EQ(tokens_of(std::string(63, 'a') + " b"), (Tokens{std::string(63, 'a'), "b"}));
   tokens_of(std::string(64, 'a'));
