@@ -19,7 +19,9 @@
 //     shown with its panels updated, and to the next frame;
 //   - nimbench's Veldrin build run in the page (the run worker's time for
 //     compile, assemble and run) beside native dosrun on the same program
-//     (built by veldrin-build), and the ratio;
+//     (built by veldrin-build), as built (with the recompiler where the core
+//     has one) and its interpreter alone (CPU8086_TRANSLATE_AFTER=never, the
+//     design the page's engine shares), and the ratios;
 //   - nimbench run in the page with Profile ticked beside the plain run: the
 //     profile's cost (the worker's time, which takes in the second build
 //     with the debug information and the profile's report).
@@ -195,12 +197,14 @@ async function stepFigures(playground, steps) {
   }
 }
 
-function nativeNimbench() {
+// `env`: what the run adds to this process's environment.
+function nativeNimbench(env = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'playground-nim-'));
   fs.copyFileSync(path.join(top, 'bench/nim/nimbench.vld'), path.join(work, 'nimbench.vld'));
   execFileSync(path.join(build, 'tools/veldrin-build'), ['nimbench.vld'], { cwd: work, stdio: 'ignore' });
   const started = performance.now();
-  const ran = spawnSync(path.join(build, 'tools/dosrun'), ['--time-limit', '0', 'NIMBENCH.COM'], { cwd: work, encoding: 'latin1' });
+  const ran = spawnSync(path.join(build, 'tools/dosrun'), ['--time-limit', '0', 'NIMBENCH.COM'],
+    { cwd: work, encoding: 'latin1', env: { ...process.env, ...env } });
   const seconds = (performance.now() - started) / 1000;
   fs.rmSync(work, { recursive: true });
   if (ran.status !== 0) throw new Error(`native dosrun ended with status ${ran.status}: ${ran.stderr}`);
@@ -253,18 +257,21 @@ async function printSteps(playground) {
 
 async function printNimbench(playground) {
   const best = (list) => list.reduce((a, b) => (b.seconds < a.seconds ? b : a));
-  const natives = [], plains = [], profiles = [];
+  const natives = [], interpreters = [], plains = [], profiles = [];
   for (let i = 0; i < runs; ++i) {
     natives.push(nativeNimbench());
+    interpreters.push(nativeNimbench({ CPU8086_TRANSLATE_AFTER: 'never' }));
     plains.push(await pageNimbench(playground));
     profiles.push(await pageNimbench(playground, { profile: true }));
   }
-  const [native, inPage, profiled] = [best(natives), best(plains), best(profiles)];
-  for (const ran of [inPage, profiled]) {
+  const [native, interpreter, inPage, profiled] = [best(natives), best(interpreters), best(plains), best(profiles)];
+  for (const ran of [interpreter, inPage, profiled]) {
     if (ran.output !== native.output) throw new Error(`the outputs differ: page ${JSON.stringify(ran.output)}, dosrun ${JSON.stringify(native.output)}`);
   }
   console.log(`nimbench                 page ${inPage.seconds.toFixed(2)} s (${inPage.wall.toFixed(2)} s from the click), `
     + `native dosrun ${native.seconds.toFixed(2)} s, page / dosrun ${(inPage.seconds / native.seconds).toFixed(2)}   goal <= 2`);
+  console.log(`  native dosrun's interpreter ${interpreter.seconds.toFixed(2)} s, `
+    + `page / interpreter ${(inPage.seconds / interpreter.seconds).toFixed(2)}   goal <= 1.5`);
   console.log(`  ${inPage.instructions} instructions, output ${JSON.stringify(inPage.output)} in both; best of ${runs}`);
   console.log(`nimbench profiled        page ${profiled.seconds.toFixed(2)} s with Profile, ${inPage.seconds.toFixed(2)} s without, `
     + `profiled / plain ${(profiled.seconds / inPage.seconds).toFixed(2)}; best of ${runs}`);

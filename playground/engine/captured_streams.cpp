@@ -52,6 +52,20 @@ std::string CapturedStreams::output() {
   return written_to(1);
 }
 
+std::string CapturedStreams::output_from(size_t offset) {
+  std::fflush(stdout);
+  std::string contents;
+  int file = ::open(STREAM_FILES[1], O_RDONLY);
+  if (file < 0) return contents;
+  if (::lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0) {
+    char block[1 << 16];
+    ssize_t got;
+    while ((got = ::read(file, block, sizeof block)) > 0) contents.append(block, static_cast<size_t>(got));
+  }
+  ::close(file);
+  return contents;
+}
+
 std::string CapturedStreams::errors() {
   std::fflush(stderr);
   return written_to(2);

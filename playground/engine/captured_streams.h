@@ -17,6 +17,9 @@ class CapturedStreams {
   // What was written so far to standard output and to standard error.
   std::string output();
   std::string errors();
+  // What was written to standard output from byte `offset` on: a run's
+  // progress reads only what is new, however much came before.
+  std::string output_from(size_t offset);
 
  private:
   int saved_[3];

@@ -82,9 +82,9 @@ std::optional<RunResult> run_image(std::vector<uint8_t> image, double instructio
   size_t reported = 0;
   settings.progress_every = PROGRESS_EVERY;
   settings.progress = [&](uint64_t instructions) {
-    std::string output = streams.output();
-    report_progress(instructions, decode_cp866(std::string_view(output).substr(std::min(reported, output.size()))));
-    reported = output.size();
+    std::string fresh = streams.output_from(reported);
+    report_progress(instructions, decode_cp866(fresh));
+    reported += fresh.size();
   };
   RunResult result = run_com_program(image, *command, settings);
 
