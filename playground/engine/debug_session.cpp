@@ -1,7 +1,8 @@
 #include "debug_session.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
 
 #include "common/whole_files.h"
 #include "debug_program_build.h"
@@ -25,13 +26,13 @@ std::string frame_name(const debugger::Frame& frame) {
   return frame.function->main ? "main program" : frame.function->name;
 }
 
-// A number as a linear address: decimal, 0x... or ...h.
-std::optional<uint32_t> number_of(std::string text, int base) {
-  if (text.empty() || text.size() > 8) return std::nullopt;
-  char* end = nullptr;
-  unsigned long value = std::strtoul(text.c_str(), &end, base);
-  if (*end != '\0') return std::nullopt;
-  return static_cast<uint32_t>(value & cpu8086::ADDRESS_MASK);
+// A number in `base`, its digits alone (no sign, no blank); none when it
+// does not fit 32 bits.
+std::optional<uint32_t> number_of(const std::string& text, int base) {
+  uint32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -222,7 +223,8 @@ std::optional<uint32_t> DebugSession::address_of(const std::string& where) const
     return cpu8086::linear(static_cast<uint16_t>(*segment), static_cast<uint16_t>(*offset));
   }
   if (where.size() > 2 && where[0] == '0' && (where[1] == 'x' || where[1] == 'X')) return number_of(where.substr(2), 16);
-  if (where.size() > 1 && (where.back() == 'h' || where.back() == 'H'))
+  // ..h begins with a digit: "beach" is a name.
+  if (where.size() > 1 && std::isdigit(static_cast<unsigned char>(where[0])) && (where.back() == 'h' || where.back() == 'H'))
     return number_of(where.substr(0, where.size() - 1), 16);
   return number_of(where, 10);
 }
@@ -236,6 +238,10 @@ std::optional<Json> DebugSession::memory(const std::string& where, uint32_t leng
   cpu8086::Cpu& cpu = machine_.cpu();
   Json answer = Json::object();
   std::optional<uint32_t> address = address_of(where);
+  if (address && *address > cpu8086::ADDRESS_MASK) {
+    error = "\"" + where + "\" is beyond the machine's memory (at most FFFFFh)";
+    return std::nullopt;
+  }
   if (address) {
     length = length ? length : DEFAULT_MEMORY_LENGTH;
   } else {

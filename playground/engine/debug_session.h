@@ -76,9 +76,9 @@ class DebugSession {
   // The children of `ref`; none when it names nothing now.
   std::optional<Json> children(int ref);
   // `length` bytes (0: the variable's size, else 64; at most 4096) at
-  // `where`: a linear address (decimal, 0x.. or ..h), SSSS:OOOO, or a
-  // designator in frame `frame`. { address, variable: { name, type } (for
-  // a designator) } and the bytes.
+  // `where`: a linear address below 1 MB (decimal, 0x.., or ..h after a
+  // leading digit), SSSS:OOOO, or a designator in frame `frame`.
+  // { address, variable: { name, type } (for a designator) } and the bytes.
   std::optional<Json> memory(const std::string& where, uint32_t length, size_t frame, std::string& bytes,
                              std::string& error);
 

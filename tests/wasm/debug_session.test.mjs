@@ -151,10 +151,35 @@ test('at a stop a structure and an array expand, and memory reads at a variable 
   const offset = field.address - segment * 16;
   s.send({ type: 'memory', address: `${segment.toString(16)}:${offset.toString(16)}`, length: 2 });
   assert.deepEqual([...(await s.next('memory')).bytes], [500 & 0xff, 500 >> 8]);
-  for (const [message, error] of [[{ ref: 999 }, /no variables under reference 999/], [{ variable: 'nothing' }, /neither an address nor a variable/]]) {
+  // What a person may type: a bad element number, an address past the
+  // memory's end or with a sign is refused, and the engine goes on.
+  for (const [message, error] of [
+    [{ ref: 999 }, /no variables under reference 999/],
+    [{ variable: 'nothing' }, /neither an address nor a variable/],
+    [{ variable: 'grid[ ]' }, /neither an address nor a variable/],
+    [{ variable: 'grid[1 2]' }, /neither an address nor a variable/],
+    [{ variable: 'grid[99999999999999999999]' }, /neither an address nor a variable/],
+    [{ variable: 'grid[4294967296]' }, /neither an address nor a variable/],
+    [{ address: '0x100000' }, /"0x100000" is beyond the machine's memory/],
+    [{ address: '1048576' }, /beyond the machine's memory/],
+    [{ address: '-1' }, /neither an address nor a variable/],
+    [{ address: '0x0x10' }, /neither an address nor a variable/],
+  ]) {
     s.send({ type: message.ref ? 'children' : 'memory', ...message });
     assert.match((await s.next(message.ref ? 'children' : 'memory')).error, error);
   }
+  s.end();
+});
+
+test('a variable whose name reads as a hexadecimal number with an h is read as the variable', async () => {
+  const source = 'word beach;\nbegin\n  beach = 4660;\nend\n';
+  const s = await started(source, { breakpoints: [4] });
+  await s.next('stopped');
+  s.send({ type: 'memory', variable: 'beach' });
+  const answer = await s.next('memory');
+  assert.deepEqual([answer.variable, [...answer.bytes]], [{ name: 'beach', type: 'word' }, [0x34, 0x12]]);
+  s.send({ type: 'memory', address: '1Fh', length: 1 });
+  assert.equal((await s.next('memory')).address, 0x1f);
   s.end();
 });
 

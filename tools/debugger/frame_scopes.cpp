@@ -1,6 +1,8 @@
 #include "debugger/frame_scopes.h"
 
 #include <cctype>
+#include <charconv>
+#include <string_view>
 
 #include "dosrun/hex_text.h"
 
@@ -25,6 +27,18 @@ std::optional<View> named_view(const std::string& name, const Frame& frame, cons
       if (it->name.substr(it->name.find_first_not_of('@')) == name) return *it;
   }
   return std::nullopt;
+}
+
+// The element number written between brackets, spaces around it allowed;
+// none for anything but decimal digits or for a number no array reaches.
+std::optional<uint32_t> element_number(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  uint32_t number = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -68,9 +82,9 @@ std::optional<View> resolve_designator(const std::string& expression, const Fram
     } else if (expression[at] == '[') {
       size_t close = expression.find(']', at);
       if (close == std::string::npos) return std::nullopt;
-      std::string digits = expression.substr(at + 1, close - at - 1);
-      if (digits.empty() || digits.find_first_not_of("0123456789 ") != std::string::npos) return std::nullopt;
-      view = values.element(*view, static_cast<uint32_t>(std::stoul(digits)));
+      std::optional<uint32_t> number = element_number(std::string_view(expression).substr(at + 1, close - at - 1));
+      if (!number) return std::nullopt;
+      view = values.element(*view, *number);
       at = close + 1;
     } else if (std::isspace(static_cast<unsigned char>(expression[at]))) {
       ++at;
