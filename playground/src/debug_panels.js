@@ -120,6 +120,9 @@ export function endText(answer) {
   if (answer.assembled && !answer.assembled.ok) return 'Not assembled: see the Output pane';
   if (answer.result?.kind === 'limit') return 'Stopped at the instruction limit';
   if (answer.result?.kind === 'exited') return `The program ended, exit status ${answer.result.status}`;
+  if (answer.result?.kind === 'stopped') {
+    return answer.result.instructions === 0 ? 'Not run: see the Output pane' : 'Ended by a program fault: see the Output pane';
+  }
   return 'The program ended';
 }
 

@@ -1,6 +1,7 @@
 // The page debugger's logic that needs no browser, under node's test runner:
 // what the memory field asks for, the memory view's rows, which control a
-// key is in each state of a session, and the flags changed between stops.
+// key is in each state of a session, the flags changed between stops, and
+// the bar's words at a session's end.
 //
 // usage: node --test debugger_logic_test.mjs   (PLAYGROUND_SRC: playground/src)
 import assert from 'node:assert/strict';
@@ -74,3 +75,17 @@ test('a flag changed between two stops is named, whichever form the flags come i
   assert.deepEqual(changedFlags(undefined, { set: ['ZF'] }), [], 'the first stop marks nothing');
 });
 
+
+test('the bar says how a session ended, a fault and a program not run apart from an ending', async () => {
+  const { endText } = await load('debug_panels.js');
+  const result = (kind, status, instructions) => ({ compiled: { status: 0 }, assembled: { ok: true }, result: { kind, status, instructions } });
+  const cases = [
+    [{ stopped: true }, 'Ended by Stop'],
+    [{ compiled: { status: 1 } }, 'Not compiled: see the console'],
+    [result('exited', 3, 90), 'The program ended, exit status 3'],
+    [result('limit', 124, 1000), 'Stopped at the instruction limit'],
+    [result('stopped', 125, 0), 'Not run: see the Output pane'],
+    [result('stopped', 125, 41), 'Ended by a program fault: see the Output pane'],
+  ];
+  for (const [answer, expected] of cases) assert.equal(endText(answer), expected, JSON.stringify(answer));
+});
