@@ -21,6 +21,10 @@ constexpr size_t MAX_FRAMES = 10000;
 constexpr uint32_t DEFAULT_MEMORY_LENGTH = 64;
 constexpr uint32_t MAX_MEMORY_LENGTH = 4096;
 
+// The program's start-up code stands before the first line read, and the
+// line map gives it line 1: code outside every function has no line here.
+uint32_t frame_line(const debugger::Frame& frame) { return frame.function ? frame.line : 0; }
+
 std::string frame_name(const debugger::Frame& frame) {
   if (!frame.function) return "code at " + hex(frame.ip, 4);
   return frame.function->main ? "main program" : frame.function->name;
@@ -134,7 +138,7 @@ Json DebugSession::stop(const std::string& reason, const std::string& descriptio
   Json frames = Json::array();
   for (const debugger::Frame& frame : chain()) {
     uint32_t code = frames.empty() ? frame.ip : static_cast<uint32_t>(frame.ip - 1);  // a caller's: its call
-    frames.push_back({{"name", frame_name(frame)}, {"line", frame.line}, {"asmLine", index_->asm_line_at(code)},
+    frames.push_back({{"name", frame_name(frame)}, {"line", frame_line(frame)}, {"asmLine", index_->asm_line_at(code)},
                       {"address", frame.ip}});
   }
   std::vector<std::string> changed;
@@ -150,7 +154,7 @@ Json DebugSession::stop(const std::string& reason, const std::string& descriptio
   if (last_ && last_->registers.flags != r.flags) changed.push_back("FLAGS");
   Json answer = {{"reason", reason},
                  {"description", description},
-                 {"line", index_->source_line_at(ip)},
+                 {"line", frame_line(frames_.front())},
                  {"asmLine", index_->asm_line_at(ip)},
                  {"instructions", cpu.instructions()},
                  {"frames", frames},

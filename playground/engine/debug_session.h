@@ -7,6 +7,7 @@
 //
 //   stop      { reason, description, line, asmLine, instructions,
 //               frames: [{ name, line, asmLine, address }] innermost first,
+//                 (line 0 in code outside every function: the start-up),
 //               scopes: the innermost frame's (see scopes()),
 //               registers: { AX, BX, ..., IP } as numbers,
 //               flags: { value, text, set: ["ZF", ...] },

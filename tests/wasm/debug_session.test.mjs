@@ -186,7 +186,10 @@ test('a variable whose name reads as a hexadecimal number with an h is read as t
 test('values changed since the last stop are marked, and registers among them', async () => {
   const s = await started(program('recursion.vld'), { stopOnEntry: true });
   const entry = await s.next('stopped');
-  assert.deepEqual([entry.reason, entry.changed], ['entry', []]);
+  // Before the first instruction the start-up code runs: no source line
+  // is its own, only its .ASM line.
+  assert.deepEqual([entry.reason, entry.changed, entry.line, entry.frames[0].line], ['entry', [], 0, 0]);
+  assert.ok(entry.asmLine > 0);
   s.send({ type: 'setBreakpoints', breakpoints: [MAIN_FIRST, MAIN_CALL], asmBreakpoints: [] });
   await s.next('breakpoints');
   const first = await command(s, 'continue');
