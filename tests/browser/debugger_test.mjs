@@ -123,7 +123,11 @@ async function clickGutter(page, pane, line) {
     view.dom.scrollIntoView({ block: 'nearest' });
     view.scrollDOM.scrollTop = view.lineBlockAt(view.state.doc.line(number).from).top - 40;
   }, [pane, line]);
-  await page.page.waitForTimeout(50);
+  // Until the line is drawn where it was scrolled to.
+  await page.page.waitForFunction(([which, number]) => {
+    const view = which === 'asm' ? window.playground.asmView : window.playground.sourceView;
+    return view.coordsAtPos(view.state.doc.line(number).from) !== null;
+  }, [pane, line]);
   const point = await page.page.evaluate(([which, number]) => {
     const view = which === 'asm' ? window.playground.asmView : window.playground.sourceView;
     const coords = view.coordsAtPos(view.state.doc.line(number).from);
@@ -300,6 +304,9 @@ const checks = [
     await page.page.click('#debug');
     await page.page.waitForFunction(() => window.playground.debugger.state === 'running', null, { timeout: 15000 });
     assert.equal(await focusedId(page), 'pause', 'focus goes to Pause while it runs');
+    // The '>' shown is written by a slice that ran on into the loop: only
+    // then is a Pause sure to land in it and not in the start-up code.
+    await page.page.waitForFunction(() => document.getElementById('output').textContent === '>', null, { timeout: 15000 });
     let view = await press(page, 'pause');
     assert.ok([9, 10, 11].includes(view.sourceLine[0]), `paused in the loop: line ${view.sourceLine}`);
     assert.equal(await page.page.textContent('#output'), '>');
