@@ -11,32 +11,26 @@
 
 namespace {
 
-// How a memory kind names its location, without and with DI: each text
-// padded to sixteen bytes, so that it is stored with one fixed-size move.
-struct LocationText {
-  char text[16];
-  uint8_t size;
-};
-
-constexpr LocationText location_text(std::string_view form) {
-  LocationText stored{};
-  for (size_t i = 0; i < form.size(); ++i) stored.text[i] = form[i];
-  stored.size = static_cast<uint8_t>(form.size());
-  return stored;
+// Stores `piece` at out with one move of all its 16 bytes; gives the end of
+// its text. `out` needs room for the 16.
+char* put_short_text(char* out, const ShortText& piece) {
+  std::memcpy(out, piece.text, ShortText::BYTES);
+  return out + piece.size;
 }
 
+// How a memory kind names its location, without and with DI.
 struct LocationForm {
-  LocationText plain;
-  LocationText indexed;
+  ShortText plain;
+  ShortText indexed;
 };
 
 // Indexed by OperandKind from GLOBAL on.
 constexpr OperandKind FIRST_MEMORY_KIND = OperandKind::GLOBAL;
 constexpr LocationForm LOCATION_FORMS[] = {
-    {location_text("DS:["), location_text("DS:[DI+")},
-    {location_text("SS:[BP+"), location_text("SS:[BP][DI+")},
-    {location_text("SS:[BP-"), location_text("SS:[BP][DI-")},
-    {location_text("ES:[DI+"), location_text("ES:[DI+")},
+    {"DS:[", "DS:[DI+"},
+    {"SS:[BP+", "SS:[BP][DI+"},
+    {"SS:[BP-", "SS:[BP][DI-"},
+    {"ES:[DI+", "ES:[DI+"},
 };
 
 const LocationForm& location_form(OperandKind kind) {
@@ -48,14 +42,12 @@ const LocationForm& location_form(OperandKind kind) {
 constexpr size_t MEMORY_OPERAND_MAX = 17;
 
 // The text of MemoryOperand, stored at out, which has room for sixteen
-// bytes more than the form (stored with one move of all sixteen); gives
-// its end.
+// bytes more than the form; gives its end.
 char* put_memory_operand(char* out, const Operand& op, bool upper_word) {
   if (op.kind == OperandKind::POINTED && op.offset == 0 && !upper_word) return put_text(out, "ES:[DI]");
   const LocationForm& form = location_form(op.kind);
-  const LocationText& text = op.indexed ? form.indexed : form.plain;
-  std::memcpy(out, text.text, sizeof text.text);
-  out = put_decimal(out + text.size, location_number(op, upper_word));
+  out = put_short_text(out, op.indexed ? form.indexed : form.plain);
+  out = put_decimal(out, location_number(op, upper_word));
   *out++ = ']';
   return out;
 }
@@ -79,9 +71,9 @@ void emit_label_code(std::string_view head, uint16_t number) {
   close_line(put_label_digits(put_text(open_line(0), head), number));
 }
 
-void emit_number_code(std::string_view head, uint16_t number) {
-  if (head.size() + 5 > LINE_ROOM - 1) internal_error();
-  close_line(put_decimal(put_text(open_line(0), head), number));
+void emit_number_code(const ShortText& head, uint16_t number) {
+  static_assert(ShortText::BYTES + 5 <= LINE_ROOM - 1, "a head and a number fit a line");
+  close_line(put_decimal(put_short_text(open_line(0), head), number));
 }
 
 void emit_pattern(std::string_view pattern, uint16_t number) {
@@ -107,12 +99,12 @@ void emit_pattern(std::string_view pattern, uint16_t number) {
 MemoryOperand::MemoryOperand(const Operand& op, bool upper_word)
     : length_(static_cast<uint16_t>(put_memory_operand(text_, op, upper_word) - text_)) {}
 
-void emit_memory_code(std::string_view head, const Operand& op, std::string_view tail, bool upper_word) {
-  // The longest operand, "SS:[BP][DI-65535]", and the heads and tails of
-  // the code generator's lines leave the line far from full.
-  if (head.size() + tail.size() > LINE_ROOM - 1 - MEMORY_OPERAND_MAX) internal_error();
-  char* out = put_text(open_line(0), head);
-  close_line(put_text(put_memory_operand(out, op, upper_word), tail));
+void emit_memory_code(const ShortText& head, const Operand& op, const ShortText& tail, bool upper_word) {
+  // The head, the longest operand ("SS:[BP][DI-65535]") and the tail, each
+  // stored with a move of sixteen bytes, leave the line far from full.
+  static_assert(3 * ShortText::BYTES + MEMORY_OPERAND_MAX <= LINE_ROOM - 1, "a memory operand's line fits");
+  char* out = put_short_text(open_line(0), head);
+  close_line(put_short_text(put_memory_operand(out, op, upper_word), tail));
 }
 
 void restore_address_registers(const Operand& op) {

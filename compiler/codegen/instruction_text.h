@@ -22,6 +22,22 @@ class Decimal {
   uint16_t length_;
 };
 
+// A piece of a line of at most 15 bytes, padded to 16 so that it is stored
+// with one fixed-size move: the heads and tails of the lines around a
+// number or a memory operand.
+struct ShortText {
+  static constexpr size_t BYTES = 16;
+  char text[BYTES] = {};
+  uint8_t size = 0;
+  constexpr ShortText() = default;
+  template <size_t N>
+  consteval ShortText(const char (&from)[N]) {
+    static_assert(N <= BYTES, "a short text has at most 15 bytes");
+    for (size_t i = 0; i + 1 < N; ++i) text[i] = from[i];
+    size = static_cast<uint8_t>(N - 1);
+  }
+};
+
 // Writes one unlabelled line made of `parts`, in order (at most 127 bytes).
 void emit_code(std::initializer_list<std::string_view> parts);
 
@@ -30,7 +46,7 @@ void emit_code(std::initializer_list<std::string_view> parts);
 void emit_label_code(std::string_view head, uint16_t number);
 
 // Writes `head` and `number` in decimal: a constant moved or returned.
-void emit_number_code(std::string_view head, uint16_t number);
+void emit_number_code(const ShortText& head, uint16_t number);
 
 // Writes `pattern` with every '#' replaced by `number` in decimal.
 void emit_pattern(std::string_view pattern, uint16_t number);
@@ -49,7 +65,7 @@ class MemoryOperand {
 
 // Writes `head`, the memory operand of op (as MemoryOperand gives it) and
 // `tail` as one unlabelled line, composed straight in the output.
-void emit_memory_code(std::string_view head, const Operand& op, std::string_view tail = {},
+void emit_memory_code(const ShortText& head, const Operand& op, const ShortText& tail = {},
                       bool upper_word = false);
 
 // DI (an index, or a pointer's offset) and ES (a pointer's segment) take

@@ -71,9 +71,9 @@ void load_address(const Operand& op) {
 // the second operand (which the register tracking does not follow).
 struct ReceiverForm {
   Receiver receiver;
-  std::string_view byte_move;  // also the head of a constant's move
-  std::string_view word_move;
-  std::string_view high_word_move;
+  ShortText byte_move;  // also the head of a constant's move
+  ShortText word_move;
+  ShortText high_word_move;
 };
 
 constexpr ReceiverForm ACCUMULATOR_FORM{Receiver::ACCUMULATOR, "mov     AL,", "mov     AX,", "mov     DX,"};

@@ -28,7 +28,7 @@ void store_operand(const Operand& target) {
   } else {
     // This one line has two blanks after its comma.
     bool at_pointer = target.kind == OperandKind::POINTED && target.offset == 0;
-    emit_memory_code("mov     ", target, at_pointer ? ",  AX" : ",AX");
+    emit_memory_code("mov     ", target, at_pointer ? ShortText(",  AX") : ShortText(",AX"));
     emit_memory_code("mov     ", target, ",DX", true);
   }
 }

@@ -10,8 +10,10 @@
 // blocks go into each other by jumps and return to the entry routine when
 // the chain ends. An exit to a fixed target (a jump, a call, the end of the
 // block) jumps through a slot of its own, which the shared lookup fills in
-// the first time; other exits (a return, a handler that left the block) go
-// through the lookup each time. A block checks on entry that it is still
+// the first time. A return has a slot too, which keeps the ip its code was
+// found for: a return elsewhere goes through the lookup, which fills the
+// slot in afresh. A handler that left the block goes through the lookup
+// each time. A block checks on entry that it is still
 // its record's code (a slot may outlive the block it was filled in with),
 // that the budget covers it, and that no stop was asked for from another
 // thread. While a block runs, ip holds the ip of its first instruction, as
@@ -762,8 +764,10 @@ struct Recompiler::Impl {
   Layout at;                        // of made_for
 
   bool prepare(State& s);
-  // Prepared for a run from the run loop: shared routines made, code of
-  // blocks dropped since released, run control as translated code needs it.
+  // Prepared for a run from the run loop: shared routines made, all code
+  // released when every block was dropped since (the code of a block
+  // dropped alone stays until the limit drops it all), run control as
+  // translated code needs it.
   bool ready(State& s);
   Label write_shared(x86::Assembler& a, const State& s);
   // Host code of what `write` emits (null if asmjit fails) and its size;
@@ -883,7 +887,10 @@ Translation Recompiler::Impl::translate(const Op* ops, uint32_t n, const Block* 
   uint64_t entry = 0;
   t.code = assemble([&](x86::Assembler& a) { return BlockWriter(a, at, lookup, site, t.handed.get(), ops, n).write(); },
                     entry, t.size);
-  if (t.code && entry != 0) t.code = nullptr;  // the entry is where the code begins
+  if (t.code && entry != 0) {  // the entry is where the code begins
+    release(t);
+    t.code = nullptr;
+  }
   return t;
 }
 
