@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { test } from 'node:test';
+import { afterEach, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { createEngine } from '../../playground/src/engine.js';
 import { createDebugSession } from '../../playground/src/worker_debug_session.js';
@@ -22,6 +22,11 @@ const FACT_RECURSE = 23;   // return n * fact(n - 1);
 const MAIN_FIRST = 27;     // origin.x = 3;
 const MAIN_CALL = 30;      // put_digit(fact(3));
 const MAIN_LAST = 31;      // put_digit(4);
+
+// A check that fails leaves its session open, and an open session's
+// channel would keep node from ending: each is ended after its check.
+const openSessions = [];
+afterEach(() => openSessions.splice(0).forEach((end) => end()));
 
 // A session on the worker's logic: send() hands it a message, next(type)
 // resolves with the next answer of that type; output gathers what the
@@ -42,6 +47,7 @@ function session() {
     posted.push(message);
     take();
   });
+  openSessions.push(end);
   return {
     send: (message) => handle(message),
     next: (type) => new Promise((resolve) => {
