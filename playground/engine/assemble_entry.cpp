@@ -20,6 +20,7 @@
 #include "console/asm_origin.h"
 #include "console/source_lines.h"
 #include "console/source_text.h"
+#include "build_answers.h"
 #include "engine_results.h"
 #include "vasm/assembler.h"
 
@@ -38,19 +39,21 @@ void add_source_of_refusal(const std::string& source, const std::string& assembl
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE int engine_assemble(const char* text, int size, const char* source_text,
-                                                    int source_size) {
-  clear_results();
-  std::string assembly(text, static_cast<size_t>(size));
+Assembly add_assemble_answer(const std::string& assembly, const std::string& source) {
   Assembly program = assemble_program(assembly);
   bool ok = !program.refused;
   add_result_number("ok", ok);
   add_result("com", program.image);
   add_result("error", ok ? "" : "vasm: " + displayed_source_line(describe_assembly_refusal(*program.refused, ASM_NAME)));
   add_result_number("line", ok ? 0 : program.refused->line);
-  if (!ok) {
-    std::string source(source_text, static_cast<size_t>(source_size));
-    add_source_of_refusal(source, assembly, program.refused->line);
-  }
-  return ok;
+  if (!ok) add_source_of_refusal(source, assembly, program.refused->line);
+  return program;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int engine_assemble(const char* text, int size, const char* source_text,
+                                                    int source_size) {
+  clear_results();
+  Assembly program = add_assemble_answer(std::string(text, static_cast<size_t>(size)),
+                                         std::string(source_text, static_cast<size_t>(source_size)));
+  return !program.refused;
 }

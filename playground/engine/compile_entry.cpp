@@ -25,6 +25,7 @@
 #include "console/source_text.h"
 #include "dos/dos_file.h"
 #include "compile.h"
+#include "build_answers.h"
 #include "engine_results.h"
 #include "scratch_directory.h"
 #include "text/cp866.h"
@@ -56,16 +57,17 @@ struct SourceLineMap : CompileObserver {
     if (lines.size() < asm_line) lines.resize(asm_line);
     lines[asm_line - 1] = static_cast<uint32_t>(source_line);
   }
-  // Little-endian, as WebAssembly's memory is.
-  std::string bytes() const {
-    std::string packed;
-    packed.reserve(lines.size() * 4);
-    for (uint32_t line : lines) {
-      for (int shift = 0; shift < 32; shift += 8) packed.push_back(static_cast<char>(line >> shift));
-    }
-    return packed;
-  }
 };
+
+// Little-endian, as WebAssembly's memory is.
+std::string packed_lines(const std::vector<uint32_t>& lines) {
+  std::string packed;
+  packed.reserve(lines.size() * 4);
+  for (uint32_t line : lines) {
+    for (int shift = 0; shift < 32; shift += 8) packed.push_back(static_cast<char>(line >> shift));
+  }
+  return packed;
+}
 
 // CR LF line ends as LF.
 std::string with_lf_line_ends(std::string_view text) {
@@ -101,6 +103,16 @@ void add_console_reading(const std::string& console, const std::string& source, 
 
 }  // namespace
 
+void add_compile_answer(const CompileResult& result, const std::string& source, const std::string& name,
+                        const std::vector<uint32_t>& source_lines) {
+  add_result_number("status", result.status);
+  std::string assembly = written_output(result);
+  add_result("asm_bytes", assembly);
+  add_result("asm", with_lf_line_ends(displayed_source_line(assembly)));
+  add_result("source_lines", packed_lines(source_lines));
+  add_console_reading(result.console, source, name, result.column);
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char* source_text, int source_size) {
   clear_results();
   std::string source_name = name;
@@ -113,12 +125,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int engine_compile(const char* name, const char*
   input.source = source;
   input.observer = &map;
   CompileResult result = compile(input);
-
-  add_result_number("status", result.status);
-  std::string assembly = written_output(result);
-  add_result("asm_bytes", assembly);
-  add_result("asm", with_lf_line_ends(displayed_source_line(assembly)));
-  add_result("source_lines", map.bytes());
-  add_console_reading(result.console, source, source_name, result.column);
+  add_compile_answer(result, source, source_name, map.lines);
   return result.status;
 }

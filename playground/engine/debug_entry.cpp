@@ -4,7 +4,9 @@
 //
 //   engine_debug_start(source, size, tail, input, input_size, limit, profile)
 //       ok       1 when the program was built and loaded, else 0 with
-//       error    why not (the page then compiles it for the messages)
+//       error    why not
+//       compile:NAME, assemble:NAME  the build's answers, as
+//                engine_compile's and engine_assemble's (debug_program_build.h)
 //       (profile 1: every stop, and the end, carry the profile so far)
 //   engine_debug_breakpoints(lines, count, asm_lines, asm_count)
 //       verified JSON: where each went (DebugSession::set_breakpoints)

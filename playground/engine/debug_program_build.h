@@ -1,7 +1,7 @@
 // A source built in memory with its debug information, for the entries
-// that look inside a run (the profile): compiled in a fresh directory with
-// the debug information's recorder on the compiler, assembled by vasm, and
-// the two joined as veldrin-build -g joins them.
+// that look inside a run (the profile, the debugger): compiled in a fresh
+// directory with the debug information's recorder on the compiler,
+// assembled by vasm, and the two joined as veldrin-build -g joins them.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,9 @@ struct DebugProgramBuild {
   debug_info::DebugInfo info;
 };
 
-// None when the source does not compile or a line is refused: the engine's
-// compile and assemble entries tell why.
+// The build answers for its steps as the engine's own entries do, so that
+// the page need not compile the source again: engine_compile's fields named
+// "compile:NAME", and, when it compiled, engine_assemble's "assemble:NAME"
+// (build_answers.h). None when the source does not compile or a line is
+// refused: those fields tell why.
 std::optional<DebugProgramBuild> build_with_debug_info(const std::string& source, const std::string& name);

@@ -50,14 +50,14 @@ DebugSession::DebugSession(std::string input, uint64_t instruction_limit, bool p
 std::unique_ptr<DebugSession> DebugSession::start(const std::string& source, const std::string& tail_text,
                                                   std::string input, uint64_t instruction_limit, bool profile,
                                                   std::string& error) {
-  std::optional<std::string> tail = command_tail_of(tail_text);
-  if (!tail) {
-    error = tail_too_long();
-    return nullptr;
-  }
   std::optional<DebugProgramBuild> built = build_with_debug_info(source, SOURCE_NAME);
   if (!built) {
     error = "the source does not compile and assemble";
+    return nullptr;
+  }
+  std::optional<std::string> tail = command_tail_of(tail_text);
+  if (!tail) {
+    error = tail_too_long();
     return nullptr;
   }
   std::unique_ptr<DebugSession> session(new DebugSession(std::move(input), instruction_limit, profile));

@@ -47,8 +47,9 @@ using Json = nlohmann::json;
 class DebugSession {
  public:
   // Compiles, assembles and loads `source` (its bytes, as PROG.VLD) with
-  // the staged files in its directory; none, with `error`, when a step
-  // fails (the compiler's status, a refused .ASM line, a tail too long).
+  // the staged files in its directory, adding the build's answers
+  // (debug_program_build.h); none, with `error`, when a step fails (the
+  // compiler's status, a refused .ASM line, a tail too long).
   // `instruction_limit` 0: none; `profile`: the core counts the runs of
   // each instruction from the start (profile()).
   static std::unique_ptr<DebugSession> start(const std::string& source, const std::string& tail_text,

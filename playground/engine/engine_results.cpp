@@ -9,14 +9,19 @@
 namespace {
 
 std::vector<std::pair<std::string, std::string>> results;
+std::string prefix;
 
 }  // namespace
 
 void clear_results() { results.clear(); }
 
-void add_result(std::string_view name, std::string_view bytes) { results.emplace_back(name, bytes); }
+void add_result(std::string_view name, std::string_view bytes) { results.emplace_back(prefix + std::string(name), bytes); }
 
 void add_result_number(std::string_view name, int64_t value) { add_result(name, std::to_string(value)); }
+
+ResultPrefix::ResultPrefix(std::string inner) : outer_(std::exchange(prefix, std::move(inner))) {}
+
+ResultPrefix::~ResultPrefix() { prefix = std::move(outer_); }
 
 extern "C" {
 

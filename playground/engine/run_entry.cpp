@@ -28,8 +28,10 @@
 // with the core's profile on; the answer adds
 //   profile       the profile by source line and by function as JSON, as
 //                 veldrin-run --profile-out writes it (run_profile.h)
+//   compile:NAME, assemble:NAME  the build's answers, as engine_compile's
+//                 and engine_assemble's (debug_program_build.h)
 // A source that does not build answers kind "stopped", status 125 and a
-// message, and runs nothing: engine_compile and engine_assemble tell why.
+// message, and runs nothing: the build's answers tell why.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>

@@ -42,8 +42,9 @@
 // The debugger, one session at a time (playground/engine/debug_session.h
 // says what its answers hold):
 //   debugStart(source, { limit, tail, stdin, files, profile }) builds and
-//     loads the program: { ok, error } (when not ok, compile() and
-//     assemble() tell why); a new session ends the one before. With
+//     loads the program: { ok, error, compiled, assembled }, the last two
+//     compile()'s and assemble()'s answers for its build (assembled null
+//     when it did not compile); a new session ends the one before. With
 //     profile, every stop and the result at the end carry `profile`, the
 //     profile of the instructions run so far, as runProfiled()'s
 //   debugBreakpoints(lines, asmLines) replaces the breakpoints, by source
@@ -98,32 +99,14 @@ class Engine {
   compile(source, name = "PROG.VLD") {
     const unkept = unencodableCharacter(source);
     if (unkept) return unkeptResult(unkept, name);
-    const fields = this.#call("engine_compile", [name, "string"], [source, "text"]);
-    return {
-      status: numberField(fields, "status"),
-      asm: textField(fields, "asm"),
-      asmBytes: fields.get("asm_bytes") ?? new Uint8Array(),
-      sourceLines: lineNumbers(fields.get("source_lines")),
-      console: textField(fields, "console"),
-      message: fields.has("message") ? { text: textField(fields, "message"), meaning: textField(fields, "meaning") } : null,
-      line: numberField(fields, "line"),
-      explanation: textField(fields, "explanation"),
-    };
+    return compileAnswer(this.#call("engine_compile", [name, "string"], [source, "text"]));
   }
 
   // `asm`: compile()'s asmBytes (or a text, taken as UTF-8). `source`, the
   // Veldrin source it was compiled from, names the asm statement a refused
   // line came from (sourceLine, explanation).
   assemble(asm, source = "") {
-    const fields = this.#call("engine_assemble", [asm, "bytes"], [source, "text"]);
-    return {
-      ok: numberField(fields, "ok") === 1,
-      com: fields.get("com"),
-      error: textField(fields, "error"),
-      line: numberField(fields, "line"),
-      sourceLine: numberField(fields, "source_line"),
-      explanation: textField(fields, "explanation"),
-    };
+    return assembleAnswer(this.#call("engine_assemble", [asm, "bytes"], [source, "text"]));
   }
 
   run(com, options = {}) {
@@ -136,9 +119,13 @@ class Engine {
   // its instructions and share (a fraction of 1), and each function with
   // its line and its own and its callees' instructions and shares, the
   // most first. A source that does not build runs nothing (status 125).
+  // `compiled` and `assembled` are compile()'s and assemble()'s answers for
+  // the build (assembled null when it did not compile).
   runProfiled(source, options = {}) {
+    const unkept = unencodableCharacter(source);
+    if (unkept) return { ...notStarted(unkeptResult(unkept, "PROG.VLD").message.text), profile: null, ...unkeptBuild(unkept) };
     const fields = this.#runCall("engine_run_profiled", [source, "text"], options);
-    return { ...runAnswer(fields), profile: null, ...profileOf(fields) };
+    return { ...runAnswer(fields), profile: null, ...profileOf(fields), ...buildAnswers(fields) };
   }
 
   #runCall(entry, program, { limit = 0, tail = "", stdin = new Uint8Array(), files = {}, onProgress = null } = {}) {
@@ -153,10 +140,10 @@ class Engine {
   // The debugger: one session at a time (see the file's head).
   debugStart(source, { limit = 0, tail = "", stdin = new Uint8Array(), files = {}, profile = false } = {}) {
     const unkept = unencodableCharacter(source);
-    if (unkept) return { ok: false, error: unkeptResult(unkept, "PROG.VLD").message.text };
+    if (unkept) return { ok: false, error: unkeptResult(unkept, "PROG.VLD").message.text, ...unkeptBuild(unkept) };
     const fields = this.#call("engine_debug_start", [source, "text"], [tail, "string"], [stdin, "bytes"], [limit, "number"],
       [profile ? 1 : 0, "number"], [files, "files"]);
-    return { ok: numberField(fields, "ok") === 1, error: textField(fields, "error") };
+    return { ok: numberField(fields, "ok") === 1, error: textField(fields, "error"), ...buildAnswers(fields) };
   }
 
   debugBreakpoints(lines = [], asmLines = []) {
@@ -266,6 +253,57 @@ class Engine {
     }
     return fields;
   }
+}
+
+function compileAnswer(fields) {
+  return {
+    status: numberField(fields, "status"),
+    asm: textField(fields, "asm"),
+    asmBytes: fields.get("asm_bytes") ?? new Uint8Array(),
+    sourceLines: lineNumbers(fields.get("source_lines")),
+    console: textField(fields, "console"),
+    message: fields.has("message") ? { text: textField(fields, "message"), meaning: textField(fields, "meaning") } : null,
+    line: numberField(fields, "line"),
+    explanation: textField(fields, "explanation"),
+  };
+}
+
+function assembleAnswer(fields) {
+  return {
+    ok: numberField(fields, "ok") === 1,
+    com: fields.get("com"),
+    error: textField(fields, "error"),
+    line: numberField(fields, "line"),
+    sourceLine: numberField(fields, "source_line"),
+    explanation: textField(fields, "explanation"),
+  };
+}
+
+// The fields named `prefix` + NAME, by NAME.
+function stepFields(fields, prefix) {
+  const step = new Map();
+  for (const [key, bytes] of fields) {
+    if (key.startsWith(prefix)) step.set(key.slice(prefix.length), bytes);
+  }
+  return step;
+}
+
+// { compiled, assembled } of a build's answer (playground/engine/
+// debug_program_build.h): assembled null when it did not compile.
+function buildAnswers(fields) {
+  const assembled = stepFields(fields, "assemble:");
+  return { compiled: compileAnswer(stepFields(fields, "compile:")), assembled: assembled.size ? assembleAnswer(assembled) : null };
+}
+
+// run()'s answer for a program that does not start, as the engine gives it.
+function notStarted(message) {
+  const fields = { kind: "stopped", status: "125", instructions: "0", message };
+  return runAnswer(new Map(Object.entries(fields).map(([name, text]) => [name, TEXT_ENCODER.encode(text)])));
+}
+
+// What a build of a source UTF-8 cannot carry answers: compile()'s refusal.
+function unkeptBuild(unkept) {
+  return { compiled: unkeptResult(unkept, "PROG.VLD"), assembled: null };
 }
 
 // run()'s answer from the entry's fields (also at a debug session's end).

@@ -101,22 +101,25 @@ function shownResult(result) {
 
 function runProgram({ id, source, limit, stdin = '', tail = '', profile = false }) {
   const started = performance.now();
-  const compiled = engine.compile(source, SOURCE_NAME);
-  let assembled = null;
-  let result = null;
-  if (compiled.status === 0) {
-    assembled = engine.assemble(compiled.asmBytes, source);
-    let shown = 0;
-    const onProgress = ({ instructions, output }) => {
-      const part = output.slice(0, Math.max(0, SHOWN_OUTPUT - shown));
-      shown += part.length;
-      self.postMessage({ type: 'progress', instructions, output: part });
-    };
-    const options = { limit, tail, stdin: new TextEncoder().encode(stdin), onProgress };
-    // A profiled run builds the source again, with its debug information.
-    if (assembled.ok) result = profile ? engine.runProfiled(source, options) : engine.run(assembled.com, options);
+  let shown = 0;
+  const onProgress = ({ instructions, output }) => {
+    const part = output.slice(0, Math.max(0, SHOWN_OUTPUT - shown));
+    shown += part.length;
+    self.postMessage({ type: 'progress', instructions, output: part });
+  };
+  const options = { limit, tail, stdin: new TextEncoder().encode(stdin), onProgress };
+  let compiled, assembled, result = null;
+  if (profile) {
+    // A profiled run builds the source with its debug information, which
+    // answers for the compile and the assembly too.
+    ({ compiled, assembled, ...result } = engine.runProfiled(source, options));
+  } else {
+    compiled = engine.compile(source, SOURCE_NAME);
+    assembled = compiled.status === 0 ? engine.assemble(compiled.asmBytes, source) : null;
+    if (assembled?.ok) result = engine.run(assembled.com, options);
   }
   const ms = performance.now() - started;
+  if (!assembled?.ok) result = null;
   // The image is the worker's own: it need not travel back.
   if (assembled) assembled = { ...assembled, com: undefined };
   if (result) result = shownResult(result);

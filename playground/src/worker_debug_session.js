@@ -57,12 +57,11 @@ export function createDebugSession(engine, post, { shownOutput = Infinity, shown
   function start({ id, source, limit = 0, stdin = '', tail = '', breakpoints = [], asmBreakpoints = [], stopOnEntry = false, profile = false }) {
     end();
     const started = performance.now();
-    const compiled = engine.compile(source, 'PROG.VLD');
-    const assembled = compiled.status === 0 ? engine.assemble(compiled.asmBytes, source) : null;
+    // The session's build answers for the compile and the assembly.
+    const { ok, error, compiled, assembled } = engine.debugStart(source, { limit, tail, stdin: new TextEncoder().encode(stdin), profile });
     const summary = { compiled: { ...compiled, asm: undefined, asmBytes: undefined }, assembled: assembled && { ...assembled, com: undefined } };
-    const begun = assembled?.ok && engine.debugStart(source, { limit, tail, stdin: new TextEncoder().encode(stdin), profile });
-    if (!begun?.ok) {
-      const result = begun ? { kind: 'stopped', status: 125, instructions: 0, message: begun.error, output: '', errors: '' } : null;
+    if (!ok) {
+      const result = assembled?.ok ? { kind: 'stopped', status: 125, instructions: 0, message: error, output: '', errors: '' } : null;
       post({ type: 'ran', id, ...summary, result, ms: performance.now() - started });
       return;
     }

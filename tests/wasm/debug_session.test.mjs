@@ -332,3 +332,23 @@ test('a profiled session gives the profile so far at each stop, and at the end t
   assert.equal((await plain.next('stopped')).profile, undefined);
   plain.end();
 });
+
+test("a session's and a profiled run's build answer for the compile and the assembly as compile() and assemble() do", () => {
+  const cases = {
+    'a program': program('recursion.vld'),
+    'a compile error': 'begin\n  x = 1;\nend\n',
+    'a refused asm line': 'begin\n  // asm mov     DS:[0],1\n  asm mov     DS:[0],1\nend\n',
+    'a lone surrogate': 'begin\n  char @s = "a\uD800";\nend\n',
+  };
+  for (const [name, source] of Object.entries(cases)) {
+    const compiled = engine.compile(source, 'PROG.VLD');
+    const assembled = compiled.status === 0 ? engine.assemble(compiled.asmBytes, source) : null;
+    const builds = { debugStart: engine.debugStart(source), runProfiled: engine.runProfiled(source) };
+    engine.debugEnd();
+    for (const [entry, build] of Object.entries(builds)) {
+      assert.deepEqual(build.compiled, compiled, `${name}: ${entry}'s compile`);
+      assert.deepEqual(build.assembled, assembled, `${name}: ${entry}'s assembly`);
+    }
+    assert.equal(builds.debugStart.ok, Boolean(assembled?.ok), `${name}: the session starts only when it built`);
+  }
+});
