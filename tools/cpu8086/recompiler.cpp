@@ -38,8 +38,6 @@
 
 namespace cpu8086 {
 
-uint32_t threshold_from_environment(uint32_t otherwise);
-
 namespace {
 
 using namespace asmjit;
