@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/command_conventions.h"
+#include "common/whole_files.h"
 #include "dos/dos_file.h"
 
 namespace {
@@ -38,7 +39,7 @@ constexpr int MIN_DISTANCE = 3;
 
 class BitReader {
  public:
-  explicit BitReader(const std::vector<std::uint8_t>& data) : data_(data) {}
+  explicit BitReader(std::string_view data) : data_(data) {}
 
   std::uint64_t bits_left() const { return data_.size() * 8 - position_; }
   std::uint64_t position() const { return position_; }
@@ -47,7 +48,7 @@ class BitReader {
   unsigned take(int count) {
     unsigned value = 0;
     for (int k = 0; k < count; ++k) {
-      const std::uint8_t byte = data_[position_ / 8];
+      const auto byte = static_cast<std::uint8_t>(data_[position_ / 8]);
       value = (value << 1) | ((byte >> (7 - position_ % 8)) & 1u);
       ++position_;
     }
@@ -55,7 +56,7 @@ class BitReader {
   }
 
  private:
-  const std::vector<std::uint8_t>& data_;
+  std::string_view data_;
   std::uint64_t position_ = 0;
 };
 
@@ -63,7 +64,7 @@ std::string at_bit(std::uint64_t position) { return " (at bit " + std::to_string
 
 // Decodes the whole stream into `out`; gives back an empty text, or what is
 // wrong with the stream.
-std::string decode(const std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& out) {
+std::string decode(std::string_view stream, std::vector<std::uint8_t>& out) {
   BitReader reader(stream);
   bool after_short_run = false;
   while (reader.bits_left() > 0) {
@@ -110,20 +111,6 @@ std::string decode(const std::vector<std::uint8_t>& stream, std::vector<std::uin
   return {};
 }
 
-bool read_file(const char* name, std::vector<std::uint8_t>& data) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (!file) return false;
-  std::uint8_t block[65536];
-  for (;;) {
-    const std::size_t got = std::fread(block, 1, sizeof block, file);
-    data.insert(data.end(), block, block + got);
-    if (got < sizeof block) break;
-  }
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
-
 const char* const USAGE =
     "usage: lzunpack IN OUT\n"
     "\n"
@@ -148,8 +135,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lzunpack: cannot create %s: it is the input\n", out);
     return 1;
   }
-  std::vector<std::uint8_t> stream;
-  if (!read_file(in, stream)) {
+  std::string stream;
+  if (!read_whole_file(in, stream)) {
     std::fprintf(stderr, "lzunpack: cannot read %s: %s\n", in, std::strerror(errno));
     return 1;
   }

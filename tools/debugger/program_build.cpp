@@ -1,13 +1,12 @@
 #include "debugger/program_build.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "common/whole_files.h"
 #include "compile.h"
 #include "console/console_reading.h"
 #include "pipeline/debug_build.h"
+#include "pipeline/in_directory.h"
 #include "pipeline/source_files.h"
 #include "text/cp866.h"
 #include "vasm/assembler.h"
@@ -27,17 +26,17 @@ std::string compile_failure(const CompileResult& result, const SourceFiles& file
 // Compiles in the source's folder, so that the .ASM lands beside it.
 CompileResult compile_beside(const SourceFiles& files, DebugInfoRecorder& recorder) {
   std::string folder = std::filesystem::path(files.source_path).parent_path().string();
-  std::string previous = std::filesystem::current_path().string();
   CompileInput input;
   input.name = files.base_argument;
   input.observer = &recorder;
-  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+  InDirectory in_folder(folder.empty() ? "." : folder);
+  if (!in_folder.entered()) {
     CompileResult failed;
     failed.status = 1;
     return failed;
   }
   CompileResult result = compile(input);
-  if (::chdir(previous.c_str()) != 0) result.status = 1;
+  if (!in_folder.leave()) result.status = 1;
   return result;
 }
 

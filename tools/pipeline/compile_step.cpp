@@ -1,8 +1,6 @@
 #include "pipeline/compile_step.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 
 #include "common/whole_files.h"
 #include "compile.h"
+#include "pipeline/in_directory.h"
 #include "pipeline/tool_status.h"
 
 namespace {
@@ -24,26 +23,6 @@ bool copy_source(const SourceFiles& files, const std::string& work) {
                error.message().c_str());
   return false;
 }
-
-// The compiler takes the name as the command line would, relative to the
-// current directory: the compilation runs with `work` as that directory.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& directory) : previous_(::open(".", O_RDONLY | O_CLOEXEC)) {
-    entered_ = previous_ >= 0 && ::chdir(directory.c_str()) == 0;
-  }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-  ~InDirectory() {
-    if (entered_ && ::fchdir(previous_) != 0) std::perror(program_invocation_short_name);
-    if (previous_ >= 0) ::close(previous_);
-  }
-  bool entered() const { return entered_; }
-
- private:
-  int previous_;
-  bool entered_ = false;
-};
 
 }  // namespace
 
