@@ -12,6 +12,8 @@
 #                         capitals, as the compiler names its files) and asm
 #                         (the .ASM's path)
 #   least A B             the smaller number
+#   keep_least VAR N      VAR becomes the smaller of its value and N (N where
+#                         VAR is empty): a run's best time over the rounds
 #   calc FORMAT EXPR      EXPR worked out by awk, printed with FORMAT
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -46,4 +48,5 @@ compile_vld() {
 }
 
 least() { awk "BEGIN { print ($1 < $2) ? $1 : $2 }"; }
+keep_least() { eval "$1=\$(least \"\${$1:-$2}\" \"$2\")"; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }

@@ -67,9 +67,6 @@ measure() {
   kilobytes=$2
 }
 
-# keep_best VARIABLE: VARIABLE becomes the smaller of its value and $seconds.
-keep_best() { eval "$1=\$(least \"\${$1:-\$seconds}\" \"\$seconds\")"; }
-
 # same_output FIRST WHO: warns unless $work/out holds what FIRST (a file) does.
 same_output() {
   cmp -s "$1" "$work/out" || echo "the output of $2 differs from dosrun's" >&2
@@ -77,19 +74,19 @@ same_output() {
 
 counting_run() {
   measure "$build/tools/dosrun" --time-limit 0 --count "$work/program.com"
-  keep_best counting_seconds
+  keep_least counting_seconds "$seconds"
   instructions=$(sed -n 's/^instructions: //p' "$work/err")
 }
 plain_run() {
   measure "$build/tools/dosrun" --time-limit 0 "$work/program.com"
-  keep_best plain_seconds
+  keep_least plain_seconds "$seconds"
   plain_kilobytes=$kilobytes
   cp "$work/out" "$work/program.out"
 }
 peer_run() {
   [ -n "$peer" ] || return 0
   measure "$peer" --time-limit 0 "$work/program.com"
-  keep_best peer_seconds
+  keep_least peer_seconds "$seconds"
   same_output "$work/program.out" "$peer"
 }
 
@@ -97,15 +94,15 @@ peer_run() {
 # their best times in PROGRAM_dosrun, PROGRAM_peer and PROGRAM_dosbox.
 timed_run() {
   measure "$build/tools/dosrun" --time-limit 0 "$work/$1.com"
-  keep_best "$1_dosrun"
+  keep_least "$1_dosrun" "$seconds"
   cp "$work/out" "$work/$1.out"
   if [ -n "$peer" ]; then
     measure "$peer" --time-limit 0 "$work/$1.com"
-    keep_best "$1_peer"
+    keep_least "$1_peer" "$seconds"
     same_output "$work/$1.out" "$peer"
   fi
   measure sh "$top/scripts/dosbox_run.sh" "$work/$1.com" "$work/run" "$work/out"
-  keep_best "$1_dosbox"
+  keep_least "$1_dosbox" "$seconds"
   same_output "$work/$1.out" DOSBox
 }
 
@@ -121,10 +118,10 @@ while [ $round -lt "$runs" ]; do
     counting_run
   fi
   measure sh "$top/scripts/dosbox_run.sh" "$work/program.com" "$work/run" "$work/out"
-  keep_best dosbox_seconds
+  keep_least dosbox_seconds "$seconds"
   same_output "$work/program.out" DOSBox
   measure sh "$top/scripts/dosbox_run.sh" "$work/empty.com" "$work/run" "$work/out"
-  keep_best dosbox_start_seconds
+  keep_least dosbox_start_seconds "$seconds"
   timed_run dos_chars
   timed_run self_patching
   round=$((round + 1))

@@ -39,8 +39,6 @@ compile_vld "$source_file" "$work"
 python3 "$top/bench/compiler/progen.py" --seed 1 --lines 1000 --vld "$work/GEN.VLD"
 mkdir "$work/run"
 
-# keep_least VARIABLE SECONDS: the smaller of the two stays in VARIABLE.
-keep_least() { eval "$1=\$(least \"\${$1:-99999}\" \"$2\")"; }
 # native_run VARIABLE [ENV...]: a run of dosrun, its best time kept in VARIABLE.
 native_run() {
   seconds=$1
