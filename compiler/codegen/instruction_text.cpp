@@ -41,8 +41,8 @@ const LocationForm& location_form(OperandKind kind) {
 
 constexpr size_t MEMORY_OPERAND_MAX = 17;
 
-// The text of MemoryOperand, stored at out, which has room for sixteen
-// bytes more than the form; gives its end.
+// The memory operand of op, stored at out, which has room for sixteen bytes
+// more than the form; gives its end.
 char* put_memory_operand(char* out, const Operand& op, bool upper_word) {
   if (op.kind == OperandKind::POINTED && op.offset == 0 && !upper_word) return put_text(out, "ES:[DI]");
   const LocationForm& form = location_form(op.kind);
@@ -95,9 +95,6 @@ void emit_pattern(std::string_view pattern, uint16_t number) {
   }
   close_line(out);
 }
-
-MemoryOperand::MemoryOperand(const Operand& op, bool upper_word)
-    : length_(static_cast<uint16_t>(put_memory_operand(text_, op, upper_word) - text_)) {}
 
 void emit_memory_code(const ShortText& head, const Operand& op, const ShortText& tail, bool upper_word) {
   // The head, the longest operand ("SS:[BP][DI-65535]") and the tail, each

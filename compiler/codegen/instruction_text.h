@@ -51,20 +51,11 @@ void emit_number_code(const ShortText& head, uint16_t number);
 // Writes `pattern` with every '#' replaced by `number` in decimal.
 void emit_pattern(std::string_view pattern, uint16_t number);
 
-// The memory operand of a global, parameter, local or pointed-to operand:
-// its first word, or with `upper_word` the word two bytes above it.
-class MemoryOperand {
- public:
-  MemoryOperand(const Operand& op, bool upper_word = false);
-  operator std::string_view() const { return {text_, length_}; }
-
- private:
-  char text_[32];
-  uint16_t length_ = 0;
-};
-
-// Writes `head`, the memory operand of op (as MemoryOperand gives it) and
-// `tail` as one unlabelled line, composed straight in the output.
+// Writes `head`, the memory operand of op and `tail` as one unlabelled
+// line, composed straight in the output. The memory operand names the
+// location of a global, parameter, local or pointed-to operand ("DS:[DI+4]",
+// "SS:[BP-6]", "ES:[DI]"): its first word, or with `upper_word` the word two
+// bytes above it.
 void emit_memory_code(const ShortText& head, const Operand& op, const ShortText& tail = {},
                       bool upper_word = false);
 

@@ -152,6 +152,21 @@ inline void set_carry_overflow(State& s, bool on) {
   s.flags.word = on ? w | 0x0801 : w;
 }
 
+// A product's store: a word's in DX:AX, a byte's in AX, the flags set on
+// its high half, CF and OF on whether that half is `significant`.
+inline void store_word_product(State& s, uint32_t product, bool significant) {
+  s.r[AX] = static_cast<uint16_t>(product);
+  s.r[DX] = static_cast<uint16_t>(product >> 16);
+  set_result_flags<true>(s.flags, s.r[DX]);
+  set_carry_overflow(s, significant);
+}
+
+inline void store_byte_product(State& s, uint16_t product, bool significant) {
+  s.r[AX] = product;
+  set_result_flags<false>(s.flags, product >> 8);
+  set_carry_overflow(s, significant);
+}
+
 // A REP prefix on MUL, IMUL and IDIV makes the 8086 negate the result.
 inline bool negated(const Op& op) { return op.rep != 0; }
 
@@ -163,16 +178,12 @@ struct MulRm {
     if constexpr (W) {
       uint32_t product = static_cast<uint32_t>(s.r[AX]) * src;
       if (negated(op)) product = 0u - product;
-      s.r[AX] = static_cast<uint16_t>(product);
-      s.r[DX] = static_cast<uint16_t>(product >> 16);
-      set_result_flags<true>(s.flags, s.r[DX]);
-      set_carry_overflow(s, s.r[DX] != 0);
+      store_word_product(s, product, (product >> 16) != 0);
     } else {
       uint32_t product = static_cast<uint32_t>(reg8(s, 0)) * src;
       if (negated(op)) product = 0u - product;
-      s.r[AX] = static_cast<uint16_t>(product);
-      set_result_flags<false>(s.flags, s.r[AX] >> 8);
-      set_carry_overflow(s, (s.r[AX] >> 8) != 0);
+      uint16_t ax = static_cast<uint16_t>(product);
+      store_byte_product(s, ax, (ax >> 8) != 0);
     }
   }
 };
@@ -185,16 +196,12 @@ struct ImulRm {
     if constexpr (W) {
       int32_t product = static_cast<int16_t>(s.r[AX]) * static_cast<int16_t>(src);
       if (negated(op)) product = -product;
-      s.r[AX] = static_cast<uint16_t>(product);
-      s.r[DX] = static_cast<uint16_t>(static_cast<uint32_t>(product) >> 16);
-      set_result_flags<true>(s.flags, s.r[DX]);
-      set_carry_overflow(s, product != static_cast<int16_t>(product));
+      store_word_product(s, static_cast<uint32_t>(product), product != static_cast<int16_t>(product));
     } else {
       int32_t product = static_cast<int8_t>(reg8(s, 0)) * static_cast<int8_t>(src);
       if (negated(op)) product = -product;
-      s.r[AX] = static_cast<uint16_t>(product);
-      set_result_flags<false>(s.flags, s.r[AX] >> 8);
-      set_carry_overflow(s, static_cast<int16_t>(s.r[AX]) != static_cast<int8_t>(s.r[AX]));
+      uint16_t ax = static_cast<uint16_t>(product);
+      store_byte_product(s, ax, static_cast<int16_t>(ax) != static_cast<int8_t>(ax));
     }
   }
 };

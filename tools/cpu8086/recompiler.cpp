@@ -38,8 +38,6 @@
 
 namespace cpu8086 {
 
-uint32_t threshold_from_environment(uint32_t otherwise);
-
 namespace {
 
 using namespace asmjit;
@@ -435,7 +433,7 @@ class BlockWriter {
         return shift_by_one(op, w, m), true;
       default: break;
     }
-    if (code >= 0xB0 && code <= 0xBF) return move_immediate(op, code >= 0xB8), true;
+    if (code >= 0xB0 && code <= 0xBF) return move(op, code >= 0xB8, Operand::REG, Operand::IMM), true;
     if (code >= 0x40 && code <= 0x4F) return step(op, code < 0x48), true;
     if (code >= 0x50 && code <= 0x57) return push_reg(op), true;
     if (code >= 0x58 && code <= 0x5F) return pop_reg(op), true;
@@ -508,8 +506,6 @@ class BlockWriter {
     load(x86::r8d, place(op, w, src), w);
     a_.mov(place(op, w, dest), low(x86::r8d, w));
   }
-
-  void move_immediate(const Op& op, bool w) { a_.mov(reg(w, op.reg), immediate(op, w)); }
 
   // The immediate as a store of its width takes it.
   static Imm immediate(const Op& op, bool w) {

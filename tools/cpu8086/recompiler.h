@@ -74,4 +74,8 @@ class Recompiler {
   size_t code_limit_ = CODE_LIMIT;
 };
 
+// The threshold CPU8086_TRANSLATE_AFTER sets (a number of entries, or
+// "never"); `otherwise` where it is unset or not one of those.
+uint32_t threshold_from_environment(uint32_t otherwise);
+
 }  // namespace cpu8086

@@ -3,8 +3,6 @@
 
 namespace cpu8086 {
 
-uint32_t threshold_from_environment(uint32_t otherwise);
-
 struct Recompiler::Impl {};
 
 const bool Recompiler::AVAILABLE = false;

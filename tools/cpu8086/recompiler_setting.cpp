@@ -8,7 +8,6 @@
 
 namespace cpu8086 {
 
-// A number of entries, or "never"; anything else leaves `otherwise`.
 uint32_t threshold_from_environment(uint32_t otherwise) {
   const char* text = std::getenv("CPU8086_TRANSLATE_AFTER");
   if (!text || !*text) return otherwise;
