@@ -61,8 +61,9 @@ HERE = pathlib.Path(__file__).resolve().parent
 class Engine:
     """engine_driver.mjs in one node process, a request per call."""
 
-    def __init__(self, engine_js):
-        self.child = subprocess.Popen(["node", str(HERE / "engine_driver.mjs"), str(engine_js)],
+    def __init__(self, engine_js, environment=None):
+        self.child = subprocess.Popen(["node", str(HERE / "engine_driver.mjs"), str(engine_js),
+                                       json.dumps(environment or {})],
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
     def call(self, name, *args):
