@@ -287,6 +287,9 @@ TEST(RequestStop, FromAnotherThreadEndsARun) {
       {0xEB, 0xFE},                    // jmp $
       {0x40, 0x39, 0xC0, 0x74, 0xFB},  // l: inc ax / cmp ax, ax / jz l
   };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  GTEST_SKIP() << "the WebAssembly build has no threads";
+#endif
   for (const std::vector<uint8_t>& code : loops) {
     cpu8086::Cpu cpu;
     load(cpu, code);

@@ -1,8 +1,6 @@
 // Capture files, their metadata, and running them on the core (see capture.h).
 #include "capture.h"
 
-#include <zlib.h>
-
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "capture_reader.h"
+#include "gzip_text.h"
 
 namespace cpu8086_check {
 
@@ -80,25 +79,14 @@ std::string hex(uint32_t v, int digits) {
 }  // namespace
 
 std::string read_text(const std::string& path) {
+  if (ends_with(path, ".gz")) return read_gzip_text(path);
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) throw std::runtime_error("cannot open " + path);
   std::string text;
-  if (ends_with(path, ".gz")) {
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (!file) throw std::runtime_error("cannot open " + path);
-    char buffer[1 << 16];
-    int n;
-    while ((n = gzread(file, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    int error = 0;
-    gzerror(file, &error);
-    gzclose(file);
-    if (n < 0 || (error != Z_OK && error != Z_STREAM_END)) throw std::runtime_error("cannot decompress " + path);
-  } else {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw std::runtime_error("cannot open " + path);
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-  }
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
   return text;
 }
 
