@@ -110,17 +110,44 @@ void compile_return() {
 // blanks and TABs
 void compile_asm() { copy_asm_line(); }
 
-struct StatementKeyword {
-  const char* keyword;
-  void (*compile)();
-};
+// The compiler of the statement that the keyword in `token` begins, or
+// nullptr: the first character picks the one or two keywords to compare,
+// each a word at a time.
+using StatementCompiler = void (*)();
 
-constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
-    {"if", compile_if},     {"select", compile_select}, {"repeat", compile_repeat},
-    {"while", compile_while}, {"loop", compile_loop},   {"exit", compile_exit},
-    {"inc", compile_inc},   {"dec", compile_dec},       {"return", compile_return},
-    {"asm", compile_asm},
-};
+StatementCompiler statement_compiler(const Token& token) {
+  switch (token.first()) {
+    case 'i':
+      if (token.is("if")) return compile_if;
+      if (token.is("inc")) return compile_inc;
+      break;
+    case 's':
+      if (token.is("select")) return compile_select;
+      break;
+    case 'r':
+      if (token.is("repeat")) return compile_repeat;
+      if (token.is("return")) return compile_return;
+      break;
+    case 'w':
+      if (token.is("while")) return compile_while;
+      break;
+    case 'l':
+      if (token.is("loop")) return compile_loop;
+      break;
+    case 'e':
+      if (token.is("exit")) return compile_exit;
+      break;
+    case 'd':
+      if (token.is("dec")) return compile_dec;
+      break;
+    case 'a':
+      if (token.is("asm")) return compile_asm;
+      break;
+    default:
+      break;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -128,11 +155,9 @@ constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
 void compile_statement() {
   Token& token = current_token();
   NestingGuard nesting(statement_state().depth, Msg::STATEMENTS_TOO_DEEP);
-  for (const StatementKeyword& form : STATEMENT_KEYWORDS) {
-    if (token.first() == form.keyword[0] && token.is_text(form.keyword)) {
-      form.compile();
-      return;
-    }
+  if (StatementCompiler compile = statement_compiler(token)) {
+    compile();
+    return;
   }
   if (uint16_t type = find_type(NameKey::of_padded(token.text)); type < tables().types.count) {
     compile_local_declaration(type);
