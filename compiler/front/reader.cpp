@@ -267,15 +267,18 @@ const unsigned char* read_name(Token& token, const unsigned char* start) {
 }
 
 // A token of one character, or "!=", "<=", ">=", at `start`, of class `cls`.
+// The character is taken before the peek at the next one, which may read
+// the next block over this one.
 void read_operator(const unsigned char* start, uint8_t cls) {
   Token& token = current_token();
+  const unsigned char first = *start;
   reader().read_pos = static_cast<int>(start + 1 - reader().read_buffer);
   unsigned char second = 0;
   if ((cls & PAIRS_WITH_EQUALS) != 0 && peek_char() == '=') {
     advance_char();
     second = '=';
   }
-  store_short(token, *start, second);
+  store_short(token, first, second);
 }
 
 // The first character of the next token, white space passed; nullptr when

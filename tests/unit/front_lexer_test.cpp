@@ -191,6 +191,14 @@ TEST_F(Lexer, TokensCrossTheBlockBoundary) {
     source.insert(100, "\r\r\r");
     EXPECT_EQ(tokens_of(source), c.tokens) << c.text;
   }
+  // A mark that may pair with "=" ends the first block, and a whole block
+  // follows: the mark is the token, whether or not "=" begins that block.
+  const std::string full_block = " /*" + std::string(READ_BUFFER_SIZE, '*') + "*/ x";
+  for (const char* mark : {"<", "!", ">"}) {
+    std::string source = std::string(READ_BUFFER_SIZE - 1, ' ') + mark;
+    EXPECT_EQ(tokens_of(source + full_block), (Tokens{mark, "x"})) << mark;
+    EXPECT_EQ(tokens_of(source + "=" + full_block), (Tokens{std::string(mark) + "=", "x"})) << mark;
+  }
   std::string comment = "/*" + std::string(READ_BUFFER_SIZE + 5000, '*') + "*/ after";
   EXPECT_EQ(tokens_of(comment), (Tokens{"after"}));
   std::string text(2 * READ_BUFFER_SIZE, 'c');
