@@ -181,6 +181,8 @@ TEST_F(Lexer, TokensCrossTheBlockBoundary) {
   const Case cases[] = {
       {"across\r\rthe next", {"acrossthe", "next"}},
       {"12\r345 x", {"12345", "x"}},
+      {"a_name_of\r_more_than_16 x", {"a_name_of_more_than_16", "x"}},
+      {"1234567890\r1234567890 x", {"12345678901234567890", "x"}},
       {"  <\r= x", {"<=", "x"}},
       {"    \r\n/\r/ c\nx", {"x"}},
       {"    a/\r* c */x", {"a", "x"}},
