@@ -42,14 +42,15 @@ bool is_white_space(unsigned char c) { return has_class(c, WHITE); }
 
 // "\r" and NAME(line): the progress text, rewritten in place on one line.
 // The line number's digits are counted up in place with it, a carry at a
-// time, so that a line end costs a digit or two rather than a conversion.
+// time, so that a line end costs a digit or two rather than a conversion;
+// the ")" after them moves only when they grow by one.
 void show_progress() {
   ReaderState& state = reader();
   char* first = state.progress_text + state.progress_head;
   char* at = first + state.progress_digits;
   for (;;) {
     if (at == first) {  // every digit was a 9: one digit more
-      std::memmove(first + 1, first, static_cast<size_t>(state.progress_digits));
+      std::memmove(first + 1, first, static_cast<size_t>(state.progress_digits) + 1);
       *first = '1';
       ++state.progress_digits;
       break;
@@ -61,9 +62,7 @@ void show_progress() {
     }
     *at = '0';
   }
-  char* end = first + state.progress_digits;
-  *end++ = ')';
-  console_write_raw(std::string_view(state.progress_text, static_cast<size_t>(end - state.progress_text)));
+  console_write_padded(state.progress_text, static_cast<size_t>(state.progress_head + state.progress_digits + 1));
 }
 
 // The rare paths stay out of line, so that the scan of a token keeps few
@@ -322,6 +321,7 @@ void start_reading(ReaderState& state, DosFile&& source, std::string_view module
   text[head++] = '(';
   state.progress_head = head;
   text[head] = '1';  // line 1
+  text[head + 1] = ')';
   state.progress_digits = 1;
 }
 

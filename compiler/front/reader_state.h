@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dos/dos_file.h"
+#include "front/console_state.h"
 #include "front/file_names.h"
 
 constexpr int READ_BUFFER_SIZE = 64 * 1024;
@@ -74,8 +75,10 @@ struct ReaderState {
   int64_t block_start = 0;
   int64_t line_start = 0;
   int64_t token_start = 0;
-  // "\r" NAME "(", the line number (at most 20 digits) and ")".
-  char progress_text[1 + MODULE_NAME_LENGTH + 1 + 20 + 1] = {};
+  // "\r" NAME "(", the line number (at most 20 digits) and ")", padded so
+  // that the console takes it with one fixed-size move.
+  char progress_text[CONSOLE_PADDED_BYTES] = {};
   int progress_head = 0;
   int progress_digits = 1;  // the line number's digits behind the head, counted up in place
 };
+static_assert(1 + MODULE_NAME_LENGTH + 1 + 20 + 1 <= CONSOLE_PADDED_BYTES, "the progress text fits its padded store");
