@@ -78,6 +78,27 @@ TEST(CaptureCheck, ReportsTheFirstDifference) {
   EXPECT_EQ(cpu8086_check::run_capture(cpu, test, 0x0000), "byte 0x10011 expected 0x91 got 0x90");
 }
 
+// Two cores' states compared, as the tests that hold one core to another
+// report them: the first register or byte that differs, or nothing.
+TEST(CaptureCheck, FirstDifferenceOfTwoStates) {
+  cpu8086::Registers a, b;
+  EXPECT_EQ(cpu8086_check::register_difference(a, b), std::nullopt);
+  b.ss = 0x1234;
+  b.flags = 0xF003;
+  EXPECT_EQ(cpu8086_check::register_difference(a, b), "ss expected 0x0000 got 0x1234");
+  b.ss = 0;
+  EXPECT_EQ(cpu8086_check::register_difference(a, b), "flags expected 0xF002 got 0xF003");
+  EXPECT_EQ(cpu8086_check::register_difference(a, b, 0xFFFE), std::nullopt);
+
+  cpu8086::Cpu x, y;
+  EXPECT_EQ(cpu8086_check::memory_difference(x.memory(), y.memory()), std::nullopt);
+  const uint8_t last = 0x5A;
+  y.store(cpu8086::MEMORY_SIZE - 1, &last, 1);
+  EXPECT_EQ(cpu8086_check::memory_difference(x.memory(), y.memory()), "byte 0xFFFFF expected 0x00 got 0x5A");
+  x.store(0x12345, &last, 1);
+  EXPECT_EQ(cpu8086_check::memory_difference(x.memory(), y.memory()), "byte 0x12345 expected 0x5A got 0x00");
+}
+
 // Capture files as zlib reads them, under node too: a missing file or
 // broken gzip data is refused by its path, and a .gz file that holds no
 // gzip data is read as it is.

@@ -1,6 +1,7 @@
 // Capture files, their metadata, and running them on the core (see capture.h).
 #include "capture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -76,6 +77,10 @@ std::string hex(uint32_t v, int digits) {
   return text;
 }
 
+std::string byte_difference(uint32_t address, uint8_t expected, uint8_t got) {
+  return "byte " + hex(address, 5) + " expected " + hex(expected, 2) + " got " + hex(got, 2);
+}
+
 }  // namespace
 
 std::string read_text(const std::string& path) {
@@ -123,6 +128,23 @@ OpcodeInfo Metadata::for_file(const std::string& path) const {
   return joined;
 }
 
+std::optional<std::string> register_difference(const cpu8086::Registers& expected, const cpu8086::Registers& got,
+                                               uint16_t flags_mask) {
+  for (const Register& r : REGISTERS) {
+    uint16_t mask = r.field == &cpu8086::Registers::flags ? flags_mask : 0xFFFF;
+    if ((expected.*r.field & mask) != (got.*r.field & mask))
+      return std::string(r.name) + " expected " + hex(expected.*r.field, 4) + " got " + hex(got.*r.field, 4);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> memory_difference(const uint8_t* expected, const uint8_t* got) {
+  const uint8_t* end = expected + cpu8086::MEMORY_SIZE;
+  auto [at, other] = std::mismatch(expected, end, got);
+  if (at == end) return std::nullopt;
+  return byte_difference(static_cast<uint32_t>(at - expected), *at, *other);
+}
+
 std::optional<std::string> run_capture(cpu8086::Cpu& cpu, const CaptureTest& test, uint16_t flags_mask) {
   cpu8086::Registers start;
   for (const Register& r : REGISTERS) {
@@ -136,19 +158,15 @@ std::optional<std::string> run_capture(cpu8086::Cpu& cpu, const CaptureTest& tes
   cpu.step();
   cpu.set_port_hooks(nullptr);
 
-  cpu8086::Registers got = cpu.registers();
+  cpu8086::Registers expected = start;
   for (const Register& r : REGISTERS) {
     auto found = test.final.regs.find(r.name);
-    uint16_t expected = found != test.final.regs.end() ? found->second : start.*r.field;
-    uint16_t actual = got.*r.field;
-    uint16_t mask = r.field == &cpu8086::Registers::flags ? flags_mask : 0xFFFF;
-    if ((expected & mask) != (actual & mask))
-      return std::string(r.name) + " expected " + hex(expected, 4) + " got " + hex(actual, 4);
+    if (found != test.final.regs.end()) expected.*r.field = found->second;
   }
+  if (auto difference = register_difference(expected, cpu.registers(), flags_mask)) return difference;
   for (auto [address, value] : test.final.ram) {
     uint8_t actual = cpu.peek(address);
-    if (actual != value)
-      return "byte " + hex(address, 5) + " expected " + hex(value, 2) + " got " + hex(actual, 2);
+    if (actual != value) return byte_difference(address, value, actual);
   }
   return std::nullopt;
 }
