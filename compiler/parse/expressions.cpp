@@ -114,10 +114,11 @@ void compile_not(ExpressionContext context, uint16_t above, Operand& op) {
 
 // Gives true when the primary was a whole call statement.
 bool compile_primary(ExpressionContext context, uint16_t above, Operand& op, OperandFacts* facts) {
-  Token& token = current_token();
-  if (token.is("(")) {
+  // "(" is a token of its own; "!" may begin "!=".
+  const Token& token = current_token();
+  if (token.first() == '(') {
     compile_parenthesised(context, op, facts);
-  } else if (token.is("!")) {
+  } else if (token.first() == '!' && token.text[1] == '\0') {
     compile_not(context, above, op);
   } else if (compile_literal(op) || !compile_designator(context, op)) {
     // A number, or a name defined as one, is known.

@@ -71,21 +71,25 @@ void compile_number(Operand& op) {
 }  // namespace
 
 bool compile_literal(Operand& op) {
-  Token& token = current_token();
-  // A number is the most frequent literal; no other one starts with a digit.
-  if (is_digit(static_cast<unsigned char>(token.first()))) {
-    compile_number(op);
-    return true;
+  // One test of the first character tells the literal: a token of one of
+  // the marks is that mark alone, and only F, T and N begin a named one.
+  switch (const char first = current_token().first()) {
+    case '\'':
+      compile_character(op);
+      return true;
+    case '#':
+      compile_character_code(op);
+      return true;
+    case '"':
+      compile_string(op);
+      return true;
+    case 'F':
+    case 'T':
+    case 'N':
+      return compile_named_literal(op);
+    default:
+      if (!is_digit(static_cast<unsigned char>(first))) return false;
+      compile_number(op);
+      return true;
   }
-  if (compile_named_literal(op)) return true;
-  if (token.is("'")) {
-    compile_character(op);
-  } else if (token.is("#")) {
-    compile_character_code(op);
-  } else if (token.is("\"")) {
-    compile_string(op);
-  } else {
-    return false;
-  }
-  return true;
 }

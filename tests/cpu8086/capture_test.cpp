@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,54 @@ TEST(CaptureCheck, ReportsTheFirstDifference) {
   test.final.regs["ax"] = 0x0100;
   test.final.ram = {{0x10011, 0x91}};
   EXPECT_EQ(cpu8086_check::run_capture(cpu, test, 0x0000), "byte 0x10011 expected 0x91 got 0x90");
+}
+
+// Two cores' states compared, as the tests that hold one core to another
+// report them: the first register or byte that differs, or nothing.
+TEST(CaptureCheck, FirstDifferenceOfTwoStates) {
+  cpu8086::Registers a, b;
+  EXPECT_EQ(cpu8086_check::register_difference(a, b), std::nullopt);
+  b.ss = 0x1234;
+  b.flags = 0xF003;
+  EXPECT_EQ(cpu8086_check::register_difference(a, b), "ss expected 0x0000 got 0x1234");
+  b.ss = 0;
+  EXPECT_EQ(cpu8086_check::register_difference(a, b), "flags expected 0xF002 got 0xF003");
+  EXPECT_EQ(cpu8086_check::register_difference(a, b, 0xFFFE), std::nullopt);
+
+  cpu8086::Cpu x, y;
+  EXPECT_EQ(cpu8086_check::memory_difference(x.memory(), y.memory()), std::nullopt);
+  const uint8_t last = 0x5A;
+  y.store(cpu8086::MEMORY_SIZE - 1, &last, 1);
+  EXPECT_EQ(cpu8086_check::memory_difference(x.memory(), y.memory()), "byte 0xFFFFF expected 0x00 got 0x5A");
+  x.store(0x12345, &last, 1);
+  EXPECT_EQ(cpu8086_check::memory_difference(x.memory(), y.memory()), "byte 0x12345 expected 0x5A got 0x00");
+}
+
+// Capture files as zlib reads them, under node too: a missing file or
+// broken gzip data is refused by its path, and a .gz file that holds no
+// gzip data is read as it is.
+TEST(CaptureFiles, ReadAsZlibReadsThem) {
+  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+      ("capture_files_" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(scratch);
+  const std::string missing = (scratch / "FF.9.json.gz").string();
+  const std::string broken = (scratch / "broken.json.gz").string();
+  const std::string plain = (scratch / "plain.json.gz").string();
+  std::ofstream(broken, std::ios::binary) << "\x1F\x8B\x08\x00 not deflate data";
+  std::ofstream(plain) << R"([{"name": "nop", "initial": {"regs": {"ax": 1}}}])";
+  for (const auto& [path, message] : {std::pair{missing, "cannot open " + missing},
+                                      std::pair{broken, "cannot decompress " + broken}}) {
+    try {
+      cpu8086_check::read_captures(path);
+      ADD_FAILURE() << path << " was read";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
+  const std::vector<cpu8086_check::CaptureTest> read = cpu8086_check::read_captures(plain);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].initial.regs.at("ax"), 1);
+  std::filesystem::remove_all(scratch);
 }
 
 }  // namespace
