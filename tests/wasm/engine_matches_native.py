@@ -488,8 +488,10 @@ def check_profiles(engine, native, source_dir, failures):
         compiled = engine.compile(source, "PROG.VLD")
         com = base64.b64decode(engine.call("assemble", {"base64": compiled["asmBytes"]})["com"])
         plain = engine.run(com)
+        # The profile keeps every block interpreted: only the translations differ.
         check(failures, f"{name} profiled", "answer as a plain run's",
-              {k: profiled[k] for k in plain}, plain)
+              {k: profiled[k] for k in plain if k != "translations"},
+              {k: v for k, v in plain.items() if k != "translations"})
     # A run stopped at the limit still has its profile, of every instruction run.
     limited = engine.call("runProfiled", RUNAWAY.decode(), {"limit": 100000})
     check(failures, "a profiled run stopped at the limit", "kind and total",

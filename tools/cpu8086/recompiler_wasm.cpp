@@ -480,8 +480,10 @@ class BlockWriter {
   }
 
   // ---- the stack ----
-  // Pushes the word in X, guarded: SP below 2 (the handler knows whether
-  // that stops), a word at the end of memory, a store into code.
+  // The guards of a push: SP below 2 (the handler knows whether that
+  // stops), a word at the end of memory, a store into code. Then push_x()
+  // pushes the word `value` leaves in X, computed once SP has moved (PUSH
+  // SP pushes SP as it is then).
   void push_guards() {
     load_field16(reg16(SP)), f_.i32_const(2), f_.sub(), f_.i32_const(0xFFFF), f_.and_(), f_.set(OFF);
     linear_of(SS);
@@ -489,8 +491,10 @@ class BlockWriter {
     f_.get(LIN), f_.i32_const(static_cast<int32_t>(ADDRESS_MASK)), f_.eq(), f_.or_();
     store_may_hit_code(true), f_.or_();
   }
-  void push_x() {
+  template <typename Value>
+  void push_x(const Value& value) {
     store_field16(reg16(SP), OFF);
+    value();
     f_.get(LIN), f_.get(X), f_.store16(field(at_.mem));
   }
 
@@ -509,8 +513,7 @@ class BlockWriter {
   void push_reg(const Op& op) {
     push_guards();
     begin_guarded();
-    load_field16(reg16(op.reg)), f_.set(X);
-    push_x();
+    push_x([&] { load_field16(reg16(op.reg)), f_.set(X); });
     end_guarded();
   }
 
@@ -525,8 +528,7 @@ class BlockWriter {
   void call_near(const Op& op) {
     push_guards();
     begin_guarded();
-    load_field16(field(at_.ip)), f_.i32_const(op.next), f_.add(), f_.set(X);
-    push_x();
+    push_x([&] { load_field16(field(at_.ip)), f_.i32_const(op.next), f_.add(), f_.set(X); });
     end_guarded();
     exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1);
   }
