@@ -532,16 +532,25 @@ def check_nimbench(engine, native, source_dir, failures):
     check(failures, "nimbench", "output and status", (ran["outputBytes"], ran["status"]), (expected, 0))
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def engine_arguments(parser):
+    """The engine tests' command line (--engine, --build, --source, --nasm and
+    `parser`'s own); None, having said why, when node or the engine is missing."""
     parser.add_argument("--engine", type=pathlib.Path, required=True)
     parser.add_argument("--build", type=lambda p: pathlib.Path(p).resolve(), required=True)
     parser.add_argument("--source", type=pathlib.Path, required=True)
     parser.add_argument("--nasm", default="nasm")
-    parser.add_argument("--nimbench", action="store_true")
     args = parser.parse_args()
     if not shutil.which("node") or not args.engine.exists() or not args.engine.with_suffix(".wasm").exists():
         print(f"node or the engine ({args.engine}) is missing: install emscripten (scripts/deps.sh) and build")
+        return None
+    return args
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--nimbench", action="store_true")
+    args = engine_arguments(parser)
+    if not args:
         return 77
     engine, native, failures = Engine(args.engine), Native(args.build), []
     try:

@@ -24,11 +24,10 @@ Exits with 77 (skipped) when node or the built engine is missing.
 import argparse
 import os
 import pathlib
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_matches_native import NASM_HEAD, Engine, Native, nasm_binary  # noqa: E402
+from engine_matches_native import NASM_HEAD, Engine, Native, engine_arguments, nasm_binary  # noqa: E402
 
 HERE = pathlib.Path(__file__).resolve().parent
 THRESHOLDS = ("0", "1", "never")
@@ -136,14 +135,8 @@ def cases(native, source_dir, nasm):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--engine", type=pathlib.Path, required=True)
-    parser.add_argument("--build", type=lambda p: pathlib.Path(p).resolve(), required=True)
-    parser.add_argument("--source", type=pathlib.Path, required=True)
-    parser.add_argument("--nasm", default="nasm")
-    args = parser.parse_args()
-    if not shutil.which("node") or not args.engine.exists() or not args.engine.with_suffix(".wasm").exists():
-        print(f"node or the engine ({args.engine}) is missing: install emscripten (scripts/deps.sh) and build")
+    args = engine_arguments(argparse.ArgumentParser())
+    if not args:
         return 77
     native, failures = Native(args.build), []
     engines = {t: Engine(args.engine, {"CPU8086_TRANSLATE_AFTER": t}) for t in THRESHOLDS}

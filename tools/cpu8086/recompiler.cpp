@@ -307,56 +307,10 @@ class BlockWriter {
   }
 
   // ---- inlined ops ----
-  bool inline_op(const Op& op) {
-    uint8_t code = op.opcode;
-    bool w = code & 1;
-    bool m = op.ea != EA_REGISTER;
-    if (code < 0x40 && (code & 7) < 6) {
-      unsigned operation = code >> 3;
-      if (operation == ALU_ADC || operation == ALU_SBB) return false;
-      switch (code & 7) {
-        case 0: case 1: return alu(op, operation, w, Operand::RM, Operand::REG), true;
-        case 2: case 3: return alu(op, operation, w, Operand::REG, Operand::RM), true;
-        default: return alu(op, operation, w, Operand::ACC, Operand::IMM), true;
-      }
-    }
-    switch (code) {
-      case 0x80: case 0x81: case 0x82: case 0x83:
-        if (op.reg == ALU_ADC || op.reg == ALU_SBB) return false;
-        return alu(op, op.reg, w, Operand::RM, Operand::IMM), true;
-      case 0x84: case 0x85: return alu(op, ALU_TEST, w, Operand::RM, Operand::REG), true;
-      case 0xA8: case 0xA9: return alu(op, ALU_TEST, w, Operand::ACC, Operand::IMM), true;
-      case 0xF6: case 0xF7:
-        if (op.reg >= 2) return false;
-        return alu(op, ALU_TEST, w, Operand::RM, Operand::IMM), true;
-      case 0x88: case 0x89: return move(op, w, Operand::RM, Operand::REG), true;
-      case 0x8A: case 0x8B: return move(op, w, Operand::REG, Operand::RM), true;
-      case 0xC6: case 0xC7: return move(op, w, Operand::RM, Operand::IMM), true;
-      case 0xA0: case 0xA1: return move(op, w, Operand::ACC, Operand::RM), true;
-      case 0xA2: case 0xA3: return move(op, w, Operand::RM, Operand::ACC), true;
-      case 0x8D: return lea(op), true;
-      case 0xC4: case 0xC5:
-        if (op.ea == EA_REGISTER) return false;
-        return load_far_pointer(op, code == 0xC4 ? ES : DS), true;
-      case 0x90: return true;
-      case 0xE8: return call_near(op), true;
-      case 0xE9: case 0xEB: return exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1), true;
-      case 0xC0: case 0xC1: case 0xC2: case 0xC3: return ret_near(code & 1 ? 0 : op.imm), true;
-      case 0xD0: case 0xD1:
-        if (op.reg != 4 && op.reg != 5 && op.reg != 7) return false;
-        return shift_by_one(op, w, m), true;
-      default: break;
-    }
-    if (code >= 0xB0 && code <= 0xBF) return move(op, code >= 0xB8, Operand::REG, Operand::IMM), true;
-    if (code >= 0x40 && code <= 0x4F) return step(op, code < 0x48), true;
-    if (code >= 0x50 && code <= 0x57) return push_reg(op), true;
-    if (code >= 0x58 && code <= 0x5F) return pop_reg(op), true;
-    if (code >= 0x60 && code <= 0x7F) return jump(op), true;
-    return false;
-  }
-
-  enum class Operand : uint8_t { RM, REG, ACC, IMM };
-  static constexpr unsigned ALU_TEST = 8;
+  template <typename Writer>
+  friend bool translation::write_inlined(Writer&, const Op&);
+  bool inline_op(const Op& op) { return write_inlined(*this, op); }
+  void jump_near(const Op& op) { exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1); }
 
   // r/m as the op's ModR/M names it; memory at edx once address() ran.
   Mem rm(const Op& op, bool w) const { return op.ea == EA_REGISTER ? reg(w, op.rm) : memory(w); }
@@ -816,9 +770,7 @@ bool Recompiler::Impl::ready(State& s) {
     release_all();
     drops = s.cache.drops();
   }
-  s.leave = STAY;
-  s.uncount = 0;
-  s.chain_left = 0;  // handlers called from translated code never chain
+  prepare_run_control(s);
   return true;
 }
 

@@ -92,6 +92,109 @@ inline bool keeps_flags(const Op& op) {
   }
 }
 
+// The operands of an inlined op.
+enum class Operand : uint8_t { RM, REG, ACC, IMM };
+constexpr unsigned ALU_TEST = 8;  // TEST, as an ALU operation that stores nothing
+
+// How an op is inlined, if it is: the frequent instructions of the
+// compiler's output. Every other op is run by its handler.
+enum class Inlined : uint8_t {
+  NO, ALU, MOVE, LEA, FAR_POINTER, NOP, CALL, JUMP, RETURN, SHIFT_BY_ONE, STEP, PUSH, POP, BRANCH
+};
+
+struct InlineForm {
+  Inlined kind = Inlined::NO;
+  bool w = false;
+  unsigned operation = 0;  // ALU: the AluOp or ALU_TEST; FAR_POINTER: the segment; STEP: 1 for INC
+  Operand dest = Operand::RM, src = Operand::RM;  // ALU, MOVE
+  uint16_t more = 0;       // RETURN: the bytes taken off the stack past ip
+};
+
+inline InlineForm alu_form(unsigned operation, bool w, Operand dest, Operand src) {
+  return {Inlined::ALU, w, operation, dest, src};
+}
+inline InlineForm move_form(bool w, Operand dest, Operand src) { return {Inlined::MOVE, w, 0, dest, src}; }
+
+inline InlineForm inline_form(const Op& op) {
+  uint8_t code = op.opcode;
+  bool w = code & 1;
+  if (code < 0x40 && (code & 7) < 6) {
+    unsigned operation = code >> 3;
+    if (operation == ALU_ADC || operation == ALU_SBB) return {};
+    switch (code & 7) {
+      case 0: case 1: return alu_form(operation, w, Operand::RM, Operand::REG);
+      case 2: case 3: return alu_form(operation, w, Operand::REG, Operand::RM);
+      default: return alu_form(operation, w, Operand::ACC, Operand::IMM);
+    }
+  }
+  switch (code) {
+    case 0x80: case 0x81: case 0x82: case 0x83:
+      if (op.reg == ALU_ADC || op.reg == ALU_SBB) return {};
+      return alu_form(op.reg, w, Operand::RM, Operand::IMM);
+    case 0x84: case 0x85: return alu_form(ALU_TEST, w, Operand::RM, Operand::REG);
+    case 0xA8: case 0xA9: return alu_form(ALU_TEST, w, Operand::ACC, Operand::IMM);
+    case 0xF6: case 0xF7:
+      if (op.reg >= 2) return {};
+      return alu_form(ALU_TEST, w, Operand::RM, Operand::IMM);
+    case 0x88: case 0x89: return move_form(w, Operand::RM, Operand::REG);
+    case 0x8A: case 0x8B: return move_form(w, Operand::REG, Operand::RM);
+    case 0xC6: case 0xC7: return move_form(w, Operand::RM, Operand::IMM);
+    case 0xA0: case 0xA1: return move_form(w, Operand::ACC, Operand::RM);
+    case 0xA2: case 0xA3: return move_form(w, Operand::RM, Operand::ACC);
+    case 0x8D: return {Inlined::LEA};
+    case 0xC4: case 0xC5:
+      if (op.ea == EA_REGISTER) return {};
+      return {Inlined::FAR_POINTER, true, code == 0xC4 ? ES : DS};
+    case 0x90: return {Inlined::NOP};
+    case 0xE8: return {Inlined::CALL};
+    case 0xE9: case 0xEB: return {Inlined::JUMP};
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3:
+      return {Inlined::RETURN, true, 0, Operand::RM, Operand::RM, static_cast<uint16_t>(code & 1 ? 0 : op.imm)};
+    case 0xD0: case 0xD1:
+      if (op.reg != 4 && op.reg != 5 && op.reg != 7) return {};
+      return {Inlined::SHIFT_BY_ONE, w};
+    default: break;
+  }
+  if (code >= 0xB0 && code <= 0xBF) return move_form(code >= 0xB8, Operand::REG, Operand::IMM);
+  if (code >= 0x40 && code <= 0x4F) return {Inlined::STEP, true, code < 0x48 ? 1u : 0u};
+  if (code >= 0x50 && code <= 0x57) return {Inlined::PUSH};
+  if (code >= 0x58 && code <= 0x5F) return {Inlined::POP};
+  if (code >= 0x60 && code <= 0x7F) return {Inlined::BRANCH};
+  return {};
+}
+
+// Emits op through the writer's emitter of its inlined form (the writers
+// name them alike); false when op is not inlined.
+template <typename Writer>
+bool write_inlined(Writer& w, const Op& op) {
+  InlineForm form = inline_form(op);
+  switch (form.kind) {
+    case Inlined::NO: return false;
+    case Inlined::ALU: w.alu(op, form.operation, form.w, form.dest, form.src); break;
+    case Inlined::MOVE: w.move(op, form.w, form.dest, form.src); break;
+    case Inlined::LEA: w.lea(op); break;
+    case Inlined::FAR_POINTER: w.load_far_pointer(op, static_cast<uint8_t>(form.operation)); break;
+    case Inlined::NOP: break;
+    case Inlined::CALL: w.call_near(op); break;
+    case Inlined::JUMP: w.jump_near(op); break;
+    case Inlined::RETURN: w.ret_near(form.more); break;
+    case Inlined::SHIFT_BY_ONE: w.shift_by_one(op, form.w, op.ea != EA_REGISTER); break;
+    case Inlined::STEP: w.step(op, form.operation == 1); break;
+    case Inlined::PUSH: w.push_reg(op); break;
+    case Inlined::POP: w.pop_reg(op); break;
+    case Inlined::BRANCH: w.jump(op); break;
+  }
+  return true;
+}
+
+// Run control as translated code needs it, before it runs: no block left
+// yet, nothing uncounted, and handlers called from it never chain.
+inline void prepare_run_control(State& s) {
+  s.leave = STAY;
+  s.uncount = 0;
+  s.chain_left = 0;
+}
+
 // Per op of the n from `ops`: whether the flags it leaves are read before an
 // op after it in the block writes them all: by a jump, an op that may leave
 // the block, the block's end, or any op run by its handler.
