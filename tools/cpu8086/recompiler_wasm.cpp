@@ -90,7 +90,9 @@ enum Local : uint32_t {
   LIN,      // its linear address
   X,        // scratch
   FA, FB, FRES,  // the last flag-writing op's operands and result
-  LOCALS_END
+  R0,            // R0 + n: the word register n while the block runs
+  S0 = R0 + 8,   // S0 + n: the segment register n
+  LOCALS_END = S0 + 4
 };
 
 using BlockCode = uint32_t (*)(State*);
@@ -126,6 +128,8 @@ class BlockWriter {
 
   void write() {
     live_ = live_flags(ops_, n_);
+    for (uint32_t i = 0; i < n_; ++i) note_registers(ops_[i]);
+    reload();
     for (i_ = 0; i_ < n_; ++i_) {
       const Op& op = ops_[i_];
       handed_[i_] = op;
@@ -139,7 +143,6 @@ class BlockWriter {
   // ---- State's fields and guest memory ----
   uint32_t field(int32_t offset) const { return state_ + static_cast<uint32_t>(offset); }
   uint32_t reg16(unsigned n) const { return field(at_.r + 2 * static_cast<int32_t>(n)); }
-  uint32_t reg8(unsigned n) const { return field(at_.r + reg8_offset(n)); }
   uint32_t sreg(unsigned n) const { return field(at_.sr + 2 * static_cast<int32_t>(n)); }
 
   void load_field16(uint32_t at) { f_.i32_const(0), f_.load16(at); }
@@ -149,28 +152,76 @@ class BlockWriter {
   void store_field8(uint32_t at, uint32_t local) { f_.i32_const(0), f_.get(local), f_.store8(at); }
   void store_field32(uint32_t at, uint32_t local) { f_.i32_const(0), f_.get(local), f_.store32(at); }
 
-  // A place an op reads or writes: a field of State or guest memory at LIN.
+  // ---- the registers, in locals ----
+  // The block keeps the registers its ops may name in locals: loaded on
+  // entry and after a handler ran, stored back (those written) before a
+  // handler runs and at each exit.
+  void note_registers(const Op& op) {
+    for (unsigned n : {unsigned{op.reg}, unsigned{op.rm}, unsigned{op.base}, unsigned{op.index}}) {
+      if (n < 8) words_ |= 1u << n | 1u << (n & 3);
+    }
+    words_ |= 1u << AX | 1u << SP;
+    segments_ |= 1u << op.seg | 1u << SS | 1u << ES | 1u << DS;
+  }
+  void reload() {
+    for (unsigned n = 0; n < 8; ++n)
+      if (words_ & (1u << n)) load_field16(reg16(n)), f_.set(R0 + n);
+    for (unsigned n = 0; n < 4; ++n)
+      if (segments_ & (1u << n)) load_field16(sreg(n)), f_.set(S0 + n);
+  }
+  void flush() {
+    for (unsigned n = 0; n < 8; ++n)
+      if (written_words_ & (1u << n)) store_field16(reg16(n), R0 + n);
+    for (unsigned n = 0; n < 4; ++n)
+      if (written_segments_ & (1u << n)) store_field16(sreg(n), S0 + n);
+  }
+
+  void get16(unsigned n) { f_.get(R0 + n); }
+  // Word register n from the value on the stack (kept to 16 bits).
+  void put16(unsigned n) {
+    f_.i32_const(0xFFFF), f_.and_(), f_.set(R0 + n);
+    written_words_ |= 1u << n;
+  }
+  void put16_from(unsigned n, uint32_t local) { f_.get(local), put16(n); }
+  void get8(unsigned n) {
+    f_.get(R0 + (n & 3));
+    if (n & 4) f_.i32_const(8), f_.shr_u();
+    f_.i32_const(0xFF), f_.and_();
+  }
+  void put8_from(unsigned n, uint32_t local) {
+    unsigned word = n & 3;
+    int32_t shift = (n & 4) ? 8 : 0;
+    f_.get(R0 + word), f_.i32_const(~(0xFF << shift) & 0xFFFF), f_.and_();
+    f_.get(local), f_.i32_const(0xFF), f_.and_();
+    if (shift) f_.i32_const(shift), f_.shl();
+    f_.or_(), f_.set(R0 + word);
+    written_words_ |= 1u << word;
+  }
+  void get_segment(unsigned n) { f_.get(S0 + n); }
+  void put_segment_from(unsigned n, uint32_t local) {
+    f_.get(local), f_.set(S0 + n);
+    written_segments_ |= 1u << n;
+  }
+
+  // A place an op reads or writes: a register or guest memory at LIN.
   struct Place {
     bool memory;
     bool w;
-    uint32_t at;  // the field's address, or the memory's
+    unsigned n;  // the register
   };
-  Place reg(bool w, unsigned n) const { return {false, w, w ? reg16(n) : reg8(n)}; }
-  Place rm(const Op& op, bool w) const {
-    return op.ea == EA_REGISTER ? reg(w, op.rm) : Place{true, w, field(at_.mem)};
-  }
+  Place reg(bool w, unsigned n) const { return {false, w, n}; }
+  Place rm(const Op& op, bool w) const { return op.ea == EA_REGISTER ? reg(w, op.rm) : Place{true, w, 0}; }
   void load(const Place& p) {
-    if (p.memory) f_.get(LIN);
-    else f_.i32_const(0);
-    if (p.w) f_.load16(p.at);
-    else f_.load8(p.at);
+    if (!p.memory) return p.w ? get16(p.n) : get8(p.n);
+    f_.get(LIN);
+    if (p.w) f_.load16(field(at_.mem));
+    else f_.load8(field(at_.mem));
   }
   void store(const Place& p, uint32_t local) {
-    if (p.memory) f_.get(LIN);
-    else f_.i32_const(0);
-    f_.get(local);
-    if (p.w) f_.store16(p.at);
-    else f_.store8(p.at);
+    if (!p.memory) return p.w ? put16_from(p.n, local) : put8_from(p.n, local);
+    f_.get(LIN), f_.get(local);
+    if (p.w) f_.store16(field(at_.mem));
+    else f_.store8(field(at_.mem));
   }
 
   // OFF: the offset of op's memory operand; LIN: its linear address.
@@ -187,14 +238,14 @@ class BlockWriter {
 
   // base + index + disp, not wrapped.
   void effective_offset(const Op& op) {
-    load_field16(reg16(op.base != NO_REG ? op.base : op.index));
-    if (op.base != NO_REG && op.index != NO_REG) load_field16(reg16(op.index)), f_.add();
+    get16(op.base != NO_REG ? op.base : op.index);
+    if (op.base != NO_REG && op.index != NO_REG) get16(op.index), f_.add();
     if (op.disp != 0) f_.i32_const(op.disp), f_.add();
   }
 
   // LIN: the linear address of OFF in segment `seg`.
   void linear_of(uint8_t seg) {
-    load_field16(sreg(seg));
+    get_segment(seg);
     f_.i32_const(4), f_.shl();
     f_.get(OFF), f_.add();
     f_.i32_const(static_cast<int32_t>(ADDRESS_MASK)), f_.and_();
@@ -240,6 +291,7 @@ class BlockWriter {
   // Op i runs in its handler; the function returns when the handler left
   // the block, having executed i + 1 instructions less those it did not.
   void call_handler() {
+    flush();
     f_.i32_const(static_cast<int32_t>(state_));
     f_.i32_const(address_of(&handed_[i_]));
     call(index_of(handed_[i_].fn), HANDLER_TYPE);
@@ -251,10 +303,12 @@ class BlockWriter {
     f_.sub();
     f_.return_();
     f_.end();
+    reload();
   }
 
   void hand_over() {
     call_handler();
+    written_words_ = written_segments_ = 0;  // State holds them all again
     known_ = Known::NOTHING;
   }
 
@@ -271,6 +325,7 @@ class BlockWriter {
   // Leaves the block for the ip of its start + `offset`, `ran` of its
   // instructions done.
   void exit_to(uint16_t offset, uint32_t ran) {
+    flush();
     f_.i32_const(0);
     load_field16(field(at_.ip));
     f_.i32_const(offset), f_.add();
@@ -352,11 +407,10 @@ class BlockWriter {
   }
 
   void lea(const Op& op) {
-    if (op.ea == EA_REGISTER) load_field16(reg16(op.rm));
+    if (op.ea == EA_REGISTER) get16(op.rm);
     else if (op.ea == EA_DIRECT) f_.i32_const(op.disp);
     else effective_offset(op);
-    f_.set(X);
-    store_field16(reg16(op.reg), X);
+    put16(op.reg);
   }
 
   // LES and LDS from memory: the offset, then the segment after it.
@@ -368,8 +422,8 @@ class BlockWriter {
     begin_guarded();
     f_.get(LIN), f_.load16(field(at_.mem)), f_.set(X);
     f_.get(LIN), f_.load16(field(at_.mem) + 2), f_.set(OFF);
-    store_field16(reg16(op.reg), X);
-    store_field16(sreg(seg), OFF);
+    put16_from(op.reg, X);
+    put_segment_from(seg, OFF);
     end_guarded();
   }
 
@@ -391,11 +445,11 @@ class BlockWriter {
         call(index_of(&keep_carry), HELPER_TYPE);
         break;
     }
-    load_field16(reg16(op.reg)), f_.set(FA);
+    get16(op.reg), f_.set(FA);
     f_.i32_const(1), f_.set(FB);
     f_.get(FA), f_.i32_const(up ? 1 : -1), f_.add(), f_.set(FRES);
     record(up ? FlagSource::INC : FlagSource::DEC, true);
-    store_field16(reg16(op.reg), FRES);
+    put16_from(op.reg, FRES);
     known_ = up ? Known::INC : Known::DEC;
     known_wide_ = true;
   }
@@ -439,15 +493,15 @@ class BlockWriter {
   // pushes the word `value` leaves in X, computed once SP has moved (PUSH
   // SP pushes SP as it is then).
   void push_guards() {
-    load_field16(reg16(SP)), f_.i32_const(2), f_.sub(), f_.i32_const(0xFFFF), f_.and_(), f_.set(OFF);
+    get16(SP), f_.i32_const(2), f_.sub(), f_.i32_const(0xFFFF), f_.and_(), f_.set(OFF);
     linear_of(SS);
-    load_field16(reg16(SP)), f_.i32_const(2), f_.lt_u();
+    get16(SP), f_.i32_const(2), f_.lt_u();
     f_.get(LIN), f_.i32_const(static_cast<int32_t>(ADDRESS_MASK)), f_.eq(), f_.or_();
     store_may_hit_code(true), f_.or_();
   }
   template <typename Value>
   void push_x(const Value& value) {
-    store_field16(reg16(SP), OFF);
+    put16_from(SP, OFF);
     value();
     f_.get(LIN), f_.get(X), f_.store16(field(at_.mem));
   }
@@ -455,19 +509,19 @@ class BlockWriter {
   // The guards of a pop; then pop_x() pops a word into X, SP moved past it
   // and `more` bytes.
   void pop_guards() {
-    load_field16(reg16(SP)), f_.set(OFF);
+    get16(SP), f_.set(OFF);
     linear_of(SS);
     word_wraps();
   }
   void pop_x(uint16_t more) {
     f_.get(LIN), f_.load16(field(at_.mem)), f_.set(X);
-    f_.i32_const(0), f_.get(OFF), f_.i32_const(2 + more), f_.add(), f_.store16(reg16(SP));
+    f_.get(OFF), f_.i32_const(2 + more), f_.add(), put16(SP);
   }
 
   void push_reg(const Op& op) {
     push_guards();
     begin_guarded();
-    push_x([&] { load_field16(reg16(op.reg)), f_.set(X); });
+    push_x([&] { get16(op.reg), f_.set(X); });
     end_guarded();
   }
 
@@ -475,7 +529,7 @@ class BlockWriter {
     pop_guards();
     begin_guarded();
     pop_x(0);
-    store_field16(reg16(op.reg), X);
+    put16_from(op.reg, X);
     end_guarded();
   }
 
@@ -491,6 +545,7 @@ class BlockWriter {
     pop_guards();
     begin_guarded();
     pop_x(more);
+    flush();
     store_field16(field(at_.ip), X);
     f_.i32_const(static_cast<int32_t>(i_ + 1));
     f_.return_();
@@ -590,6 +645,8 @@ class BlockWriter {
   uint32_t i_ = 0;
   Known known_ = Known::NOTHING;
   bool known_wide_ = false;
+  uint32_t words_ = 0, segments_ = 0;                  // the registers in locals
+  uint32_t written_words_ = 0, written_segments_ = 0;  // those written since State held them
   std::vector<bool> live_;
 };
 
