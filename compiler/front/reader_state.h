@@ -3,6 +3,7 @@
 // progress text. One lives in each Compilation.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,23 @@ struct Token {
     std::memcpy(got, text, sizeof got);
     if constexpr (N <= 8) return got[0] == expected[0];
     return got[0] == expected[0] && got[1] == expected[1];
+  }
+  // The first machine word of the padded text of `word`, of at most seven
+  // characters, as a table keeps it: a text is that word when its first
+  // word is the key (has_short_word_key), the NUL after the word's
+  // characters included.
+  static constexpr uint64_t short_word_key(const char* word) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 7 && word[i] != '\0'; ++i) {
+      unsigned shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+      key |= static_cast<uint64_t>(static_cast<unsigned char>(word[i])) << shift;
+    }
+    return key;
+  }
+  bool has_short_word_key(uint64_t key) const {
+    uint64_t got;
+    std::memcpy(&got, text, sizeof got);
+    return got == key;
   }
   // The same for a word known only when running (a table's, a caller's).
   bool is_text(const char* word) const {
