@@ -162,10 +162,10 @@ void load_operand_pair(Operand& op, const Operand& right) {
 }
 
 // operators -> { OPERATOR operand }   (left-associative; stops at an
-// operator whose priority is not above `above`)
-void compile_binary_operators(uint16_t above, Operand& op, OperandFacts* facts) {
-  for (;;) {
-    BinaryOperator binary = find_operator();
+// operator whose priority is not above `above`). `binary` is the operator
+// in hand, of a priority above `above`.
+void compile_binary_operators(uint16_t above, BinaryOperator binary, Operand& op, OperandFacts* facts) {
+  for (;; binary = find_operator()) {
     if (above >= binary.priority) return;
     Operand right;
     OperandFacts right_facts;
@@ -192,7 +192,9 @@ void compile_operand(ExpressionContext context, uint16_t above, Operand& op, Ope
   NestingGuard nesting(statement_state().expression_depth, Msg::EXPRESSION_TOO_DEEP);
   if (facts) *facts = facts_at_token();
   if (compile_primary(context, above, op, facts)) return;
-  if (context == ExpressionContext::VALUE) compile_binary_operators(above, op, facts);
+  if (context != ExpressionContext::VALUE) return;
+  // Most operands are followed by no operator that they take.
+  if (BinaryOperator binary = find_operator(); above < binary.priority) compile_binary_operators(above, binary, op, facts);
 }
 
 }  // namespace
