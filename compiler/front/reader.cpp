@@ -305,7 +305,8 @@ const unsigned char* find_token_start() {
       at = ch == '\n' ? count_line_end(at) : at + 1;
       continue;
     }
-    if (ch == '/' || (ch == END_OF_DATA && at - reader().read_buffer >= reader().read_count)) {
+    // One class test keeps the names, numbers and most marks off this path.
+    if (has_class(ch, MARK | STOP) && (ch == '/' || (ch == END_OF_DATA && at - reader().read_buffer >= reader().read_count))) {
       // Comments, and the blocks after this one, go the careful way.
       reader().read_pos = static_cast<int>(at - reader().read_buffer);
       if (skip_blanks_and_comments()) return nullptr;
@@ -378,15 +379,17 @@ Token& next_token() {
     store_short(token, '/', 0);
     return token;
   }
-  reader().token_start = reader().block_start + (start - reader().read_buffer);
+  // The character and its class are taken before the store of the token's
+  // offset, which the compiler must assume may change the block's bytes.
   unsigned char ch = *start;
-  if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
   uint8_t cls = CLASSES[ch];
+  reader().token_start = reader().block_start + (start - reader().read_buffer);
   if ((cls & DIGIT) != 0) {
     read_number(start);
   } else if ((cls & LETTER) != 0) {
     read_name(start);
   } else {
+    if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);  // the data ended before a token
     read_operator(start, cls);
   }
   return token;
