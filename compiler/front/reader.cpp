@@ -361,6 +361,7 @@ unsigned char refill_and_peek() {
   if (got < 0) fatal_error(Msg::READ_ERROR);
   if (got < 1) return END_OF_DATA;
   reader().block_start += reader().read_count;
+  reader().token_offset -= reader().read_count;
   reader().read_count = static_cast<int>(got);
   reader().read_pos = 0;
   reader().read_buffer[reader().read_count] = END_OF_DATA;
@@ -375,7 +376,7 @@ Token& next_token() {
   }
   const unsigned char* start = find_token_start();
   if (start == nullptr) {
-    reader().token_start = reader().block_start + reader().read_pos - 1;
+    reader().token_offset = reader().read_pos - 1;
     store_short(token, '/', 0);
     return token;
   }
@@ -383,7 +384,7 @@ Token& next_token() {
   // offset, which the compiler must assume may change the block's bytes.
   unsigned char ch = *start;
   uint8_t cls = CLASSES[ch];
-  reader().token_start = reader().block_start + (start - reader().read_buffer);
+  reader().token_offset = start - reader().read_buffer;
   if ((cls & DIGIT) != 0) {
     read_number(start);
   } else if ((cls & LETTER) != 0) {
@@ -398,7 +399,7 @@ Token& next_token() {
 void push_back_token() { reader().pushed_back = true; }
 
 uint32_t error_column() {
-  int64_t at = reader().token_start;
+  int64_t at = reader().block_start + reader().token_offset;
   if (at < reader().line_start) at = reader().block_start + reader().read_pos;
   return static_cast<uint32_t>(at - reader().line_start + 1);
 }
