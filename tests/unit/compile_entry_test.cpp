@@ -284,10 +284,11 @@ TEST_F(CompileEntryTest, NestedCompileIsRefused) {
 }
 
 // The column of a token that begins in one block read and ends in the
-// next, and of one in the block after it: each where its line shows it.
+// next, of one whose line began in the block before it, and of one wholly
+// in the next block: each where its line shows it.
 TEST_F(CompileEntryTest, ErrorColumnAcrossTheBlocksRead) {
   // Where the line of the unknown name begins, from the first block's end.
-  for (int from_end : {-6, 100}) {
+  for (int from_end : {-6, -1, 100}) {
     SCOPED_TRACE(from_end);
     std::string source = "begin\n";
     uint64_t lines = 1;
