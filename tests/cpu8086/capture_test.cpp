@@ -137,9 +137,10 @@ TEST(CaptureCheck, FirstDifferenceOfTwoStates) {
 // broken gzip data is refused by its path, and a .gz file that holds no
 // gzip data is read as it is.
 TEST(CaptureFiles, ReadAsZlibReadsThem) {
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-      ("capture_files_" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(scratch);
+  // A folder of its own: the same test runs in other processes at once.
+  std::string pattern = (std::filesystem::temp_directory_path() / "capture_files_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path scratch = pattern;
   const std::string missing = (scratch / "FF.9.json.gz").string();
   const std::string broken = (scratch / "broken.json.gz").string();
   const std::string plain = (scratch / "plain.json.gz").string();
