@@ -1,11 +1,11 @@
 // The pieces every instruction template of the code generator is built
-// from: a line composed from parts straight into the writer's output,
-// decimal numbers, and the memory operand that names an operand's location
-// ("DS:[DI+4]", "SS:[BP-6]", "ES:[DI]", ...). Internal to the code generator.
+// from: lines of a head and a number or a label, or around a memory operand
+// that names an operand's location ("DS:[DI+4]", "SS:[BP-6]", "ES:[DI]",
+// ...), composed straight into the writer's output. Internal to the code
+// generator.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 
 #include "codegen/operand.h"
@@ -25,9 +25,6 @@ struct ShortText {
     size = static_cast<uint8_t>(N - 1);
   }
 };
-
-// Writes one unlabelled line made of `parts`, in order (at most 127 bytes).
-void emit_code(std::initializer_list<std::string_view> parts);
 
 // Writes `head` and `number` in five digits: a jump or call to a label, a
 // frame size to be rewritten later.
