@@ -84,7 +84,7 @@ bool into_accumulator(const ReceiverForm& to) { return to.receiver == Receiver::
 // A constant at width 1 or 2. AX is saved first for either receiver, though
 // a move into BL or BX leaves it alone: that push is part of the code this
 // compiler writes, and stays.
-void load_constant(const Operand& op, uint16_t width, const ReceiverForm& to) {
+[[gnu::noinline]] void load_constant(const Operand& op, uint16_t width, const ReceiverForm& to) {
   save_register(REG_AX);
   if (width == 1) {
     emit_number_code(to.byte_move, op.offset & 255);
@@ -110,7 +110,7 @@ void load_from_memory(const Operand& op, uint16_t width, const ReceiverForm& to)
 }
 
 // A value held in registers, or a field of it, at width 1 or 2, into AL/AX.
-void load_held_into_accumulator(const Operand& op, uint16_t width) {
+[[gnu::noinline]] void load_held_into_accumulator(const Operand& op, uint16_t width) {
   bool in_ax = width == 1 ? op.held_size == 1 || op.held_size == 2 : op.held_size == 2;
   if (in_ax) {
     restore_register(REG_AX);
@@ -129,7 +129,7 @@ void load_held_into_accumulator(const Operand& op, uint16_t width) {
 // The same into BL/BX. The whole value is brought back (its pushes must not
 // stay on the stack), the field is taken from the bytes its offset names,
 // and neither AX nor DX is live afterwards.
-void load_held_into_secondary(const Operand& op, uint16_t width) {
+[[gnu::noinline]] void load_held_into_secondary(const Operand& op, uint16_t width) {
   bool wide = op.held_size == 4;
   if (wide) restore_register(REG_DX);
   restore_register(REG_AX);
@@ -138,7 +138,8 @@ void load_held_into_secondary(const Operand& op, uint16_t width) {
   if (wide) clear_live(REG_DX);
 }
 
-// Width 1 or 2 into either receiver.
+// Width 1 or 2 into either receiver. Each form is its own function, out of
+// line, so that this one only chooses and hands over, saving no registers.
 void load_narrow_value(const Operand& op, uint16_t width, const ReceiverForm& to) {
   if (op.kind == OperandKind::CONST) {
     load_constant(op, width, to);
