@@ -14,6 +14,10 @@
 #include "front/diagnostics.h"
 #include "front/writer.h"
 
+// Each form of a load is a function of its own, the larger ones kept out of
+// line ([[gnu::noinline]]), so that the functions that choose among them
+// (load_accumulator, load_secondary, load_narrow_value) save no registers
+// and mostly hand over by a jump.
 namespace {
 
 // The lines that form an operand's far address; '#' stands for its offset.
@@ -49,7 +53,7 @@ const AddressTemplate& address_template(const Operand& op) {
   internal_error();
 }
 
-void load_address(const Operand& op) {
+[[gnu::noinline]] void load_address(const Operand& op) {
   const AddressTemplate& lines = address_template(op);
   if (op.kind == OperandKind::REG) {
     restore_register(REG_DX);
@@ -138,8 +142,7 @@ void load_from_memory(const Operand& op, uint16_t width, const ReceiverForm& to)
   if (wide) clear_live(REG_DX);
 }
 
-// Width 1 or 2 into either receiver. Each form is its own function, out of
-// line, so that this one only chooses and hands over, saving no registers.
+// Width 1 or 2 into either receiver.
 void load_narrow_value(const Operand& op, uint16_t width, const ReceiverForm& to) {
   if (op.kind == OperandKind::CONST) {
     load_constant(op, width, to);
@@ -157,7 +160,7 @@ void load_narrow_value(const Operand& op, uint16_t width, const ReceiverForm& to
 }
 
 // Width 4 into DX:AX: the first word into AX, the one above it into DX.
-void load_wide_into_accumulator(const Operand& op) {
+[[gnu::noinline]] void load_wide_into_accumulator(const Operand& op) {
   if (op.kind == OperandKind::REG) {
     if (op.held_size != 4 || op.offset != 0) refuse_without_code();
     restore_register(REG_DX);
@@ -173,7 +176,7 @@ void load_wide_into_accumulator(const Operand& op) {
 
 // Width 4 into BX (first word) and CX (the word above it); a 4-byte
 // parameter, local or constant is not loaded here.
-void load_wide_into_secondary(const Operand& op) {
+[[gnu::noinline]] void load_wide_into_secondary(const Operand& op) {
   if (op.kind == OperandKind::REG) {
     if (op.offset != 0) refuse_without_code();
     restore_register(REG_DX);
