@@ -20,6 +20,8 @@ struct ScaleLines {
 constexpr ScaleLines SCALE_SI{"shl     SI,1", "mul     SI", "mov     SI,AX"};
 constexpr ScaleLines SCALE_BX{"shl     BX,1", "mul     BX", "mov     BX,AX"};
 
+constexpr ShortText MOVE_INTO_AX{"mov     AX,"};
+
 // The register of `lines` (SI or BX) times `size`, by shifts where the size
 // allows.
 void scale_register(const ScaleLines& lines, uint16_t size) {
@@ -31,7 +33,7 @@ void scale_register(const ScaleLines& lines, uint16_t size) {
   }
   save_register(REG_DX);
   save_register(REG_AX);
-  emit_number_code("mov     AX,", size);
+  emit_number_code(MOVE_INTO_AX, size);
   emit_stored_line(lines.multiply);
   emit_stored_line(lines.take);
 }
@@ -53,7 +55,7 @@ void add_dimension(uint16_t count) {
   restore_register(REG_SI);
   save_register(REG_DX);
   save_register(REG_AX);
-  emit_number_code("mov     AX,", count);
+  emit_number_code(MOVE_INTO_AX, count);
   emit_fixed_line<"mul     SI">();
   emit_fixed_line<"add     AX,BX">();
   emit_fixed_line<"mov     SI,AX">();

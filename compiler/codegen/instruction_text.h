@@ -26,6 +26,9 @@ struct ShortText {
   }
 };
 
+// The empty piece, kept once rather than made at each call that takes it.
+inline constexpr ShortText NO_TEXT{};
+
 // Writes `head` and `number` in five digits: a jump or call to a label, a
 // frame size to be rewritten later.
 void emit_label_code(std::string_view head, uint16_t number);
@@ -41,7 +44,7 @@ void emit_pattern(std::string_view pattern, uint16_t number);
 // location of a global, parameter, local or pointed-to operand ("DS:[DI+4]",
 // "SS:[BP-6]", "ES:[DI]"): its first word, or with `upper_word` the word two
 // bytes above it.
-void emit_memory_code(const ShortText& head, const Operand& op, const ShortText& tail = {},
+void emit_memory_code(const ShortText& head, const Operand& op, const ShortText& tail = NO_TEXT,
                       bool upper_word = false);
 
 // DI (an index, or a pointer's offset) and ES (a pointer's segment) take
