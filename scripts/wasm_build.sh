@@ -5,13 +5,17 @@
 # Leaves veldrin_engine.js and veldrin_engine.wasm at the top of that
 # directory and prints their two paths. Configures only once; later runs
 # build what changed, WASM_JOBS at once (default: the number of cores).
+# WASM_TARGETS names other targets of that tree to build instead (the
+# core's tests for node: cpu8086_tests); then nothing is printed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 usage="usage: scripts/wasm_build.sh
 
 Builds the playground's WebAssembly engine with emscripten into
 \$WASM_BUILD_DIR (default: build-wasm) and prints the paths of
-veldrin_engine.js and veldrin_engine.wasm.
+veldrin_engine.js and veldrin_engine.wasm. \$WASM_TARGETS names other
+targets of that build to make instead (cpu8086_tests: the 8086 core's
+tests for node), and then nothing is printed.
 
   -h, --help   show this text
   --version    show the version"
@@ -33,9 +37,12 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 # The native build's make does not hand its job slots to a custom target's
 # command, so this build takes its own.
-cmake --build "$build_dir" -j "${WASM_JOBS:-$(nproc)}" > "$build_dir/build.log" 2>&1 || {
+targets=()
+[ -z "${WASM_TARGETS:-}" ] || targets=(--target $WASM_TARGETS)
+cmake --build "$build_dir" "${targets[@]}" -j "${WASM_JOBS:-$(nproc)}" > "$build_dir/build.log" 2>&1 || {
   cat "$build_dir/build.log" >&2
   exit 1
 }
+[ -n "${WASM_TARGETS:-}" ] && exit 0
 echo "$build_dir/veldrin_engine.js"
 echo "$build_dir/veldrin_engine.wasm"

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "codegen/registers.h"
+#include "front/decimal_digits.h"
 #include "front/diagnostics.h"
 #include "front/writer.h"
 
@@ -54,8 +55,6 @@ char* put_memory_operand(char* out, const Operand& op, bool upper_word) {
 
 }  // namespace
 
-Decimal::Decimal(uint16_t value) : length_(static_cast<uint16_t>(put_decimal(text_, value) - text_)) {}
-
 void emit_code(std::initializer_list<std::string_view> parts) {
   char* out = open_line(0);
   char* limit = out + LINE_ROOM - 1;
@@ -77,20 +76,19 @@ void emit_number_code(const ShortText& head, uint16_t number) {
 }
 
 void emit_pattern(std::string_view pattern, uint16_t number) {
-  Decimal digits(number);
-  std::string_view digit_text = digits;
   char* out = open_line(0);
   size_t room = LINE_ROOM - 1;
-  // The text between the '#'s goes in pieces.
+  // The text between the '#'s goes in pieces, the digits straight between
+  // them, each number counted at the room its digits may take.
   for (std::string_view rest = pattern;;) {
     size_t hash = rest.find('#');
     std::string_view piece = rest.substr(0, hash);
-    size_t size = piece.size() + (hash == std::string_view::npos ? 0 : digit_text.size());
+    size_t size = piece.size() + (hash == std::string_view::npos ? 0 : DECIMAL_ROOM);
     if (size > room) internal_error();
     room -= size;
     out = put_text(out, piece);
     if (hash == std::string_view::npos) break;
-    out = put_text(out, digit_text);
+    out = put_decimal(out, number);
     rest.remove_prefix(hash + 1);
   }
   close_line(out);

@@ -10,18 +10,6 @@
 
 #include "codegen/operand.h"
 
-// An unsigned number in decimal without leading zeros, in a buffer of its
-// own so that several may stand in one line.
-class Decimal {
- public:
-  explicit Decimal(uint16_t value);
-  operator std::string_view() const { return {text_, length_}; }
-
- private:
-  char text_[6];
-  uint16_t length_;
-};
-
 // A piece of a line of at most 15 bytes, padded to 16 so that it is stored
 // with one fixed-size move: the heads and tails of the lines around a
 // number or a memory operand.

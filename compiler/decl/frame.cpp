@@ -26,6 +26,7 @@ void lay_out_parameters(const FunctionEntry& function) {
       fatal_error(Msg::SEGMENT_OVERFLOW);
     }
     param.offset = frame().params_size;
+    frame().parameter_names |= NameKey::of_padded(param.name.text).mask_bit();
   }
   for (uint16_t i = function.first_param; i < function.end_param; ++i) {
     tables().params[i].offset = static_cast<uint16_t>(frame().params_size - tables().params[i].offset + LINKAGE_SIZE);

@@ -16,13 +16,14 @@ struct FrameState {
   uint16_t params_size = 0;
   uint16_t locals_size = 0;  // extent of the locals in scope
   uint16_t frame_size = 0;   // the largest extent the body reached
+  uint64_t parameter_names = 0;  // the mask bits (NameKey::mask_bit) of the parameters' names
 };
 
 // The frame of the main program: no result, no parameters, no locals yet.
 void enter_main_program_frame();
 // The frame of function `index`: its result size, and each parameter at
 // BP + 4 + total - (s1 + ... + sk) for slots s of 2 or 4 bytes, the first
-// parameter highest. An incomplete result type ends with "Не опpеделено",
+// parameter highest, and the mask of their names. An incomplete result type ends with "Не опpеделено",
 // parameters beyond one segment with "Переполнение сегмента".
 void enter_function_frame(uint16_t index);
 

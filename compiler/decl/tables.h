@@ -24,9 +24,11 @@ struct FixedTable {
 
 // A name as two machine words: its text padded with NULs to 16 bytes, so
 // that comparing two names compares two pairs of words. A text longer than
-// MAX_NAME has no key and matches no name.
+// MAX_NAME has no key and matches no name. The words' hash is made with the
+// key, once, for every table the name is then looked up in.
 struct NameKey {
   uint64_t words[2] = {0, 0};
+  uint64_t hash = 0;
   bool valid = false;
 
   static NameKey of(const char* text) {
@@ -36,6 +38,7 @@ struct NameKey {
     char padded[MAX_NAME + 1] = {};
     std::memcpy(padded, text, length);
     std::memcpy(key.words, padded, sizeof key.words);
+    key.hash = hash_of(key.words);
     key.valid = true;
     return key;
   }
@@ -45,8 +48,17 @@ struct NameKey {
   static NameKey of_padded(const char* text) {
     NameKey key;
     std::memcpy(key.words, text, sizeof key.words);
+    key.hash = hash_of(key.words);
     key.valid = text[MAX_NAME] == '\0';
     return key;
+  }
+  // One of 64 bits chosen by the name, for a set of names kept as a mask:
+  // a name whose bit is clear in the mask is none of them.
+  uint64_t mask_bit() const { return uint64_t{1} << ((hash >> 50) & 63); }
+
+ private:
+  static uint64_t hash_of(const uint64_t (&words)[2]) {
+    return (words[0] ^ (words[1] * 0x100000001B3ull)) * 0x9E3779B97F4A7C15ull;
   }
 };
 
@@ -107,10 +119,7 @@ struct NamedTable : FixedTable<Entry, Capacity> {
   }
 
  private:
-  static uint16_t bucket(const NameKey& key) {
-    uint64_t mixed = (key.words[0] ^ (key.words[1] * 0x100000001B3ull)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint16_t>(mixed >> 56);
-  }
+  static uint16_t bucket(const NameKey& key) { return static_cast<uint16_t>(key.hash >> 56); }
 };
 
 struct TypeEntry {

@@ -24,9 +24,9 @@ void hand_pending_to_sink() {
 
 void console_write_raw(std::string_view bytes) {
   ConsoleState& state = console();
-  if (state.pending_size + bytes.size() > sizeof state.pending) {
+  if (state.pending_size + bytes.size() > CONSOLE_PENDING_BYTES) {
     hand_pending_to_sink();
-    if (bytes.size() > sizeof state.pending) {
+    if (bytes.size() > CONSOLE_PENDING_BYTES) {
       hand_to_sink(bytes);
       return;
     }

@@ -7,6 +7,7 @@
 // they go to standard output.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,19 @@
 #include "text/messages.h"
 
 void console_write_raw(std::string_view bytes);
+
+// The first `length` bytes of `text`, which is CONSOLE_PADDED_BYTES long,
+// as console_write_raw writes them: the bytes are gathered by one move of
+// the whole text, with no test of its length.
+inline void console_write_padded(const char* text, size_t length) {
+  ConsoleState& state = console();
+  if (state.pending_size + length > CONSOLE_PENDING_BYTES) [[unlikely]] {
+    console_write_raw(std::string_view(text, length));
+    return;
+  }
+  std::memcpy(state.pending + state.pending_size, text, CONSOLE_PADDED_BYTES);
+  state.pending_size += length;
+}
 void console_write_message(Msg id);
 void console_write_text(std::string_view utf8);
 void console_flush();

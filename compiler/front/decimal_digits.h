@@ -1,43 +1,64 @@
 // Decimal digits stored straight into a caller's buffer, for the output's
-// labels and numbers: no shared buffer, no NUL. Two digits at a time, from a
-// table of the pairs 00 to 99.
+// labels and numbers: no shared buffer, no NUL. Four digits at a time, from
+// a table of the texts 0000 to 9999 and their leading zeros; a number of
+// fewer digits is copied from inside its entry, so the four bytes stored
+// may run past its digits into the room the caller leaves.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-constexpr std::array<char, 200> make_digit_pairs() {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+// The four digits of every value below 10000, zeros in front, one entry
+// after the other, and three bytes more so that a copy of four bytes from
+// inside the last entry stays in the table.
+inline constexpr size_t DIGIT_QUAD_BYTES = 4 * 10000 + 3;
+
+constexpr std::array<char, DIGIT_QUAD_BYTES> make_digit_quads() {
+  std::array<char, DIGIT_QUAD_BYTES> quads{};
+  for (unsigned value = 0; value < 10000; ++value) {
+    unsigned rest = value;
+    for (unsigned place = 4; place-- > 0; rest /= 10) quads[4 * value + place] = static_cast<char>('0' + rest % 10);
   }
-  return pairs;
+  return quads;
 }
 
-inline constexpr std::array<char, 200> DIGIT_PAIRS = make_digit_pairs();
+inline constexpr std::array<char, DIGIT_QUAD_BYTES> DIGIT_QUADS = make_digit_quads();
 
-// The digits of value ending just before `end`, `count` of them (zeros in
-// front where value has fewer).
-inline void put_digits_before(char* end, unsigned value, unsigned count) {
-  for (; count >= 2; count -= 2) {
-    end -= 2;
-    std::memcpy(end, &DIGIT_PAIRS[2 * (value % 100)], 2);
-    value /= 100;
-  }
-  if (count == 1) end[-1] = static_cast<char>('0' + value % 10);
+// The leading zeros of each value's entry below 10000 (3 for 0 to 9, 0 from
+// 1000 on).
+constexpr std::array<uint8_t, 10000> make_leading_zeros() {
+  std::array<uint8_t, 10000> zeros{};
+  for (unsigned value = 0; value < 10000; ++value) zeros[value] = value >= 1000 ? 0 : value >= 100 ? 1 : value >= 10 ? 2 : 3;
+  return zeros;
 }
+
+inline constexpr std::array<uint8_t, 10000> LEADING_ZEROS = make_leading_zeros();
+
+// Room a caller leaves at `out` for put_decimal and put_label_digits: the
+// five digits of the largest value; fewer digits may be followed by bytes
+// stored there too.
+inline constexpr size_t DECIMAL_ROOM = 5;
 
 // The digits of value without leading zeros; gives their end.
 inline char* put_decimal(char* out, uint16_t value) {
-  unsigned digits = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
-  put_digits_before(out + digits, value, digits);
-  return out + digits;
+  if (value >= 10000) {
+    unsigned high = value / 10000u;
+    out[0] = static_cast<char>('0' + high);
+    std::memcpy(out + 1, &DIGIT_QUADS[4 * (value - high * 10000u)], 4);
+    return out + 5;
+  }
+  // The leading zeros of the entry are skipped; the four bytes copied from
+  // there end in the next entry when fewer than four are digits.
+  unsigned zeros = LEADING_ZEROS[value];
+  std::memcpy(out, &DIGIT_QUADS[4 * value + zeros], 4);
+  return out + 4 - zeros;
 }
 
 // The five digits of a label, with zeros in front; gives their end.
 inline char* put_label_digits(char* out, uint16_t value) {
-  put_digits_before(out + 5, value, 5);
+  unsigned high = value / 10000u;
+  out[0] = static_cast<char>('0' + high);
+  std::memcpy(out + 1, &DIGIT_QUADS[4 * (value - high * 10000u)], 4);
   return out + 5;
 }

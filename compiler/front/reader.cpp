@@ -40,38 +40,51 @@ constexpr std::array<uint8_t, 256> CLASSES = make_classes();
 bool has_class(unsigned char c, uint8_t mask) { return (CLASSES[c] & mask) != 0; }
 bool is_white_space(unsigned char c) { return has_class(c, WHITE); }
 
-// "\r" and NAME(line): the progress text, rewritten in place on one line.
-// The line number's digits are counted up in place with it, a carry at a
-// time, so that a line end costs a digit or two rather than a conversion.
-void show_progress() {
+// The line number's digits counted up past a 9: each 9 from the last digit
+// back becomes a 0 and the digit before it one more, or, when every digit
+// was a 9, a 1 goes in front (the ")" moving with the digits).
+[[gnu::noinline]] void carry_progress_digits() {
   ReaderState& state = reader();
   char* first = state.progress_text + state.progress_head;
-  char* at = first + state.progress_digits;
+  char* at = state.progress_text + state.progress_length - 1;  // the ")"
   for (;;) {
     if (at == first) {  // every digit was a 9: one digit more
-      std::memmove(first + 1, first, static_cast<size_t>(state.progress_digits));
+      std::memmove(first + 1, first, static_cast<size_t>(state.progress_length - state.progress_head));
       *first = '1';
-      ++state.progress_digits;
-      break;
+      ++state.progress_length;
+      return;
     }
     --at;
     if (*at != '9') {
       ++*at;
-      break;
+      return;
     }
     *at = '0';
   }
-  char* end = first + state.progress_digits;
-  *end++ = ')';
-  console_write_raw(std::string_view(state.progress_text, static_cast<size_t>(end - state.progress_text)));
+}
+
+// "\r" and NAME(line): the progress text, rewritten in place on one line.
+// The line number's digits are counted up in place with it, so that a line
+// end mostly costs one digit rather than a conversion.
+void show_progress() {
+  ReaderState& state = reader();
+  char* last_digit = state.progress_text + state.progress_length - 2;
+  if (*last_digit != '9') {
+    ++*last_digit;
+  } else {
+    carry_progress_digits();
+  }
+  console_write_padded(state.progress_text, static_cast<size_t>(state.progress_length));
 }
 
 // The rare paths stay out of line, so that the scan of a token keeps few
 // registers to save.
-[[gnu::noinline]] void count_line_end(const unsigned char* line_feed) {
+// Gives the byte after the LF, so that the scan keeps nothing across the call.
+[[gnu::noinline]] const unsigned char* count_line_end(const unsigned char* line_feed) {
   ++reader().line_number;
-  reader().line_start = reader().block_start + (line_feed - reader().read_buffer) + 1;
+  reader().line_offset = line_feed + 1 - reader().read_buffer;
   show_progress();
+  return line_feed + 1;
 }
 
 // Passes every character outside `stops` (which holds STOP), in place over
@@ -179,18 +192,6 @@ const unsigned char* end_of_run(const unsigned char* start, uint8_t mask) {
   return end;
 }
 
-// Stores the run from `start` to `end` as the token's text.
-void store_run(Token& token, const unsigned char* start, const unsigned char* end) {
-  size_t length = static_cast<size_t>(end - start);
-  if (length > TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
-  if (length < TOKEN_KEY_BYTES) {
-    store_padded(token, start, length);
-  } else {
-    std::memcpy(token.text, start, length);
-    token.text[length] = '\0';
-  }
-}
-
 #if defined(__SSE2__)
 // Bit i set when byte i of `bytes` is a letter, a digit or "_".
 unsigned name_character_bits(__m128i bytes) {
@@ -211,72 +212,99 @@ unsigned name_length_in(__m128i bytes) {
   return static_cast<unsigned>(std::countr_zero(~name_character_bits(bytes) | 0x10000u));
 }
 
-// Reads the name that `start` begins into the token, sixteen bytes at a
-// time, and gives its end. A run of sixteen name characters ends at or
-// before the block's END_OF_DATA, so every read of sixteen starts at or
-// before that byte and stays in the block's slack. A name shorter than
-// sixteen is stored from its first read, the bytes after it masked off.
-const unsigned char* read_name(Token& token, const unsigned char* start) {
-  __m128i head;
-  std::memcpy(&head, start, sizeof head);
-  unsigned length = name_length_in(head);
-  if (length < TOKEN_KEY_BYTES) {
-    __m128i keep;
-    std::memcpy(&keep, KEEP_WINDOW.data() + TOKEN_KEY_BYTES - length, sizeof keep);
-    head = _mm_and_si128(head, keep);
-    std::memcpy(token.text, &head, sizeof head);
-    return start + length;
-  }
+// The end of the name whose first sixteen bytes, from `start`, are all name
+// characters: sixteen bytes at a time. A run of sixteen name characters
+// ends at or before the block's END_OF_DATA, so every read of sixteen
+// starts at or before that byte and stays in the block's slack.
+const unsigned char* end_of_long_name(const unsigned char* start) {
   const unsigned char* end = start + TOKEN_KEY_BYTES;
   for (;;) {
     __m128i bytes;
     std::memcpy(&bytes, end, sizeof bytes);
     unsigned more = name_length_in(bytes);
     end += more;
-    if (more < sizeof bytes) break;
+    if (more < sizeof bytes) return end;
   }
-  store_run(token, start, end);
-  return end;
-}
-#else
-const unsigned char* read_name(Token& token, const unsigned char* start) {
-  const unsigned char* end = end_of_run(start, DIGIT | LETTER);
-  store_run(token, start, end);
-  return end;
 }
 #endif
 
-// A number or a name from `start`, the run of characters in `mask`.
-// Inlined into next_token once per mask, so that each scan tests a constant.
-[[gnu::always_inline]] inline void read_run(const unsigned char* start, uint8_t mask) {
-  Token& token = current_token();
-  const unsigned char* end;
-  if (mask == DIGIT) {
-    end = end_of_run(start, DIGIT);
-    store_run(token, start, end);
-  } else {
-    end = read_name(token, start);
-  }
-  size_t length = static_cast<size_t>(end - start);
+// The end of the scan of a run: the token's text stored, the reading goes
+// on after it, in the next block when the run reached the end of this one.
+template <bool (*accept)(unsigned char)>
+void finish_run(const unsigned char* end, size_t length) {
   reader().read_pos = static_cast<int>(end - reader().read_buffer);
   if (reader().read_pos < reader().read_count) return;
-  if (mask == DIGIT) {
-    read_rest_of_run<is_digit>(static_cast<int>(length));
-  } else {
-    read_rest_of_run<is_name_char>(static_cast<int>(length));
+  read_rest_of_run<accept>(static_cast<int>(length));
+}
+
+// The run of TOKEN_KEY_BYTES or more characters from `start` to `end`, of
+// names or of digits as `accept` says. Out of line: the scan of a short
+// token then keeps nothing across a call.
+template <bool (*accept)(unsigned char)>
+[[gnu::noinline]] void read_long_run(const unsigned char* start, const unsigned char* end) {
+  size_t length = static_cast<size_t>(end - start);
+  if (length > TOKEN_MAX) fatal_error(Msg::NAME_TOO_LONG);
+  Token& token = current_token();
+  std::memcpy(token.text, start, length);
+  token.text[length] = '\0';
+  finish_run<accept>(end, length);
+}
+
+// A number from `start`.
+void read_number(const unsigned char* start) {
+  const unsigned char* end = end_of_run(start, DIGIT);
+  size_t length = static_cast<size_t>(end - start);
+  if (length >= TOKEN_KEY_BYTES) return read_long_run<is_digit>(start, end);
+  store_padded(current_token(), start, length);
+  finish_run<is_digit>(end, length);
+}
+
+// A name from `start`. One shorter than sixteen is stored from its first
+// read of sixteen bytes, the bytes after it masked off.
+void read_name(const unsigned char* start) {
+#if defined(__SSE2__)
+  __m128i head;
+  std::memcpy(&head, start, sizeof head);
+  unsigned length = name_length_in(head);
+  if (length >= TOKEN_KEY_BYTES) return read_long_run<is_name_char>(start, end_of_long_name(start));
+  __m128i keep;
+  std::memcpy(&keep, KEEP_WINDOW.data() + TOKEN_KEY_BYTES - length, sizeof keep);
+  head = _mm_and_si128(head, keep);
+  std::memcpy(current_token().text, &head, sizeof head);
+#else
+  const unsigned char* end = end_of_run(start, DIGIT | LETTER);
+  size_t length = static_cast<size_t>(end - start);
+  if (length >= TOKEN_KEY_BYTES) return read_long_run<is_name_char>(start, end);
+  store_padded(current_token(), start, length);
+#endif
+  finish_run<is_name_char>(start + length, length);
+}
+
+// The second character of a mark that pairs with "=", when the mark ends
+// the block: the peek may read the next block over this one.
+[[gnu::noinline]] void read_operator_across_blocks(unsigned char first) {
+  unsigned char second = 0;
+  if (peek_char() == '=') {
+    advance_char();
+    second = '=';
   }
+  store_short(current_token(), first, second);
 }
 
 // A token of one character, or "!=", "<=", ">=", at `start`, of class `cls`.
 void read_operator(const unsigned char* start, uint8_t cls) {
-  Token& token = current_token();
-  reader().read_pos = static_cast<int>(start + 1 - reader().read_buffer);
+  const unsigned char first = *start;
+  int next = static_cast<int>(start + 1 - reader().read_buffer);
+  reader().read_pos = next;
   unsigned char second = 0;
-  if ((cls & PAIRS_WITH_EQUALS) != 0 && peek_char() == '=') {
-    advance_char();
-    second = '=';
+  if ((cls & PAIRS_WITH_EQUALS) != 0) {
+    if (next >= reader().read_count) return read_operator_across_blocks(first);
+    if (start[1] == '=') {
+      reader().read_pos = next + 1;
+      second = '=';
+    }
   }
-  store_short(token, *start, second);
+  store_short(current_token(), first, second);
 }
 
 // The first character of the next token, white space passed; nullptr when
@@ -286,11 +314,11 @@ const unsigned char* find_token_start() {
   for (;;) {
     unsigned char ch = *at;
     if (is_white_space(ch)) {
-      if (ch == '\n') count_line_end(at);
-      ++at;
+      at = ch == '\n' ? count_line_end(at) : at + 1;
       continue;
     }
-    if (ch == '/' || (ch == END_OF_DATA && at - reader().read_buffer >= reader().read_count)) {
+    // One class test keeps the names, numbers and most marks off this path.
+    if (has_class(ch, MARK | STOP) && (ch == '/' || (ch == END_OF_DATA && at - reader().read_buffer >= reader().read_count))) {
       // Comments, and the blocks after this one, go the careful way.
       reader().read_pos = static_cast<int>(at - reader().read_buffer);
       if (skip_blanks_and_comments()) return nullptr;
@@ -322,7 +350,8 @@ void start_reading(ReaderState& state, DosFile&& source, std::string_view module
   text[head++] = '(';
   state.progress_head = head;
   text[head] = '1';  // line 1
-  state.progress_digits = 1;
+  text[head + 1] = ')';
+  state.progress_length = head + 2;
 }
 
 size_t read_text_from_memory(std::string_view& bytes, unsigned char* out, size_t room) {
@@ -343,7 +372,8 @@ unsigned char refill_and_peek() {
                              : state.source.read(state.read_buffer, READ_BUFFER_SIZE);
   if (got < 0) fatal_error(Msg::READ_ERROR);
   if (got < 1) return END_OF_DATA;
-  reader().block_start += reader().read_count;
+  reader().line_offset -= reader().read_count;
+  reader().token_offset -= reader().read_count;
   reader().read_count = static_cast<int>(got);
   reader().read_pos = 0;
   reader().read_buffer[reader().read_count] = END_OF_DATA;
@@ -358,19 +388,21 @@ Token& next_token() {
   }
   const unsigned char* start = find_token_start();
   if (start == nullptr) {
-    reader().token_start = reader().block_start + reader().read_pos - 1;
+    reader().token_offset = reader().read_pos - 1;
     store_short(token, '/', 0);
     return token;
   }
-  reader().token_start = reader().block_start + (start - reader().read_buffer);
+  // The character and its class are taken before the store of the token's
+  // offset, which the compiler must assume may change the block's bytes.
   unsigned char ch = *start;
-  if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
   uint8_t cls = CLASSES[ch];
+  reader().token_offset = start - reader().read_buffer;
   if ((cls & DIGIT) != 0) {
-    read_run(start, DIGIT);
+    read_number(start);
   } else if ((cls & LETTER) != 0) {
-    read_run(start, DIGIT | LETTER);
+    read_name(start);
   } else {
+    if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);  // the data ended before a token
     read_operator(start, cls);
   }
   return token;
@@ -379,9 +411,9 @@ Token& next_token() {
 void push_back_token() { reader().pushed_back = true; }
 
 uint32_t error_column() {
-  int64_t at = reader().token_start;
-  if (at < reader().line_start) at = reader().block_start + reader().read_pos;
-  return static_cast<uint32_t>(at - reader().line_start + 1);
+  int64_t at = reader().token_offset;
+  if (at < reader().line_offset) at = reader().read_pos;
+  return static_cast<uint32_t>(at - reader().line_offset + 1);
 }
 
 unsigned char read_character_literal() {

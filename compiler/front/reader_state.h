@@ -3,12 +3,14 @@
 // progress text. One lives in each Compilation.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "dos/dos_file.h"
+#include "front/console_state.h"
 #include "front/file_names.h"
 
 constexpr int READ_BUFFER_SIZE = 64 * 1024;
@@ -37,6 +39,23 @@ struct Token {
     std::memcpy(got, text, sizeof got);
     if constexpr (N <= 8) return got[0] == expected[0];
     return got[0] == expected[0] && got[1] == expected[1];
+  }
+  // The first machine word of the padded text of `word`, of at most seven
+  // characters, as a table keeps it: a text is that word when its first
+  // word is the key (has_short_word_key), the NUL after the word's
+  // characters included.
+  static constexpr uint64_t short_word_key(const char* word) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 7 && word[i] != '\0'; ++i) {
+      unsigned shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+      key |= static_cast<uint64_t>(static_cast<unsigned char>(word[i])) << shift;
+    }
+    return key;
+  }
+  bool has_short_word_key(uint64_t key) const {
+    uint64_t got;
+    std::memcpy(&got, text, sizeof got);
+    return got == key;
   }
   // The same for a word known only when running (a table's, a caller's).
   bool is_text(const char* word) const {
@@ -69,13 +88,16 @@ struct ReaderState {
   int read_pos = 0;
   int read_count = 0;
   uint64_t line_number = 1;  // counts every line of any source, never wrapping
-  // Source offsets (bytes as read, CRs dropped): of read_buffer[0], of the
-  // current line's first byte, and of the first byte of the token in hand.
-  int64_t block_start = 0;
-  int64_t line_start = 0;
-  int64_t token_start = 0;
-  // "\r" NAME "(", the line number (at most 20 digits) and ")".
-  char progress_text[1 + MODULE_NAME_LENGTH + 1 + 20 + 1] = {};
-  int progress_head = 0;
-  int progress_digits = 1;  // the line number's digits behind the head, counted up in place
+  // The first byte of the current line and of the token in hand, counted
+  // from read_buffer[0] in bytes as read (CRs dropped): below 0 once the
+  // block they began in has been followed by others, as each refill takes
+  // the old block's size off both.
+  int64_t line_offset = 0;
+  int64_t token_offset = 0;
+  // "\r" NAME "(", the line number (at most 20 digits) and ")", padded so
+  // that the console takes it with one fixed-size move.
+  char progress_text[CONSOLE_PADDED_BYTES] = {};
+  int progress_head = 0;    // where the line number's digits begin
+  int progress_length = 0;  // of the whole text, the ")" included
 };
+static_assert(1 + MODULE_NAME_LENGTH + 1 + 20 + 1 <= CONSOLE_PADDED_BYTES, "the progress text fits its padded store");

@@ -46,7 +46,8 @@ void make_variable(const VariableEntry& entry, OperandKind kind, Operand& op, De
 }
 
 bool find_parameter(const NameKey& name, Operand& op, Designator& d) {
-  if (!in_function_body()) return false;
+  // The main program has none, and its mask is empty.
+  if ((frame().parameter_names & name.mask_bit()) == 0) return false;
   const FunctionEntry& function = tables().functions[frame().current_function];
   for (uint16_t p = function.first_param; p < function.end_param; ++p) {
     const ParamEntry& param = tables().params[p];

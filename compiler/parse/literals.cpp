@@ -3,6 +3,9 @@
 // call loads them.
 #include "parse/literals.h"
 
+#include <array>
+#include <cstdint>
+
 #include "compilation.h"
 #include "decl/string_pool.h"
 #include "decl/tables.h"
@@ -68,24 +71,42 @@ void compile_number(Operand& op) {
   next_token();
 }
 
+// What a token's first character says of a literal: a token of one of the
+// marks is that mark alone, and only F, T and N begin a named one.
+enum class LiteralStart : uint8_t { NONE, NUMBER, NAMED, CHARACTER, CHARACTER_CODE, STRING };
+
+constexpr std::array<LiteralStart, 256> make_literal_starts() {
+  std::array<LiteralStart, 256> starts{};
+  for (int c = '0'; c <= '9'; ++c) starts[c] = LiteralStart::NUMBER;
+  starts['F'] = starts['T'] = starts['N'] = LiteralStart::NAMED;
+  starts['\''] = LiteralStart::CHARACTER;
+  starts['#'] = LiteralStart::CHARACTER_CODE;
+  starts['"'] = LiteralStart::STRING;
+  return starts;
+}
+
+constexpr std::array<LiteralStart, 256> LITERAL_STARTS = make_literal_starts();
+
 }  // namespace
 
 bool compile_literal(Operand& op) {
-  Token& token = current_token();
-  // A number is the most frequent literal; no other one starts with a digit.
-  if (is_digit(static_cast<unsigned char>(token.first()))) {
-    compile_number(op);
-    return true;
+  switch (LITERAL_STARTS[static_cast<unsigned char>(current_token().first())]) {
+    case LiteralStart::NONE:
+      return false;
+    case LiteralStart::NUMBER:
+      compile_number(op);
+      return true;
+    case LiteralStart::NAMED:
+      return compile_named_literal(op);
+    case LiteralStart::CHARACTER:
+      compile_character(op);
+      return true;
+    case LiteralStart::CHARACTER_CODE:
+      compile_character_code(op);
+      return true;
+    case LiteralStart::STRING:
+      compile_string(op);
+      return true;
   }
-  if (compile_named_literal(op)) return true;
-  if (token.is("'")) {
-    compile_character(op);
-  } else if (token.is("#")) {
-    compile_character_code(op);
-  } else if (token.is("\"")) {
-    compile_string(op);
-  } else {
-    return false;
-  }
-  return true;
+  return false;
 }

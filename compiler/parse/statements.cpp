@@ -5,6 +5,9 @@
 // MAX_NESTING so that no source can exhaust the compiler's stack.
 #include "parse/statements.h"
 
+#include <array>
+#include <iterator>
+
 #include "codegen/frames.h"
 #include "codegen/inline_asm.h"
 #include "codegen/loads.h"
@@ -113,14 +116,57 @@ void compile_asm() { copy_asm_line(); }
 struct StatementKeyword {
   const char* keyword;
   void (*compile)();
+  uint64_t key = Token::short_word_key(keyword);
 };
 
+// Keywords of one first character stand together.
 constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
-    {"if", compile_if},     {"select", compile_select}, {"repeat", compile_repeat},
-    {"while", compile_while}, {"loop", compile_loop},   {"exit", compile_exit},
-    {"inc", compile_inc},   {"dec", compile_dec},       {"return", compile_return},
-    {"asm", compile_asm},
+    {"if", compile_if},         {"inc", compile_inc},     {"select", compile_select}, {"repeat", compile_repeat},
+    {"return", compile_return}, {"while", compile_while}, {"loop", compile_loop},     {"exit", compile_exit},
+    {"dec", compile_dec},       {"asm", compile_asm},
 };
+
+// Every keyword is compared as one word, and the look-up by first
+// character finds those of one character together.
+constexpr bool keyword_table_is_well_formed() {
+  for (size_t row = 0; row < std::size(STATEMENT_KEYWORDS); ++row) {
+    const char* keyword = STATEMENT_KEYWORDS[row].keyword;
+    size_t length = 0;
+    while (keyword[length] != '\0') ++length;
+    if (length > 7) return false;
+    for (size_t earlier = 0; earlier + 1 < row; ++earlier) {
+      bool same_first = STATEMENT_KEYWORDS[earlier].keyword[0] == keyword[0];
+      if (same_first && STATEMENT_KEYWORDS[row - 1].keyword[0] != keyword[0]) return false;
+    }
+  }
+  return true;
+}
+static_assert(keyword_table_is_well_formed(), "statement keywords: at most 7 characters, one initial together");
+
+// For each first character, 1 + the row of the first keyword that begins
+// with it in STATEMENT_KEYWORDS, 0 for none.
+constexpr std::array<uint8_t, 256> make_first_rows() {
+  std::array<uint8_t, 256> rows{};
+  for (size_t row = std::size(STATEMENT_KEYWORDS); row-- > 0;) {
+    rows[static_cast<unsigned char>(STATEMENT_KEYWORDS[row].keyword[0])] = static_cast<uint8_t>(row + 1);
+  }
+  return rows;
+}
+
+constexpr std::array<uint8_t, 256> FIRST_ROWS = make_first_rows();
+
+// The keyword form that `token` begins, or nullptr: its first character
+// picks the keywords to compare, each compared as one word.
+const StatementKeyword* statement_keyword(const Token& token) {
+  const auto first = static_cast<unsigned char>(token.first());
+  if (FIRST_ROWS[first] == 0) return nullptr;
+  for (size_t row = FIRST_ROWS[first] - 1u; row < std::size(STATEMENT_KEYWORDS); ++row) {
+    const StatementKeyword& form = STATEMENT_KEYWORDS[row];
+    if (static_cast<unsigned char>(form.keyword[0]) != first) break;
+    if (token.has_short_word_key(form.key)) return &form;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -128,11 +174,9 @@ constexpr StatementKeyword STATEMENT_KEYWORDS[] = {
 void compile_statement() {
   Token& token = current_token();
   NestingGuard nesting(statement_state().depth, Msg::STATEMENTS_TOO_DEEP);
-  for (const StatementKeyword& form : STATEMENT_KEYWORDS) {
-    if (token.first() == form.keyword[0] && token.is_text(form.keyword)) {
-      form.compile();
-      return;
-    }
+  if (const StatementKeyword* form = statement_keyword(token)) {
+    form->compile();
+    return;
   }
   if (uint16_t type = find_type(NameKey::of_padded(token.text)); type < tables().types.count) {
     compile_local_declaration(type);

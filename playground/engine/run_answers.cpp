@@ -49,6 +49,7 @@ void add_run_result(const RunResult& result, uint64_t disk_limit) {
   add_result("kind", kind_name(result.kind));
   add_result_number("status", run_status(result));
   add_result_number("instructions", static_cast<int64_t>(result.instructions));
+  add_result_number("translations", static_cast<int64_t>(result.translations));
   add_result("message", result.message);
   add_result_number("disk_full", result.disk_full ? 1 : 0);
   add_result_number("disk_limit", static_cast<int64_t>(disk_limit));

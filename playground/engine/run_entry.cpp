@@ -14,6 +14,7 @@
 //   status        dosrun's exit status for the run (125: the arguments are
 //                 too long, and nothing ran)
 //   instructions  the number executed
+//   translations  the blocks the core translated into WebAssembly
 //   output        standard output, the bytes; output_text decoded to UTF-8
 //   errors        standard error decoded to UTF-8
 //   message       dosrun's message when the run did not exit

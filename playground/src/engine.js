@@ -22,13 +22,19 @@
 //                that imports it itself
 //   moduleUrl    else where to import veldrin_engine.js from; default:
 //                beside this file
+//   environment  { NAME: text } the module's environment variables, read as
+//                it starts: CPU8086_TRANSLATE_AFTER, the entries into a
+//                block of the 8086 core before it is translated into
+//                WebAssembly (a number, or "never"; default 16)
 //
 // A run's program has the run's directory as its only drive, under dosrun's
 // rules (no name reaches above it; CON, NUL, AUX and PRN are devices), and
 // may write at most diskLimit bytes there; diskFull says that a write was
 // cut short or refused for that.
 //
-// Beyond the shared contract of the page: assemble() also takes the source
+// Beyond the shared contract of the page: run()'s answer also gives
+// `translations`, the blocks of the 8086 core translated into WebAssembly
+// during the run; assemble() also takes the source
 // and names the asm statement of a refused line (sourceLine, explanation, as
 // veldrin-build does); run() also takes onProgress, called as the program
 // runs (about every 20,000,000 instructions) with { instructions, output }:
@@ -74,7 +80,9 @@ export async function createEngine(options = {}) {
   const moduleUrl = () => options.moduleUrl ?? new URL("./veldrin_engine.js", import.meta.url).href;
   const factory = options.moduleFactory ?? (await import(moduleUrl())).default;
   const wasmBinary = options.wasmBytes ?? (await loadBytes(options.wasmUrl ?? new URL("veldrin_engine.wasm", moduleUrl()).href));
-  const module = await factory({ wasmBinary, print: () => {}, printErr: () => {} });
+  const environment = options.environment ?? {};
+  const preRun = [(m) => Object.assign(m.ENV, environment)];
+  const module = await factory({ wasmBinary, print: () => {}, printErr: () => {}, preRun });
   return new Engine(module);
 }
 
@@ -316,6 +324,7 @@ function runAnswer(fields) {
     kind: textField(fields, "kind"),
     status: numberField(fields, "status"),
     instructions: numberField(fields, "instructions"),
+    translations: numberField(fields, "translations"),
     output: textField(fields, "output_text"),
     outputBytes: fields.get("output") ?? new Uint8Array(),
     errors: textField(fields, "errors"),

@@ -9,15 +9,18 @@
 // store whose flags the block overwrites right after it.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <optional>
 #include <vector>
 
+#include "capture.h"
 #include "machine.h"
 
 namespace {
 
 using namespace cpu8086_test;
 using cpu8086::Cpu;
+using cpu8086_check::memory_difference;
+using cpu8086_check::register_difference;
 using cpu8086::Stop;
 using cpu8086::StopInfo;
 
@@ -46,10 +49,6 @@ const std::vector<uint8_t> PROGRAM = {
     0x35, 0x55, 0x55, 0x89, 0xC6, 0x89, 0x36, 0x1A, 0x00, 0x81, 0xE6, 0xFF, 0x7F, 0x5D, 0xC3};
 constexpr uint16_t PATCH = START + 0x49;  // mov dl, imm8: the instruction the loop rewrites
 
-bool same_registers(const cpu8086::Registers& a, const cpu8086::Registers& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // Runs the program on both cores slice by slice until HLT, comparing after
 // every slice; `on_slice` may set breakpoints or watches on both.
 template <typename OnSlice>
@@ -65,9 +64,8 @@ void run_side_by_side(Cpu& interpreted, Cpu& translated, OnSlice on_slice,
     ASSERT_EQ(a.reason, b.reason) << "slice " << slice;
     ASSERT_EQ(a.at_ip, b.at_ip) << "slice " << slice;
     ASSERT_EQ(interpreted.instructions(), translated.instructions()) << "slice " << slice;
-    ASSERT_TRUE(same_registers(interpreted.registers(), translated.registers())) << "slice " << slice;
-    ASSERT_EQ(std::memcmp(interpreted.memory(), translated.memory(), cpu8086::MEMORY_SIZE), 0)
-        << "slice " << slice;
+    ASSERT_EQ(register_difference(interpreted.registers(), translated.registers()), std::nullopt) << "slice " << slice;
+    ASSERT_EQ(memory_difference(interpreted.memory(), translated.memory()), std::nullopt) << "slice " << slice;
     if (a.reason == Stop::HALT) return;
   }
   FAIL() << "the program did not halt";

@@ -5,25 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "capture.h"
 #include "machine.h"
 
 namespace {
 
 using namespace cpu8086_test;
 using cpu8086::Stop;
+using cpu8086_check::memory_difference;
+using cpu8086_check::register_difference;
 
 // mov cx, 5 / inc ax / inc bx / loop -4 / add ax, bx / hlt: 18 instructions.
 const std::vector<uint8_t> LOOP = {0xB9, 0x05, 0x00, 0x40, 0x43, 0xE2, 0xFC, 0x01, 0xD8, 0xF4};
 constexpr uint64_t LOOP_LENGTH = 18;
 
-bool same(const cpu8086::Registers& a, const cpu8086::Registers& b) {
-  return a.ax == b.ax && a.bx == b.bx && a.cx == b.cx && a.ip == b.ip && a.sp == b.sp && a.flags == b.flags;
-}
 
 TEST(Budget, RunDoesExactlyTheBudgetAsSteps) {
   for (uint64_t n = 0; n <= LOOP_LENGTH; ++n) {
@@ -34,7 +34,7 @@ TEST(Budget, RunDoesExactlyTheBudgetAsSteps) {
     for (uint64_t i = 0; i < n; ++i) stepped.step();
     EXPECT_EQ(stop.reason, n == LOOP_LENGTH ? Stop::HALT : Stop::BUDGET) << "budget " << n;
     EXPECT_EQ(run.instructions(), n) << "budget " << n;
-    EXPECT_TRUE(same(run.registers(), stepped.registers())) << "budget " << n;
+    EXPECT_EQ(register_difference(stepped.registers(), run.registers()), std::nullopt) << "budget " << n;
   }
 }
 
@@ -212,7 +212,7 @@ TEST_P(StackWrapStop, Push) {
     EXPECT_EQ(stop.at_cs, CODE);
     EXPECT_EQ(stop.at_ip, START + 1);
     before.ip = START + 1;
-    EXPECT_TRUE(same(cpu.registers(), before));
+    EXPECT_EQ(register_difference(before, cpu.registers()), std::nullopt);
     EXPECT_EQ(cpu.registers().cs, CODE);
     EXPECT_EQ(cpu.instructions(), 1u);
     for (uint32_t offset = 0xFFFA; offset <= 0xFFFF; ++offset) {
@@ -287,6 +287,9 @@ TEST(RequestStop, FromAnotherThreadEndsARun) {
       {0xEB, 0xFE},                    // jmp $
       {0x40, 0x39, 0xC0, 0x74, 0xFB},  // l: inc ax / cmp ax, ax / jz l
   };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  GTEST_SKIP() << "the WebAssembly build has no threads";
+#endif
   for (const std::vector<uint8_t>& code : loops) {
     cpu8086::Cpu cpu;
     load(cpu, code);
@@ -325,13 +328,9 @@ TEST(Reset, RunsAsANewCpu) {
   };
   auto expect_same = [&](const char* what) {
     SCOPED_TRACE(what);
-    cpu8086::Registers a = used.registers(), b = fresh.registers();
-    EXPECT_EQ(std::vector<uint16_t>({a.ax, a.bx, a.cx, a.dx, a.sp, a.bp, a.si, a.di, a.cs, a.ds, a.es, a.ss,
-                                     a.ip, a.flags}),
-              std::vector<uint16_t>({b.ax, b.bx, b.cx, b.dx, b.sp, b.bp, b.si, b.di, b.cs, b.ds, b.es, b.ss,
-                                     b.ip, b.flags}));
+    EXPECT_EQ(register_difference(fresh.registers(), used.registers()), std::nullopt);
     EXPECT_EQ(used.instructions(), fresh.instructions());
-    EXPECT_EQ(std::memcmp(used.memory(), fresh.memory(), cpu8086::MEMORY_SIZE), 0);
+    EXPECT_EQ(memory_difference(fresh.memory(), used.memory()), std::nullopt);
   };
   expect_same("after the reset");
   // Zero bytes where the old code was decoded; a push that wraps; port I/O

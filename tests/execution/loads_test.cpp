@@ -229,3 +229,24 @@ TEST(Loads, NullAndTheAddressOfAString) {
 }
 
 }  // namespace
+
+// A parameter hides the global of its name in its own function only: twelve
+// of them, whose names take many bits of the frame's mask of parameter
+// names, hold 1 to 12 where the globals hold 100; the function after it,
+// with no parameters, and the main program read the globals.
+TEST(Loads, ParametersHideGlobalsInTheirFunction) {
+  const std::string names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "k", "m", "n", "q"};
+  std::string globals, parameters, arguments, sum, setup;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    const char* separator = i == 0 ? "" : ", ";
+    globals += separator + names[i];
+    parameters += (i == 0 ? "word " : "; word ") + names[i];
+    arguments += separator + std::to_string(i + 1);
+    sum += (i == 0 ? "" : " + ") + names[i];
+    setup += "  " + names[i] + " = 100;\n";
+  }
+  const std::string source = "word r[3];\nword " + globals + ";\nword sum(" + parameters + ")\n  return " + sum +
+                             ";\nend\nword outer()\n  return a + q;\nend\nbegin\n" + setup + "  r[0] = sum(" +
+                             arguments + ");\n  r[1] = outer();\n  r[2] = b;\nend\n";
+  execution_test::expect_words("parameters named as globals", source, {78, 200, 100});
+}

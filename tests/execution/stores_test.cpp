@@ -129,3 +129,21 @@ TEST(Stores, TargetAddressesSurviveTheValue) {
 }
 
 }  // namespace
+
+// A statement whose target's name begins as a keyword does, or is the
+// start of one, is an assignment: each such name is stored in turn,
+// globals of one byte each, laid out in the order given.
+TEST(Stores, TargetsNamedLikeKeywords) {
+  const char* const names[] = {"i",     "ifs",     "incr",    "d",    "decs",  "s",   "selects",
+                               "r",     "rep",     "returns", "whi",  "whiles", "loops", "e",
+                               "exits", "asmx",    "a",       "ret",  "repeater"};
+  std::string declarations = "byte ";
+  std::string statements;
+  std::vector<uint8_t> expected;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    declarations += std::string(i == 0 ? "" : ", ") + names[i];
+    statements += std::string("  ") + names[i] + " = " + std::to_string(i + 1) + ";\n";
+    expected.push_back(static_cast<uint8_t>(i + 1));
+  }
+  expect_bytes("targets named like keywords", declarations + ";\nbegin\n" + statements + "end\n", expected);
+}

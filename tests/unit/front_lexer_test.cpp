@@ -181,6 +181,8 @@ TEST_F(Lexer, TokensCrossTheBlockBoundary) {
   const Case cases[] = {
       {"across\r\rthe next", {"acrossthe", "next"}},
       {"12\r345 x", {"12345", "x"}},
+      {"a_name_of\r_more_than_16 x", {"a_name_of_more_than_16", "x"}},
+      {"1234567890\r1234567890 x", {"12345678901234567890", "x"}},
       {"  <\r= x", {"<=", "x"}},
       {"    \r\n/\r/ c\nx", {"x"}},
       {"    a/\r* c */x", {"a", "x"}},
@@ -190,6 +192,14 @@ TEST_F(Lexer, TokensCrossTheBlockBoundary) {
     source += c.text;
     source.insert(100, "\r\r\r");
     EXPECT_EQ(tokens_of(source), c.tokens) << c.text;
+  }
+  // A mark that may pair with "=" ends the first block, and a whole block
+  // follows: the mark is the token, whether or not "=" begins that block.
+  const std::string full_block = " /*" + std::string(READ_BUFFER_SIZE, '*') + "*/ x";
+  for (const char* mark : {"<", "!", ">"}) {
+    std::string source = std::string(READ_BUFFER_SIZE - 1, ' ') + mark;
+    EXPECT_EQ(tokens_of(source + full_block), (Tokens{mark, "x"})) << mark;
+    EXPECT_EQ(tokens_of(source + "=" + full_block), (Tokens{std::string(mark) + "=", "x"})) << mark;
   }
   std::string comment = "/*" + std::string(READ_BUFFER_SIZE + 5000, '*') + "*/ after";
   EXPECT_EQ(tokens_of(comment), (Tokens{"after"}));

@@ -1,5 +1,7 @@
-// node engine_driver.mjs ENGINE.js: the playground's engine (engine.js over
-// the built veldrin_engine.js and .wasm) for a test in another language.
+// node engine_driver.mjs ENGINE.js [ENVIRONMENT]: the playground's engine
+// (engine.js over the built veldrin_engine.js and .wasm) for a test in
+// another language; ENVIRONMENT, a JSON object, is the module's environment
+// (createEngine's `environment`).
 // Reads one JSON request per line on standard input and answers each with
 // one JSON line: the call's result, bytes (Uint8Array) as base64 strings.
 //   {"call": "compile", "args": [source, name]}
@@ -11,7 +13,7 @@ import { pathToFileURL } from "node:url";
 import { createEngine } from "../../playground/src/engine.js";
 
 const moduleUrl = pathToFileURL(process.argv[2]).href;
-const engine = await createEngine({ moduleUrl });
+const engine = await createEngine({ moduleUrl, environment: JSON.parse(process.argv[3] ?? "{}") });
 
 const bytesOf = (base64) => new Uint8Array(Buffer.from(base64, "base64"));
 const jsonOf = (value) =>

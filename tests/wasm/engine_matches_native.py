@@ -61,8 +61,9 @@ HERE = pathlib.Path(__file__).resolve().parent
 class Engine:
     """engine_driver.mjs in one node process, a request per call."""
 
-    def __init__(self, engine_js):
-        self.child = subprocess.Popen(["node", str(HERE / "engine_driver.mjs"), str(engine_js)],
+    def __init__(self, engine_js, environment=None):
+        self.child = subprocess.Popen(["node", str(HERE / "engine_driver.mjs"), str(engine_js),
+                                       json.dumps(environment or {})],
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
     def call(self, name, *args):
@@ -487,8 +488,10 @@ def check_profiles(engine, native, source_dir, failures):
         compiled = engine.compile(source, "PROG.VLD")
         com = base64.b64decode(engine.call("assemble", {"base64": compiled["asmBytes"]})["com"])
         plain = engine.run(com)
+        # The profile keeps every block interpreted: only the translations differ.
         check(failures, f"{name} profiled", "answer as a plain run's",
-              {k: profiled[k] for k in plain}, plain)
+              {k: profiled[k] for k in plain if k != "translations"},
+              {k: v for k, v in plain.items() if k != "translations"})
     # A run stopped at the limit still has its profile, of every instruction run.
     limited = engine.call("runProfiled", RUNAWAY.decode(), {"limit": 100000})
     check(failures, "a profiled run stopped at the limit", "kind and total",
@@ -529,16 +532,25 @@ def check_nimbench(engine, native, source_dir, failures):
     check(failures, "nimbench", "output and status", (ran["outputBytes"], ran["status"]), (expected, 0))
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def engine_arguments(parser):
+    """The engine tests' command line (--engine, --build, --source, --nasm and
+    `parser`'s own); None, having said why, when node or the engine is missing."""
     parser.add_argument("--engine", type=pathlib.Path, required=True)
     parser.add_argument("--build", type=lambda p: pathlib.Path(p).resolve(), required=True)
     parser.add_argument("--source", type=pathlib.Path, required=True)
     parser.add_argument("--nasm", default="nasm")
-    parser.add_argument("--nimbench", action="store_true")
     args = parser.parse_args()
     if not shutil.which("node") or not args.engine.exists() or not args.engine.with_suffix(".wasm").exists():
         print(f"node or the engine ({args.engine}) is missing: install emscripten (scripts/deps.sh) and build")
+        return None
+    return args
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--nimbench", action="store_true")
+    args = engine_arguments(parser)
+    if not args:
         return 77
     engine, native, failures = Engine(args.engine), Native(args.build), []
     try:

@@ -1,8 +1,7 @@
 // Capture files, their metadata, and running them on the core (see capture.h).
 #include "capture.h"
 
-#include <zlib.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -10,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "capture_reader.h"
+#include "gzip_text.h"
 
 namespace cpu8086_check {
 
@@ -77,28 +77,21 @@ std::string hex(uint32_t v, int digits) {
   return text;
 }
 
+std::string byte_difference(uint32_t address, uint8_t expected, uint8_t got) {
+  return "byte " + hex(address, 5) + " expected " + hex(expected, 2) + " got " + hex(got, 2);
+}
+
 }  // namespace
 
 std::string read_text(const std::string& path) {
+  if (ends_with(path, ".gz")) return read_gzip_text(path);
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) throw std::runtime_error("cannot open " + path);
   std::string text;
-  if (ends_with(path, ".gz")) {
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (!file) throw std::runtime_error("cannot open " + path);
-    char buffer[1 << 16];
-    int n;
-    while ((n = gzread(file, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    int error = 0;
-    gzerror(file, &error);
-    gzclose(file);
-    if (n < 0 || (error != Z_OK && error != Z_STREAM_END)) throw std::runtime_error("cannot decompress " + path);
-  } else {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw std::runtime_error("cannot open " + path);
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-  }
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
   return text;
 }
 
@@ -135,6 +128,23 @@ OpcodeInfo Metadata::for_file(const std::string& path) const {
   return joined;
 }
 
+std::optional<std::string> register_difference(const cpu8086::Registers& expected, const cpu8086::Registers& got,
+                                               uint16_t flags_mask) {
+  for (const Register& r : REGISTERS) {
+    uint16_t mask = r.field == &cpu8086::Registers::flags ? flags_mask : 0xFFFF;
+    if ((expected.*r.field & mask) != (got.*r.field & mask))
+      return std::string(r.name) + " expected " + hex(expected.*r.field, 4) + " got " + hex(got.*r.field, 4);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> memory_difference(const uint8_t* expected, const uint8_t* got) {
+  const uint8_t* end = expected + cpu8086::MEMORY_SIZE;
+  auto [at, other] = std::mismatch(expected, end, got);
+  if (at == end) return std::nullopt;
+  return byte_difference(static_cast<uint32_t>(at - expected), *at, *other);
+}
+
 std::optional<std::string> run_capture(cpu8086::Cpu& cpu, const CaptureTest& test, uint16_t flags_mask) {
   cpu8086::Registers start;
   for (const Register& r : REGISTERS) {
@@ -148,26 +158,22 @@ std::optional<std::string> run_capture(cpu8086::Cpu& cpu, const CaptureTest& tes
   cpu.step();
   cpu.set_port_hooks(nullptr);
 
-  cpu8086::Registers got = cpu.registers();
+  cpu8086::Registers expected = start;
   for (const Register& r : REGISTERS) {
     auto found = test.final.regs.find(r.name);
-    uint16_t expected = found != test.final.regs.end() ? found->second : start.*r.field;
-    uint16_t actual = got.*r.field;
-    uint16_t mask = r.field == &cpu8086::Registers::flags ? flags_mask : 0xFFFF;
-    if ((expected & mask) != (actual & mask))
-      return std::string(r.name) + " expected " + hex(expected, 4) + " got " + hex(actual, 4);
+    if (found != test.final.regs.end()) expected.*r.field = found->second;
   }
+  if (auto difference = register_difference(expected, cpu.registers(), flags_mask)) return difference;
   for (auto [address, value] : test.final.ram) {
     uint8_t actual = cpu.peek(address);
-    if (actual != value)
-      return "byte " + hex(address, 5) + " expected " + hex(value, 2) + " got " + hex(actual, 2);
+    if (actual != value) return byte_difference(address, value, actual);
   }
   return std::nullopt;
 }
 
-FileResult run_file(cpu8086::Cpu& cpu, const std::vector<CaptureTest>& tests, uint16_t flags_mask) {
+FileResult run_file(cpu8086::Cpu& cpu, const std::vector<CaptureTest>& tests, uint16_t flags_mask, size_t every) {
   FileResult result;
-  for (size_t i = 0; i < tests.size(); ++i) {
+  for (size_t i = 0; i < tests.size(); i += std::max<size_t>(every, 1)) {
     ++result.tests;
     std::optional<std::string> difference = run_capture(cpu, tests[i], flags_mask);
     if (!difference) {

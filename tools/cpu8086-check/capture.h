@@ -52,11 +52,20 @@ std::vector<CaptureTest> read_captures(const std::string& path);
 // "byte 0x0EE21 expected 0x12 got 0x13"; nothing when the test passes.
 std::optional<std::string> run_capture(cpu8086::Cpu& cpu, const CaptureTest& test, uint16_t flags_mask);
 
+// The same differences between two states, for tests that hold one core
+// to another: the first register (FLAGS under `flags_mask`), and the first
+// byte of memory (MEMORY_SIZE bytes each), in which `got` differs.
+std::optional<std::string> register_difference(const cpu8086::Registers& expected, const cpu8086::Registers& got,
+                                               uint16_t flags_mask = 0xFFFF);
+std::optional<std::string> memory_difference(const uint8_t* expected, const uint8_t* got);
+
 struct FileResult {
   size_t tests = 0, passed = 0;
   std::string first_failure;  // "#index (name): difference"
 };
 
-FileResult run_file(cpu8086::Cpu& cpu, const std::vector<CaptureTest>& tests, uint16_t flags_mask);
+// Runs tests 0, every, 2 * every ... of a file (every one by default), a
+// failure named by the test's index in the file.
+FileResult run_file(cpu8086::Cpu& cpu, const std::vector<CaptureTest>& tests, uint16_t flags_mask, size_t every = 1);
 
 }  // namespace cpu8086_check

@@ -31,10 +31,9 @@
 #include <functional>
 #include <vector>
 
-#include "cpu8086/arithmetic.h"
-#include "cpu8086/control.h"
 #include "cpu8086/decoder.h"
 #include "cpu8086/state.h"
+#include "cpu8086/translation_rules.h"
 
 namespace cpu8086 {
 
@@ -44,57 +43,12 @@ using namespace asmjit;
 using x86::Gp;
 using x86::Mem;
 
-// Entries before a block is translated, unless the environment says.
-constexpr uint32_t DEFAULT_THRESHOLD = 16;
+using namespace translation;
 
 static_assert(sizeof(Block) == 32, "the lookup scales block numbers by a shift");
 
-// Where the fields translated code reads and writes lie in State.
-struct Layout {
-  int32_t r = 0, sr = 0, ip = 0, word = 0, kind = 0, carry = 0, a = 0, b = 0, res = 0, leave = 0, uncount = 0,
-          stopped = 0, stop_requested = 0, mem = 0;
-
-  Layout() = default;
-  explicit Layout(const State& s) {
-    auto at = [&](const void* field) {
-      return static_cast<int32_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&s));
-    };
-    r = at(s.r), sr = at(s.sr), ip = at(&s.ip);
-    word = at(&s.flags.word), kind = at(&s.flags.kind), carry = at(&s.flags.carry);
-    a = at(&s.flags.a), b = at(&s.flags.b), res = at(&s.flags.res);
-    leave = at(&s.leave), uncount = at(&s.uncount), stopped = at(&s.stopped);
-    stop_requested = at(&s.stop_requested);
-    mem = at(s.mem);
-  }
-};
-
 // The op after a handed-over op: returns the address past itself.
 const Op* handed_back(State&, const Op* op) { return op + 1; }
-
-bool jump_taken(State* s, uint32_t cc) {
-  const LazyFlags& f = s->flags;
-  switch (cc) {
-    case 0: return control::condition<0>(f);
-    case 1: return control::condition<1>(f);
-    case 2: return control::condition<2>(f);
-    case 3: return control::condition<3>(f);
-    case 4: return control::condition<4>(f);
-    case 5: return control::condition<5>(f);
-    case 6: return control::condition<6>(f);
-    case 7: return control::condition<7>(f);
-    case 8: return control::condition<8>(f);
-    case 9: return control::condition<9>(f);
-    case 10: return control::condition<10>(f);
-    case 11: return control::condition<11>(f);
-    case 12: return control::condition<12>(f);
-    case 13: return control::condition<13>(f);
-    case 14: return control::condition<14>(f);
-    default: return control::condition<15>(f);
-  }
-}
-
-// INC and DEC keep CF: it is brought into the lazy record's own carry.
-void keep_carry(State* s) { s->flags.carry = carry_flag(s->flags); }
 
 class FailureFlag : public ErrorHandler {
  public:
@@ -138,7 +92,7 @@ class BlockWriter {
     to_lookup_ = a_.newLabel();
     to_lookup_slot_ = a_.newLabel();
     resume_ = a_.newLabel();
-    find_live_flags();
+    live_ = live_flags(ops_, n_);
     enter(entry);
     for (i_ = 0; i_ < n_; ++i_) {
       const Op& op = ops_[i_];
@@ -180,7 +134,7 @@ class BlockWriter {
   // ---- operands ----
   Mem reg16(unsigned n) const { return x86::word_ptr(STATE, at_.r + 2 * static_cast<int32_t>(n)); }
   Mem reg8(unsigned n) const {
-    return x86::byte_ptr(STATE, at_.r + static_cast<int32_t>(((n & 3) << 1) | ((n >> 2) & 1)));
+    return x86::byte_ptr(STATE, at_.r + reg8_offset(n));
   }
   Mem reg(bool w, unsigned n) const { return w ? reg16(n) : reg8(n); }
   Mem sreg(unsigned n) const { return x86::word_ptr(STATE, at_.sr + 2 * static_cast<int32_t>(n)); }
@@ -248,46 +202,6 @@ class BlockWriter {
   }
 
   // ---- the lazy flags ----
-  // Whether the flags op i leaves are read before an op after it in the
-  // block writes them all: by a jump, an op that may leave the block, the
-  // block's end, or any op run by its handler.
-  void find_live_flags() {
-    live_.assign(n_, true);
-    bool needed = true;
-    for (uint32_t i = n_; i-- > 0;) {
-      live_[i] = needed;
-      const Op& op = ops_[i];
-      if (writes_all_flags(op)) needed = false;
-      else if (!keeps_flags(op)) needed = true;
-    }
-  }
-
-  // An inlined ALU op, TEST or shift by 1: all six flags from its operands
-  // alone, recorded before it may store.
-  static bool writes_all_flags(const Op& op) {
-    uint8_t code = op.opcode;
-    if (code < 0x40 && (code & 7) < 6) return (code >> 3) != ALU_ADC && (code >> 3) != ALU_SBB;
-    switch (code) {
-      case 0x80: case 0x81: case 0x82: case 0x83: return op.reg != ALU_ADC && op.reg != ALU_SBB;
-      case 0x84: case 0x85: case 0xA8: case 0xA9: return true;
-      case 0xF6: case 0xF7: return op.reg < 2;
-      case 0xD0: case 0xD1: return op.reg == 4 || op.reg == 5 || op.reg == 7;
-      default: return false;
-    }
-  }
-
-  // An inlined op that neither reads the flags nor may leave the block.
-  static bool keeps_flags(const Op& op) {
-    uint8_t code = op.opcode;
-    bool m = op.ea != EA_REGISTER;
-    switch (code) {
-      case 0x8A: case 0x8B: case 0xA0: case 0xA1: case 0x8D: case 0x90: return true;
-      case 0x88: case 0x89: case 0xC6: case 0xC7: return !m;  // a store may leave
-      case 0xC4: case 0xC5: return m;
-      default: return (code >= 0xB0 && code <= 0xBF) || (code >= 0x58 && code <= 0x5F);
-    }
-  }
-
   void record(FlagSource source, bool w, const Gp& a, const Gp& b, const Gp& res) {
     a_.mov(x86::byte_ptr(STATE, at_.kind), static_cast<unsigned>(source) * 2 + w);
     a_.mov(x86::dword_ptr(STATE, at_.res), res);
@@ -393,56 +307,10 @@ class BlockWriter {
   }
 
   // ---- inlined ops ----
-  bool inline_op(const Op& op) {
-    uint8_t code = op.opcode;
-    bool w = code & 1;
-    bool m = op.ea != EA_REGISTER;
-    if (code < 0x40 && (code & 7) < 6) {
-      unsigned operation = code >> 3;
-      if (operation == ALU_ADC || operation == ALU_SBB) return false;
-      switch (code & 7) {
-        case 0: case 1: return alu(op, operation, w, Operand::RM, Operand::REG), true;
-        case 2: case 3: return alu(op, operation, w, Operand::REG, Operand::RM), true;
-        default: return alu(op, operation, w, Operand::ACC, Operand::IMM), true;
-      }
-    }
-    switch (code) {
-      case 0x80: case 0x81: case 0x82: case 0x83:
-        if (op.reg == ALU_ADC || op.reg == ALU_SBB) return false;
-        return alu(op, op.reg, w, Operand::RM, Operand::IMM), true;
-      case 0x84: case 0x85: return alu(op, ALU_TEST, w, Operand::RM, Operand::REG), true;
-      case 0xA8: case 0xA9: return alu(op, ALU_TEST, w, Operand::ACC, Operand::IMM), true;
-      case 0xF6: case 0xF7:
-        if (op.reg >= 2) return false;
-        return alu(op, ALU_TEST, w, Operand::RM, Operand::IMM), true;
-      case 0x88: case 0x89: return move(op, w, Operand::RM, Operand::REG), true;
-      case 0x8A: case 0x8B: return move(op, w, Operand::REG, Operand::RM), true;
-      case 0xC6: case 0xC7: return move(op, w, Operand::RM, Operand::IMM), true;
-      case 0xA0: case 0xA1: return move(op, w, Operand::ACC, Operand::RM), true;
-      case 0xA2: case 0xA3: return move(op, w, Operand::RM, Operand::ACC), true;
-      case 0x8D: return lea(op), true;
-      case 0xC4: case 0xC5:
-        if (op.ea == EA_REGISTER) return false;
-        return load_far_pointer(op, code == 0xC4 ? ES : DS), true;
-      case 0x90: return true;
-      case 0xE8: return call_near(op), true;
-      case 0xE9: case 0xEB: return exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1), true;
-      case 0xC0: case 0xC1: case 0xC2: case 0xC3: return ret_near(code & 1 ? 0 : op.imm), true;
-      case 0xD0: case 0xD1:
-        if (op.reg != 4 && op.reg != 5 && op.reg != 7) return false;
-        return shift_by_one(op, w, m), true;
-      default: break;
-    }
-    if (code >= 0xB0 && code <= 0xBF) return move(op, code >= 0xB8, Operand::REG, Operand::IMM), true;
-    if (code >= 0x40 && code <= 0x4F) return step(op, code < 0x48), true;
-    if (code >= 0x50 && code <= 0x57) return push_reg(op), true;
-    if (code >= 0x58 && code <= 0x5F) return pop_reg(op), true;
-    if (code >= 0x60 && code <= 0x7F) return jump(op), true;
-    return false;
-  }
-
-  enum class Operand : uint8_t { RM, REG, ACC, IMM };
-  static constexpr unsigned ALU_TEST = 8;
+  template <typename Writer>
+  friend bool translation::write_inlined(Writer&, const Op&);
+  bool inline_op(const Op& op) { return write_inlined(*this, op); }
+  void jump_near(const Op& op) { exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1); }
 
   // r/m as the op's ModR/M names it; memory at edx once address() ran.
   Mem rm(const Op& op, bool w) const { return op.ea == EA_REGISTER ? reg(w, op.rm) : memory(w); }
@@ -902,9 +770,7 @@ bool Recompiler::Impl::ready(State& s) {
     release_all();
     drops = s.cache.drops();
   }
-  s.leave = STAY;
-  s.uncount = 0;
-  s.chain_left = 0;  // handlers called from translated code never chain
+  prepare_run_control(s);
   return true;
 }
 

@@ -83,6 +83,7 @@ class Machine {
   RunResult outcome() {
     handles_.flush_output();
     result_.instructions = cpu_.instructions();
+    result_.translations = cpu_.translations();
     result_.disk_full = handles_.disk_full();
     if (settings_.profile) result_.profile = profile_counts();
     return result_;

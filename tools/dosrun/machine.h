@@ -49,6 +49,7 @@ struct RunResult {
   int exit_code = 0;
   std::string message;        // why the run stopped, for the kinds but EXITED
   uint64_t instructions = 0;  // executed
+  uint64_t translations = 0;  // blocks the core translated into host code
   bool disk_full = false;     // a write was cut or refused: the drive was full
   // With MachineSettings::profile: how often the instruction at each linear
   // address ran; the counts add up to `instructions`.
