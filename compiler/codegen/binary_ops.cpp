@@ -2,6 +2,9 @@
 // unsigned throughout; the result in AL/AX, a comparison's 0 or 1 in AL.
 #include "codegen/binary_ops.h"
 
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "codegen/instruction_text.h"
@@ -94,11 +97,20 @@ void emit_operator_lines(const OperatorLines& form) {
   }
 }
 
+// The row of OPERATOR_ROWS of each operator code, -1 for a code without one.
+constexpr std::array<int8_t, OP_MOD + 1> make_operator_row_index() {
+  std::array<int8_t, OP_MOD + 1> index{};
+  for (int8_t& row : index) row = -1;
+  for (size_t row = 0; row < std::size(OPERATOR_ROWS); ++row) index[OPERATOR_ROWS[row].op] = static_cast<int8_t>(row);
+  return index;
+}
+
+constexpr std::array<int8_t, OP_MOD + 1> OPERATOR_ROW_INDEX = make_operator_row_index();
+
 void emit_arithmetic(uint16_t op, bool word) {
-  for (const OperatorRow& row : OPERATOR_ROWS) {
-    if (row.op == op) return emit_operator_lines(word ? row.word_form : row.byte_form);
-  }
-  internal_error();
+  if (op >= OPERATOR_ROW_INDEX.size() || OPERATOR_ROW_INDEX[op] < 0) internal_error();
+  const OperatorRow& row = OPERATOR_ROWS[OPERATOR_ROW_INDEX[op]];
+  emit_operator_lines(word ? row.word_form : row.byte_form);
 }
 
 bool is_logic(uint16_t op) { return op == OP_OR || op == OP_XOR || op == OP_AND; }

@@ -24,10 +24,6 @@ constexpr RegisterLines REGISTER_LINES[REGISTER_COUNT] = {
     {"push    ES", "pop     ES"},
 };
 
-void check_register_number(uint16_t r) {
-  if (r >= REGISTER_COUNT) internal_error();
-}
-
 }  // namespace
 
 void start_register_tracking() {
@@ -35,9 +31,7 @@ void start_register_tracking() {
   registers().save_count = 0;
 }
 
-void save_register(uint16_t r) {
-  check_register_number(r);
-  if (!is_live(r)) return;
+void push_live_register(uint16_t r) {
   emit_stored_line(REGISTER_LINES[r].push);
   // The push is already written when the stack turns out to be full.
   if (registers().save_count >= SAVE_STACK_MAX) fatal_error(Msg::OUT_OF_MEMORY);
@@ -45,8 +39,7 @@ void save_register(uint16_t r) {
   clear_live(r);
 }
 
-void restore_register(uint16_t r) {
-  check_register_number(r);
+void pop_registers_down_to(uint16_t r) {
   // Pops come off the top only, so every register pushed after r comes back
   // first; none of them may hold a needed value at this point.
   while (!is_live(r)) {

@@ -40,29 +40,41 @@ constexpr std::array<uint8_t, 256> CLASSES = make_classes();
 bool has_class(unsigned char c, uint8_t mask) { return (CLASSES[c] & mask) != 0; }
 bool is_white_space(unsigned char c) { return has_class(c, WHITE); }
 
-// "\r" and NAME(line): the progress text, rewritten in place on one line.
-// The line number's digits are counted up in place with it, a carry at a
-// time, so that a line end costs a digit or two rather than a conversion;
-// the ")" after them moves only when they grow by one.
-void show_progress() {
+// The line number's digits counted up past a 9: each 9 from the last digit
+// back becomes a 0 and the digit before it one more, or, when every digit
+// was a 9, a 1 goes in front (the ")" moving with the digits).
+[[gnu::noinline]] void carry_progress_digits() {
   ReaderState& state = reader();
   char* first = state.progress_text + state.progress_head;
-  char* at = first + state.progress_digits;
+  char* at = state.progress_text + state.progress_length - 1;  // the ")"
   for (;;) {
     if (at == first) {  // every digit was a 9: one digit more
-      std::memmove(first + 1, first, static_cast<size_t>(state.progress_digits) + 1);
+      std::memmove(first + 1, first, static_cast<size_t>(state.progress_length - state.progress_head));
       *first = '1';
-      ++state.progress_digits;
-      break;
+      ++state.progress_length;
+      return;
     }
     --at;
     if (*at != '9') {
       ++*at;
-      break;
+      return;
     }
     *at = '0';
   }
-  console_write_padded(state.progress_text, static_cast<size_t>(state.progress_head + state.progress_digits + 1));
+}
+
+// "\r" and NAME(line): the progress text, rewritten in place on one line.
+// The line number's digits are counted up in place with it, so that a line
+// end mostly costs one digit rather than a conversion.
+void show_progress() {
+  ReaderState& state = reader();
+  char* last_digit = state.progress_text + state.progress_length - 2;
+  if (*last_digit != '9') {
+    ++*last_digit;
+  } else {
+    carry_progress_digits();
+  }
+  console_write_padded(state.progress_text, static_cast<size_t>(state.progress_length));
 }
 
 // The rare paths stay out of line, so that the scan of a token keeps few
@@ -70,7 +82,7 @@ void show_progress() {
 // Gives the byte after the LF, so that the scan keeps nothing across the call.
 [[gnu::noinline]] const unsigned char* count_line_end(const unsigned char* line_feed) {
   ++reader().line_number;
-  reader().line_start = reader().block_start + (line_feed - reader().read_buffer) + 1;
+  reader().line_offset = line_feed + 1 - reader().read_buffer;
   show_progress();
   return line_feed + 1;
 }
@@ -305,7 +317,8 @@ const unsigned char* find_token_start() {
       at = ch == '\n' ? count_line_end(at) : at + 1;
       continue;
     }
-    if (ch == '/' || (ch == END_OF_DATA && at - reader().read_buffer >= reader().read_count)) {
+    // One class test keeps the names, numbers and most marks off this path.
+    if (has_class(ch, MARK | STOP) && (ch == '/' || (ch == END_OF_DATA && at - reader().read_buffer >= reader().read_count))) {
       // Comments, and the blocks after this one, go the careful way.
       reader().read_pos = static_cast<int>(at - reader().read_buffer);
       if (skip_blanks_and_comments()) return nullptr;
@@ -338,7 +351,7 @@ void start_reading(ReaderState& state, DosFile&& source, std::string_view module
   state.progress_head = head;
   text[head] = '1';  // line 1
   text[head + 1] = ')';
-  state.progress_digits = 1;
+  state.progress_length = head + 2;
 }
 
 size_t read_text_from_memory(std::string_view& bytes, unsigned char* out, size_t room) {
@@ -359,7 +372,8 @@ unsigned char refill_and_peek() {
                              : state.source.read(state.read_buffer, READ_BUFFER_SIZE);
   if (got < 0) fatal_error(Msg::READ_ERROR);
   if (got < 1) return END_OF_DATA;
-  reader().block_start += reader().read_count;
+  reader().line_offset -= reader().read_count;
+  reader().token_offset -= reader().read_count;
   reader().read_count = static_cast<int>(got);
   reader().read_pos = 0;
   reader().read_buffer[reader().read_count] = END_OF_DATA;
@@ -374,19 +388,21 @@ Token& next_token() {
   }
   const unsigned char* start = find_token_start();
   if (start == nullptr) {
-    reader().token_start = reader().block_start + reader().read_pos - 1;
+    reader().token_offset = reader().read_pos - 1;
     store_short(token, '/', 0);
     return token;
   }
-  reader().token_start = reader().block_start + (start - reader().read_buffer);
+  // The character and its class are taken before the store of the token's
+  // offset, which the compiler must assume may change the block's bytes.
   unsigned char ch = *start;
-  if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);
   uint8_t cls = CLASSES[ch];
+  reader().token_offset = start - reader().read_buffer;
   if ((cls & DIGIT) != 0) {
     read_number(start);
   } else if ((cls & LETTER) != 0) {
     read_name(start);
   } else {
+    if (ch == END_OF_DATA) fatal_error(Msg::END_OF_FILE);  // the data ended before a token
     read_operator(start, cls);
   }
   return token;
@@ -395,9 +411,9 @@ Token& next_token() {
 void push_back_token() { reader().pushed_back = true; }
 
 uint32_t error_column() {
-  int64_t at = reader().token_start;
-  if (at < reader().line_start) at = reader().block_start + reader().read_pos;
-  return static_cast<uint32_t>(at - reader().line_start + 1);
+  int64_t at = reader().token_offset;
+  if (at < reader().line_offset) at = reader().read_pos;
+  return static_cast<uint32_t>(at - reader().line_offset + 1);
 }
 
 unsigned char read_character_literal() {

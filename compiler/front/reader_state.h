@@ -88,15 +88,16 @@ struct ReaderState {
   int read_pos = 0;
   int read_count = 0;
   uint64_t line_number = 1;  // counts every line of any source, never wrapping
-  // Source offsets (bytes as read, CRs dropped): of read_buffer[0], of the
-  // current line's first byte, and of the first byte of the token in hand.
-  int64_t block_start = 0;
-  int64_t line_start = 0;
-  int64_t token_start = 0;
+  // The first byte of the current line and of the token in hand, counted
+  // from read_buffer[0] in bytes as read (CRs dropped): below 0 once the
+  // block they began in has been followed by others, as each refill takes
+  // the old block's size off both.
+  int64_t line_offset = 0;
+  int64_t token_offset = 0;
   // "\r" NAME "(", the line number (at most 20 digits) and ")", padded so
   // that the console takes it with one fixed-size move.
   char progress_text[CONSOLE_PADDED_BYTES] = {};
-  int progress_head = 0;
-  int progress_digits = 1;  // the line number's digits behind the head, counted up in place
+  int progress_head = 0;    // where the line number's digits begin
+  int progress_length = 0;  // of the whole text, the ")" included
 };
 static_assert(1 + MODULE_NAME_LENGTH + 1 + 20 + 1 <= CONSOLE_PADDED_BYTES, "the progress text fits its padded store");

@@ -30,33 +30,35 @@ constexpr uint16_t TIGHTEST_PRIORITY = 4;
 // `facts` is given only while an observer is (parse/warnings.h).
 void compile_operand(ExpressionContext context, uint16_t above, Operand& op, OperandFacts* facts);
 
+// An operator's code and priority; priority 0 for a token that is none.
 struct BinaryOperator {
+  uint16_t code = 0;
+  uint16_t priority = 0;
+};
+
+struct OperatorSpelling {
   const char* token;
-  uint16_t code;
-  uint16_t priority;
+  BinaryOperator binary;
 };
 
-constexpr BinaryOperator BINARY_OPERATORS[] = {
-    {"|", OP_OR, 1},  {"^", OP_XOR, 1}, {"&", OP_AND, 1},  {"<", OP_LT, 2},  {"<=", OP_LE, 2},
-    {"=", OP_EQ, 2},  {"!=", OP_NE, 2}, {">=", OP_GE, 2},  {">", OP_GT, 2},  {"+", OP_ADD, 3},
-    {"-", OP_SUB, 3}, {"*", OP_MUL, 4}, {"/", OP_DIV, 4},  {"%", OP_MOD, 4},
+constexpr OperatorSpelling BINARY_OPERATORS[] = {
+    {"|", {OP_OR, 1}},  {"^", {OP_XOR, 1}}, {"&", {OP_AND, 1}},  {"<", {OP_LT, 2}},  {"<=", {OP_LE, 2}},
+    {"=", {OP_EQ, 2}},  {"!=", {OP_NE, 2}}, {">=", {OP_GE, 2}},  {">", {OP_GT, 2}},  {"+", {OP_ADD, 3}},
+    {"-", {OP_SUB, 3}}, {"*", {OP_MUL, 4}}, {"/", {OP_DIV, 4}},  {"%", {OP_MOD, 4}},
 };
 
-constexpr BinaryOperator NO_OPERATOR{"", 0, 0};
-
-// Operators are one character, or one followed by "=": a row of BINARY_OPERATORS
-// (plus 1, 0 for none) for each first character, per form.
+// Operators are one character, or one followed by "=": the operator of
+// each first character, per form, priority 0 where there is none.
 struct OperatorIndex {
-  std::array<uint8_t, 256> single{};
-  std::array<uint8_t, 256> with_equals{};
+  std::array<BinaryOperator, 256> single{};
+  std::array<BinaryOperator, 256> with_equals{};
 };
 
 constexpr OperatorIndex make_operator_index() {
   OperatorIndex index;
-  for (size_t row = 0; row < std::size(BINARY_OPERATORS); ++row) {
-    const char* text = BINARY_OPERATORS[row].token;
-    auto first = static_cast<unsigned char>(text[0]);
-    (text[1] == '\0' ? index.single : index.with_equals)[first] = static_cast<uint8_t>(row + 1);
+  for (const OperatorSpelling& spelling : BINARY_OPERATORS) {
+    auto first = static_cast<unsigned char>(spelling.token[0]);
+    (spelling.token[1] == '\0' ? index.single : index.with_equals)[first] = spelling.binary;
   }
   return index;
 }
@@ -67,13 +69,9 @@ constexpr OperatorIndex OPERATOR_INDEX = make_operator_index();
 BinaryOperator find_operator() {
   const Token& token = current_token();
   auto first = static_cast<unsigned char>(token.text[0]);
-  uint8_t row = 0;
-  if (token.text[1] == '\0') {
-    row = OPERATOR_INDEX.single[first];
-  } else if (token.text[1] == '=' && token.text[2] == '\0') {
-    row = OPERATOR_INDEX.with_equals[first];
-  }
-  return row == 0 ? NO_OPERATOR : BINARY_OPERATORS[row - 1];
+  if (token.text[1] == '\0') return OPERATOR_INDEX.single[first];
+  if (token.text[1] == '=' && token.text[2] == '\0') return OPERATOR_INDEX.with_equals[first];
+  return BinaryOperator{};
 }
 
 // After: op describes a value of `type` held in AL, AX (or DX:AX).
@@ -162,10 +160,10 @@ void load_operand_pair(Operand& op, const Operand& right) {
 }
 
 // operators -> { OPERATOR operand }   (left-associative; stops at an
-// operator whose priority is not above `above`)
-void compile_binary_operators(uint16_t above, Operand& op, OperandFacts* facts) {
-  for (;;) {
-    BinaryOperator binary = find_operator();
+// operator whose priority is not above `above`). `binary` is the operator
+// in hand, of a priority above `above`.
+void compile_binary_operators(uint16_t above, BinaryOperator binary, Operand& op, OperandFacts* facts) {
+  for (;; binary = find_operator()) {
     if (above >= binary.priority) return;
     Operand right;
     OperandFacts right_facts;
@@ -192,7 +190,9 @@ void compile_operand(ExpressionContext context, uint16_t above, Operand& op, Ope
   NestingGuard nesting(statement_state().expression_depth, Msg::EXPRESSION_TOO_DEEP);
   if (facts) *facts = facts_at_token();
   if (compile_primary(context, above, op, facts)) return;
-  if (context == ExpressionContext::VALUE) compile_binary_operators(above, op, facts);
+  if (context != ExpressionContext::VALUE) return;
+  // Most operands are followed by no operator that they take.
+  if (BinaryOperator binary = find_operator(); above < binary.priority) compile_binary_operators(above, binary, op, facts);
 }
 
 }  // namespace

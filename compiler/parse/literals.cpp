@@ -3,6 +3,9 @@
 // call loads them.
 #include "parse/literals.h"
 
+#include <array>
+#include <cstdint>
+
 #include "compilation.h"
 #include "decl/string_pool.h"
 #include "decl/tables.h"
@@ -68,28 +71,42 @@ void compile_number(Operand& op) {
   next_token();
 }
 
+// What a token's first character says of a literal: a token of one of the
+// marks is that mark alone, and only F, T and N begin a named one.
+enum class LiteralStart : uint8_t { NONE, NUMBER, NAMED, CHARACTER, CHARACTER_CODE, STRING };
+
+constexpr std::array<LiteralStart, 256> make_literal_starts() {
+  std::array<LiteralStart, 256> starts{};
+  for (int c = '0'; c <= '9'; ++c) starts[c] = LiteralStart::NUMBER;
+  starts['F'] = starts['T'] = starts['N'] = LiteralStart::NAMED;
+  starts['\''] = LiteralStart::CHARACTER;
+  starts['#'] = LiteralStart::CHARACTER_CODE;
+  starts['"'] = LiteralStart::STRING;
+  return starts;
+}
+
+constexpr std::array<LiteralStart, 256> LITERAL_STARTS = make_literal_starts();
+
 }  // namespace
 
 bool compile_literal(Operand& op) {
-  // One test of the first character tells the literal: a token of one of
-  // the marks is that mark alone, and only F, T and N begin a named one.
-  switch (const char first = current_token().first()) {
-    case '\'':
-      compile_character(op);
-      return true;
-    case '#':
-      compile_character_code(op);
-      return true;
-    case '"':
-      compile_string(op);
-      return true;
-    case 'F':
-    case 'T':
-    case 'N':
-      return compile_named_literal(op);
-    default:
-      if (!is_digit(static_cast<unsigned char>(first))) return false;
+  switch (LITERAL_STARTS[static_cast<unsigned char>(current_token().first())]) {
+    case LiteralStart::NONE:
+      return false;
+    case LiteralStart::NUMBER:
       compile_number(op);
       return true;
+    case LiteralStart::NAMED:
+      return compile_named_literal(op);
+    case LiteralStart::CHARACTER:
+      compile_character(op);
+      return true;
+    case LiteralStart::CHARACTER_CODE:
+      compile_character_code(op);
+      return true;
+    case LiteralStart::STRING:
+      compile_string(op);
+      return true;
   }
+  return false;
 }

@@ -2,10 +2,14 @@
 // compared under the opcode's flags mask. That holds for all of them,
 // undocumented and undefined forms included, so no form is excused here; a
 // form that starts to differ fails its file's test, which names the first
-// difference.
+// difference. CPU8086_CAPTURES_EVERY=N in the environment runs every Nth
+// test of each file alone, from the first: every form still, in a tenth of
+// the time for N = 10 (where each capture is a translation of its own, the
+// translating core's tests under node take 10 s for all of them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -31,6 +35,15 @@ const cpu8086_check::Metadata& metadata() {
   return m;
 }
 
+// CPU8086_CAPTURES_EVERY, or 1 where it is unset or not a positive number.
+size_t sample_stride() {
+  const char* text = std::getenv("CPU8086_CAPTURES_EVERY");
+  if (!text) return 1;
+  char* end = nullptr;
+  unsigned long every = std::strtoul(text, &end, 10);
+  return *text >= '1' && *text <= '9' && *end == '\0' ? every : 1;
+}
+
 class Captures : public testing::TestWithParam<std::string> {};
 
 TEST_P(Captures, Pass) {
@@ -40,7 +53,7 @@ TEST_P(Captures, Pass) {
   std::vector<cpu8086_check::CaptureTest> tests = cpu8086_check::read_captures(path);
   ASSERT_FALSE(tests.empty());
   cpu8086::Cpu cpu;
-  cpu8086_check::FileResult result = cpu8086_check::run_file(cpu, tests, info.flags_mask);
+  cpu8086_check::FileResult result = cpu8086_check::run_file(cpu, tests, info.flags_mask, sample_stride());
   EXPECT_EQ(result.passed, result.tests) << info.status << ", first failure " << result.first_failure;
 }
 
@@ -78,6 +91,27 @@ TEST(CaptureCheck, ReportsTheFirstDifference) {
   EXPECT_EQ(cpu8086_check::run_capture(cpu, test, 0x0000), "byte 0x10011 expected 0x91 got 0x90");
 }
 
+// A sample of a file: its every Nth test from the first, a failure named by
+// its index in the file; the tests between them never run.
+TEST(CaptureCheck, SampleRunsEveryNthTest) {
+  cpu8086_check::CaptureTest inc;
+  inc.name = "inc ax";
+  inc.initial.regs = {{"ax", 0x00FF}, {"cs", 0x1000}, {"ip", 0x0010}, {"flags", 0xF002}};
+  inc.initial.ram = {{0x10010, 0x40}, {0x10011, 0x90}};
+  inc.final.regs = {{"ax", 0x0100}, {"ip", 0x0011}};
+  std::vector<cpu8086_check::CaptureTest> tests(25, inc);
+  tests[5].final.regs["ax"] = 0x0101;
+  tests[20].final.regs["ax"] = 0x0102;
+  cpu8086::Cpu cpu;
+  cpu8086_check::FileResult sample = cpu8086_check::run_file(cpu, tests, 0x0000, 10);
+  EXPECT_EQ(sample.tests, 3u);
+  EXPECT_EQ(sample.passed, 2u);
+  EXPECT_EQ(sample.first_failure, "#20 (inc ax): ax expected 0x0102 got 0x0100");
+  cpu8086_check::FileResult all = cpu8086_check::run_file(cpu, tests, 0x0000);
+  EXPECT_EQ(all.tests, 25u);
+  EXPECT_EQ(all.first_failure, "#5 (inc ax): ax expected 0x0101 got 0x0100");
+}
+
 // Two cores' states compared, as the tests that hold one core to another
 // report them: the first register or byte that differs, or nothing.
 TEST(CaptureCheck, FirstDifferenceOfTwoStates) {
@@ -103,9 +137,10 @@ TEST(CaptureCheck, FirstDifferenceOfTwoStates) {
 // broken gzip data is refused by its path, and a .gz file that holds no
 // gzip data is read as it is.
 TEST(CaptureFiles, ReadAsZlibReadsThem) {
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-      ("capture_files_" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(scratch);
+  // A folder of its own: the same test runs in other processes at once.
+  std::string pattern = (std::filesystem::temp_directory_path() / "capture_files_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path scratch = pattern;
   const std::string missing = (scratch / "FF.9.json.gz").string();
   const std::string broken = (scratch / "broken.json.gz").string();
   const std::string plain = (scratch / "plain.json.gz").string();

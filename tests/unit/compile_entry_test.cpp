@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compile.h"
+#include "front/reader_state.h"
 #include "text/cp866.h"
 
 namespace fs = std::filesystem;
@@ -280,6 +281,32 @@ TEST_F(CompileEntryTest, NestedCompileIsRefused) {
   std::ofstream(directory_ / "INNER.VLD") << "begin end\n";
   EXPECT_THROW(compile_source("outer", "word g;\nbegin end\n", &nesting), std::logic_error);
   EXPECT_EQ(compile_source("outer", "word g;\nbegin end\n").status, 0);
+}
+
+// The column of a token that begins in one block read and ends in the
+// next, of one whose line began in the block before it, and of one wholly
+// in the next block: each where its line shows it.
+TEST_F(CompileEntryTest, ErrorColumnAcrossTheBlocksRead) {
+  // Where the line of the unknown name begins, from the first block's end.
+  for (int from_end : {-6, -1, 100}) {
+    SCOPED_TRACE(from_end);
+    std::string source = "begin\n";
+    uint64_t lines = 1;
+    const size_t line_start = static_cast<size_t>(READ_BUFFER_SIZE + from_end);
+    while (source.size() + 20 < line_start) {
+      source += "  asm nop\n";
+      ++lines;
+    }
+    source += "  asm " + std::string(line_start - source.size() - 7, 'n') + "\n";
+    ++lines;
+    ASSERT_EQ(source.size(), line_start);
+    source += "  unknown_name_here = 1;\nend\n";
+    CompileResult result = compile_source("columns", source);
+    EXPECT_EQ(result.message, Msg::NO_IDENTIFIER);
+    EXPECT_EQ(result.line, lines + 1);
+    EXPECT_EQ(result.column, 3u);
+    EXPECT_EQ(result.line_text, "  unknown_name_here = 1;");
+  }
 }
 
 // A source given as bytes compiles as the same bytes in NAME.VLD do, with

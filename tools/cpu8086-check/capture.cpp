@@ -171,9 +171,9 @@ std::optional<std::string> run_capture(cpu8086::Cpu& cpu, const CaptureTest& tes
   return std::nullopt;
 }
 
-FileResult run_file(cpu8086::Cpu& cpu, const std::vector<CaptureTest>& tests, uint16_t flags_mask) {
+FileResult run_file(cpu8086::Cpu& cpu, const std::vector<CaptureTest>& tests, uint16_t flags_mask, size_t every) {
   FileResult result;
-  for (size_t i = 0; i < tests.size(); ++i) {
+  for (size_t i = 0; i < tests.size(); i += std::max<size_t>(every, 1)) {
     ++result.tests;
     std::optional<std::string> difference = run_capture(cpu, tests[i], flags_mask);
     if (!difference) {

@@ -64,6 +64,8 @@ struct FileResult {
   std::string first_failure;  // "#index (name): difference"
 };
 
-FileResult run_file(cpu8086::Cpu& cpu, const std::vector<CaptureTest>& tests, uint16_t flags_mask);
+// Runs tests 0, every, 2 * every ... of a file (every one by default), a
+// failure named by the test's index in the file.
+FileResult run_file(cpu8086::Cpu& cpu, const std::vector<CaptureTest>& tests, uint16_t flags_mask, size_t every = 1);
 
 }  // namespace cpu8086_check
