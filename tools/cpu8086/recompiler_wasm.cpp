@@ -101,6 +101,8 @@ enum Local : uint32_t {
   NEW_IP,        // where an exit goes
   DONE,          // instructions of the blocks run before this one
   NEXT,          // the member to run next
+  AT,            // the block index at NEW_IP
+  Y,             // scratch
   LOCALS_END
 };
 constexpr uint32_t BUDGET = 1;  // the parameter: instructions the blocks after the first may take
@@ -410,12 +412,22 @@ class BlockWriter {
   // bytes do not wrap at the end of the segment from there, and no stop is
   // asked for.
   void go_to_member(uint32_t j, uint32_t ran) {
-    const Member& to = members_[j];
-    f_.get(BUDGET), f_.i32_const(static_cast<int32_t>(to.n)), f_.ge_u();
+    find_target();
+    go_to_found_member(j, ran);
+  }
+
+  // AT: the block index at CS:NEW_IP (its record + 1, or 0).
+  void find_target() {
     get_segment(CS), f_.i32_const(4), f_.shl(), f_.get(NEW_IP), f_.add();
     f_.i32_const(static_cast<int32_t>(ADDRESS_MASK)), f_.and_(), f_.i32_const(2), f_.shl();
-    f_.load32(index_);
-    f_.i32_const(to.record + 1), f_.eq(), f_.and_();
+    f_.load32(index_), f_.set(AT);
+  }
+
+  // go_to_member() once find_target() ran.
+  void go_to_found_member(uint32_t j, uint32_t ran) {
+    const Member& to = members_[j];
+    f_.get(BUDGET), f_.i32_const(static_cast<int32_t>(to.n)), f_.ge_u();
+    f_.get(AT), f_.i32_const(to.record + 1), f_.eq(), f_.and_();
     f_.get(NEW_IP), f_.i32_const(static_cast<int32_t>(to.bytes)), f_.add(), f_.i32_const(0x10000), f_.le_u();
     f_.and_();
     load_field8(field(at_.stop_requested)), f_.eqz(), f_.and_();
@@ -535,10 +547,7 @@ class BlockWriter {
         f_.i32_const(0), f_.i32_const(0), f_.store8(field(at_.carry));
         break;
       case Known::INC: case Known::DEC: case Known::KEPT_CARRY: break;
-      default:
-        f_.i32_const(static_cast<int32_t>(state_));
-        call(index_of(&keep_carry), HELPER_TYPE);
-        break;
+      default: keep_carry_inline(); break;
     }
     get16(op.reg), f_.set(FA);
     f_.i32_const(1), f_.set(FB);
@@ -547,6 +556,24 @@ class BlockWriter {
     put16_from(op.reg, FRES);
     known_ = up ? Known::INC : Known::DEC;
     known_wide_ = true;
+  }
+
+  // keep_carry() in the function: CF of the lazy record into its carry.
+  void keep_carry_inline() {
+    load_field8(field(at_.kind)), f_.set(X);
+    load_field8(field(at_.carry));  // INC, DEC, SHIFT
+    load_field32(field(at_.res));   // ADD, SUB: the bit past the result
+    f_.get(X), f_.i32_const(1), f_.and_(), f_.i32_const(3), f_.shl(), f_.i32_const(8), f_.add(), f_.shr_u();
+    f_.i32_const(1), f_.and_();
+    f_.get(X), f_.i32_const(1), f_.shr_u(), f_.i32_const(static_cast<int32_t>(FlagSource::INC)), f_.ge_u();
+    f_.select(), f_.set(Y);
+    f_.i32_const(0), f_.get(Y);  // LOGIC
+    f_.get(X), f_.i32_const(1), f_.shr_u(), f_.i32_const(static_cast<int32_t>(FlagSource::LOGIC)), f_.eq();
+    f_.select(), f_.set(Y);
+    load_field16(field(at_.word)), f_.i32_const(1), f_.and_(), f_.get(Y);  // EXPLICIT
+    f_.get(X), f_.i32_const(1), f_.shr_u(), f_.eqz();
+    f_.select(), f_.set(Y);
+    store_field8(field(at_.carry), Y);
   }
 
   // SHL, SHR and SAR by 1.
@@ -640,10 +667,13 @@ class BlockWriter {
     pop_guards();
     begin_guarded();
     pop_x(more);
-    flush();
-    store_field16(field(at_.ip), X);
-    f_.get(DONE), f_.i32_const(static_cast<int32_t>(i_ + 1)), f_.add();
-    f_.return_();
+    f_.get(X), f_.set(NEW_IP);
+    if (members_[m_].record >= 0) {  // into the member it returns to, if any
+      find_target();
+      for (uint32_t j = 0; j < members_.size(); ++j)
+        if (members_[j].record >= 0) go_to_found_member(j, i_ + 1);
+    }
+    leave(i_ + 1);
     end_guarded();
   }
 
