@@ -120,7 +120,7 @@ struct Member {
   int32_t record = -1;   // its block's index; -1 for a head translated for one run
   uint32_t bytes = 0;
 };
-constexpr size_t MAX_MEMBERS = 16;
+constexpr size_t MAX_MEMBERS = 8;
 
 using BlockCode = uint32_t (*)(State*, uint32_t);
 
