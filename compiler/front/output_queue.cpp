@@ -116,6 +116,9 @@ bool OutputQueue::run_jobs(uint32_t until) {
 }
 
 void OutputQueue::run_thread() {
+  // Before its first block, while the compiler goes on: the old output's
+  // pages, which its removal at the end would otherwise free.
+  file_.drop_cached_replaced();
   for (;;) {
     bool idle = done_.load(std::memory_order_acquire) == pushed_.load(std::memory_order_acquire);
     if (idle && stopping_.load(std::memory_order_acquire)) return;
