@@ -38,7 +38,7 @@ void pause_briefly() {
 // and, on a virtual machine, often a delay of a millisecond or more before
 // the thread runs; sleeping on a timer costs the compiler nothing, and the
 // room behind the writer's tail holds the blocks that come meanwhile.
-constexpr auto LOOK_FOR_WORK = std::chrono::microseconds(50);
+constexpr auto LOOK_FOR_WORK = std::chrono::microseconds(100);
 
 }  // namespace
 
