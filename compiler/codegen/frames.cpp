@@ -57,7 +57,10 @@ void emit_frame_exit() {
   emit_fixed_line<"pop     BP">();
 }
 
-void emit_function_return(uint16_t params_size) { emit_number_code("retn    ", params_size); }
+void emit_function_return(uint16_t params_size) {
+  static constexpr ShortText RETURN{"retn    "};
+  emit_number_code(RETURN, params_size);
+}
 
 void emit_program_exit() {
   emit_fixed_line<"mov     AX,4C00H">();

@@ -55,16 +55,6 @@ char* put_memory_operand(char* out, const Operand& op, bool upper_word) {
 
 }  // namespace
 
-void emit_code(std::initializer_list<std::string_view> parts) {
-  char* out = open_line(0);
-  char* limit = out + LINE_ROOM - 1;
-  for (std::string_view part : parts) {
-    if (part.size() > static_cast<size_t>(limit - out)) internal_error();
-    out = put_text(out, part);
-  }
-  close_line(out);
-}
-
 void emit_label_code(std::string_view head, uint16_t number) {
   if (head.size() + 5 > LINE_ROOM - 1) internal_error();
   close_line(put_label_digits(put_text(open_line(0), head), number));

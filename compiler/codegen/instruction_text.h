@@ -1,11 +1,11 @@
 // The pieces every instruction template of the code generator is built
-// from: a line composed from parts straight into the writer's output,
-// decimal numbers, and the memory operand that names an operand's location
-// ("DS:[DI+4]", "SS:[BP-6]", "ES:[DI]", ...). Internal to the code generator.
+// from: lines of a head and a number or a label, or around a memory operand
+// that names an operand's location ("DS:[DI+4]", "SS:[BP-6]", "ES:[DI]",
+// ...), composed straight into the writer's output. Internal to the code
+// generator.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 
 #include "codegen/operand.h"
@@ -26,8 +26,8 @@ struct ShortText {
   }
 };
 
-// Writes one unlabelled line made of `parts`, in order (at most 127 bytes).
-void emit_code(std::initializer_list<std::string_view> parts);
+// The empty piece, kept once rather than made at each call that takes it.
+inline constexpr ShortText NO_TEXT{};
 
 // Writes `head` and `number` in five digits: a jump or call to a label, a
 // frame size to be rewritten later.
@@ -44,7 +44,7 @@ void emit_pattern(std::string_view pattern, uint16_t number);
 // location of a global, parameter, local or pointed-to operand ("DS:[DI+4]",
 // "SS:[BP-6]", "ES:[DI]"): its first word, or with `upper_word` the word two
 // bytes above it.
-void emit_memory_code(const ShortText& head, const Operand& op, const ShortText& tail = {},
+void emit_memory_code(const ShortText& head, const Operand& op, const ShortText& tail = NO_TEXT,
                       bool upper_word = false);
 
 // DI (an index, or a pointer's offset) and ES (a pointer's segment) take

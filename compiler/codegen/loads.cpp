@@ -14,6 +14,10 @@
 #include "front/diagnostics.h"
 #include "front/writer.h"
 
+// Each form of a load is a function of its own, the larger ones kept out of
+// line ([[gnu::noinline]]), so that the functions that choose among them
+// (load_accumulator, load_secondary, load_narrow_value) save no registers
+// and mostly hand over by a jump.
 namespace {
 
 // The lines that form an operand's far address; '#' stands for its offset.
@@ -49,7 +53,7 @@ const AddressTemplate& address_template(const Operand& op) {
   internal_error();
 }
 
-void load_address(const Operand& op) {
+[[gnu::noinline]] void load_address(const Operand& op) {
   const AddressTemplate& lines = address_template(op);
   if (op.kind == OperandKind::REG) {
     restore_register(REG_DX);
@@ -84,7 +88,7 @@ bool into_accumulator(const ReceiverForm& to) { return to.receiver == Receiver::
 // A constant at width 1 or 2. AX is saved first for either receiver, though
 // a move into BL or BX leaves it alone: that push is part of the code this
 // compiler writes, and stays.
-void load_constant(const Operand& op, uint16_t width, const ReceiverForm& to) {
+[[gnu::noinline]] void load_constant(const Operand& op, uint16_t width, const ReceiverForm& to) {
   save_register(REG_AX);
   if (width == 1) {
     emit_number_code(to.byte_move, op.offset & 255);
@@ -110,7 +114,7 @@ void load_from_memory(const Operand& op, uint16_t width, const ReceiverForm& to)
 }
 
 // A value held in registers, or a field of it, at width 1 or 2, into AL/AX.
-void load_held_into_accumulator(const Operand& op, uint16_t width) {
+[[gnu::noinline]] void load_held_into_accumulator(const Operand& op, uint16_t width) {
   bool in_ax = width == 1 ? op.held_size == 1 || op.held_size == 2 : op.held_size == 2;
   if (in_ax) {
     restore_register(REG_AX);
@@ -129,7 +133,7 @@ void load_held_into_accumulator(const Operand& op, uint16_t width) {
 // The same into BL/BX. The whole value is brought back (its pushes must not
 // stay on the stack), the field is taken from the bytes its offset names,
 // and neither AX nor DX is live afterwards.
-void load_held_into_secondary(const Operand& op, uint16_t width) {
+[[gnu::noinline]] void load_held_into_secondary(const Operand& op, uint16_t width) {
   bool wide = op.held_size == 4;
   if (wide) restore_register(REG_DX);
   restore_register(REG_AX);
@@ -156,7 +160,7 @@ void load_narrow_value(const Operand& op, uint16_t width, const ReceiverForm& to
 }
 
 // Width 4 into DX:AX: the first word into AX, the one above it into DX.
-void load_wide_into_accumulator(const Operand& op) {
+[[gnu::noinline]] void load_wide_into_accumulator(const Operand& op) {
   if (op.kind == OperandKind::REG) {
     if (op.held_size != 4 || op.offset != 0) refuse_without_code();
     restore_register(REG_DX);
@@ -172,7 +176,7 @@ void load_wide_into_accumulator(const Operand& op) {
 
 // Width 4 into BX (first word) and CX (the word above it); a 4-byte
 // parameter, local or constant is not loaded here.
-void load_wide_into_secondary(const Operand& op) {
+[[gnu::noinline]] void load_wide_into_secondary(const Operand& op) {
   if (op.kind == OperandKind::REG) {
     if (op.offset != 0) refuse_without_code();
     restore_register(REG_DX);

@@ -33,7 +33,8 @@ void load_stored_pointer(const Operand& op) {
     save_register(REG_ES);
     save_register(REG_DI);
   }
-  emit_memory_code("les     DI,", op);
+  static constexpr ShortText LOAD_POINTER{"les     DI,"};
+  emit_memory_code(LOAD_POINTER, op);
 }
 
 }  // namespace

@@ -12,6 +12,13 @@ namespace {
 // width 0, which no store covers.
 uint16_t target_width(const Operand& target) { return complete_object_size(target.type, target.ref_level); }
 
+// The pieces of the store lines, kept once rather than made at each store.
+constexpr ShortText MOVE{"mov     "};
+constexpr ShortText FROM_AL{",AL"};
+constexpr ShortText FROM_AX{",AX"};
+constexpr ShortText FROM_AX_AT_POINTER{",  AX"};  // this one line has two blanks after its comma
+constexpr ShortText FROM_DX{",DX"};
+
 }  // namespace
 
 void store_operand(const Operand& target) {
@@ -22,13 +29,12 @@ void store_operand(const Operand& target) {
   }
   restore_address_registers(target);
   if (width == 1) {
-    emit_memory_code("mov     ", target, ",AL");
+    emit_memory_code(MOVE, target, FROM_AL);
   } else if (width == 2) {
-    emit_memory_code("mov     ", target, ",AX");
+    emit_memory_code(MOVE, target, FROM_AX);
   } else {
-    // This one line has two blanks after its comma.
     bool at_pointer = target.kind == OperandKind::POINTED && target.offset == 0;
-    emit_memory_code("mov     ", target, at_pointer ? ShortText(",  AX") : ShortText(",AX"));
-    emit_memory_code("mov     ", target, ",DX", true);
+    emit_memory_code(MOVE, target, at_pointer ? FROM_AX_AT_POINTER : FROM_AX);
+    emit_memory_code(MOVE, target, FROM_DX, true);
   }
 }

@@ -3,8 +3,9 @@
 // undocumented and undefined forms included, so no form is excused here; a
 // form that starts to differ fails its file's test, which names the first
 // difference. CPU8086_CAPTURES_EVERY=N in the environment runs every Nth
-// test of each file alone, from the first: every form still, for a core
-// whose translation of each instruction is dear.
+// test of each file alone, from the first: every form still, in a tenth of
+// the time for N = 10 (where each capture is a translation of its own, the
+// translating core's tests under node take 10 s for all of them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,9 +137,10 @@ TEST(CaptureCheck, FirstDifferenceOfTwoStates) {
 // broken gzip data is refused by its path, and a .gz file that holds no
 // gzip data is read as it is.
 TEST(CaptureFiles, ReadAsZlibReadsThem) {
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-      ("capture_files_" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(scratch);
+  // A folder of its own: the same test runs in other processes at once.
+  std::string pattern = (std::filesystem::temp_directory_path() / "capture_files_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path scratch = pattern;
   const std::string missing = (scratch / "FF.9.json.gz").string();
   const std::string broken = (scratch / "broken.json.gz").string();
   const std::string plain = (scratch / "plain.json.gz").string();
