@@ -121,7 +121,9 @@ TEST_P(Recompiled, PrefixRunIsNothing) {
 }
 
 // With room for one block's code at a time, every translation drops all the
-// others, the one that sent the run on into it included.
+// others, the one that sent the run on into it included. (The WebAssembly
+// translator runs the blocks a block's exits lead to in its own code, so it
+// comes back to the run loop, and translates, less often.)
 TEST(RecompiledCodeLimit, DropsAllWhenFull) {
   if (!Cpu::recompiles()) GTEST_SKIP() << "this core has no recompiler";
   Cpu interpreted, translated;
@@ -129,7 +131,7 @@ TEST(RecompiledCodeLimit, DropsAllWhenFull) {
   translated.translate_after(1);
   translated.limit_translated_code(1);
   run_side_by_side(interpreted, translated, [](unsigned) {});
-  EXPECT_GT(translated.translations(), 100u);  // far more than the program's blocks
+  EXPECT_GT(translated.translations(), 50u);  // far more than the program's 10 blocks
 }
 
 INSTANTIATE_TEST_SUITE_P(, Recompiled, testing::Values(0u, 1u, 4u), [](const auto& info) {

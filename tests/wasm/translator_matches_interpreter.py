@@ -7,7 +7,7 @@ each run's status, kind, instruction count, message, output bytes, standard
 error and files written must be the interpreter's. The programs: the
 examples, the engine's test programs, the benchmarks cut short and lzbench
 on a small input, a program whose code changes itself all the time (cut
-short), one
+short), a routine changed between calls from a block translated with it, one
 that calls DOS for every character, and a fixture of the translator's guards
 (words across the end of a segment, a far pointer there, a push that would
 wrap the stack, INC and DEC between flag-reading jumps), and every
@@ -105,6 +105,24 @@ def jumps_program():
     return "\n".join(lines) + "\n"
 
 
+# A routine whose immediate changes between its calls, each call from a
+# block translated with the routine as it first was (decoded by a first
+# call before the loop).
+PATCHED_ROUTINE = NASM_HEAD + """
+start:  mov cx, 200
+        xor si, si
+        call routine
+again:  call routine
+        add si, ax
+        mov [cs:routine + 1], cx
+        loop again
+        mov ax, si
+        call report
+        exit 0
+routine: mov ax, 0x1234
+        ret
+"""
+
 LZ_INPUT = (b"a small input for the benchmark, said twice: " * 40)
 
 
@@ -128,6 +146,7 @@ def cases(native, source_dir, nasm):
         ("code that changes itself", nasm_binary(nasm, (bench_programs / "self_patching.nasm").read_text()),
          {"limit": 20_001}),
         ("DOS for every character", compiled(bench_programs / "dos_chars.vld", "DOSCHARS"), {"limit": 5_000_009}),
+        ("a routine changed between calls", nasm_binary(nasm, PATCHED_ROUTINE), {}),
         ("conditional jumps", nasm_binary(nasm, jumps_program()), {}),
         ("guards", nasm_binary(nasm, GUARDS), {}),
         ("guards, cut short", nasm_binary(nasm, GUARDS), {"limit": 4_321}),

@@ -1,21 +1,24 @@
-// The recompiler of the WebAssembly build (see recompiler.h): a hot block
-// becomes a WebAssembly function `(param i32) (result i32)` of a module of
-// its own, compiled and instantiated by the engine (wasm_jit_install below)
-// with the engine's memory and the functions it calls (handlers and
-// helpers, imported from the engine's function table), and reached through
-// a table entry as a C++ function pointer. The modules do not import the
-// table itself: the engine would then update each of them on every change
-// of the table.
+// The recompiler of the WebAssembly build (see recompiler.h): a hot block,
+// with the blocks its fixed exits lead to (its region, see Member), becomes
+// a WebAssembly function `(param i32 state) (param i32 budget) (result i32)`
+// of a module of its own, compiled and instantiated by the engine
+// (wasm_jit_install below) with the engine's memory and the functions it
+// calls (handlers and helpers, imported from the engine's function table),
+// and reached through a table entry as a C++ function pointer. The modules
+// do not import the table itself: the engine would then update each of them
+// on every change of the table.
 //
 // Translated code keeps the 8086's state where the interpreter keeps it (in
 // State, whose address is fixed for the recompiler's life, State holding
-// it), so that any op can be handed to its handler at any point: an
-// imported function, called on a copy of the op made to run alone. The switched core's handler returns the op after its own when
-// the block goes on; anything else means it left the block (a jump taken, a
-// store into code, a stop), and the function returns. While a block runs, ip
-// holds the ip of its first instruction, as in the interpreter; on leaving,
-// ip is where execution goes on, and the function returns the instructions
-// it executed.
+// it), but for the registers, which live in locals while the function runs
+// and are in State whenever a handler runs and when the function returns.
+// So any op can be handed to its handler at any point: an imported function,
+// called on a copy of the op made to run alone. The switched core's handler
+// returns the op after its own when the block goes on; anything else means
+// it left the block (a jump taken, a store into code, a stop), and the
+// function returns. While a block runs, ip holds the ip of its first
+// instruction, as in the interpreter; on leaving, ip is where execution goes
+// on, and the function returns the instructions it executed.
 //
 // The inlined ops and their guards are the x86-64 recompiler's: moves, the
 // stack, the ALU, INC/DEC, shifts by 1, near jumps, calls and returns, each
@@ -24,10 +27,12 @@
 // would wrap SP. The operands and result of the last flag-writing op stay in
 // locals, and a conditional jump reading them tests them there.
 //
-// run() goes from block to block itself while the next block is translated,
-// the budget covers it whole, and no stop is due.
+// run() goes from function to function itself while the next block is
+// translated, the budget covers it whole, and no stop is due.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -82,18 +87,40 @@ using namespace translation;
 
 // The function types of the modules.
 enum TypeIndex : uint32_t { BLOCK_TYPE, HANDLER_TYPE, HELPER_TYPE };
-const std::vector<wasm::FunctionType> TYPES = {{1, true}, {2, true}, {1, false}};
+const std::vector<wasm::FunctionType> TYPES = {{2, true}, {2, true}, {1, false}};
 
-// The locals of a block's function after its parameter (the State).
+// The locals of a block's function after its parameters (the State, the budget).
 enum Local : uint32_t {
-  OFF = 1,  // the offset of the memory operand
+  OFF = 2,  // the offset of the memory operand
   LIN,      // its linear address
   X,        // scratch
   FA, FB, FRES,  // the last flag-writing op's operands and result
+  R0,            // R0 + n: the word register n while the block runs
+  S0 = R0 + 8,   // S0 + n: the segment register n
+  IP = S0 + 4,   // ip of the running block's start
+  NEW_IP,        // where an exit goes
+  DONE,          // instructions of the blocks run before this one
+  NEXT,          // the member to run next
   LOCALS_END
 };
+constexpr uint32_t BUDGET = 1;  // the parameter: instructions the blocks after the first may take
 
-using BlockCode = uint32_t (*)(State*);
+// A translation's function runs a region: the block it was made for and
+// blocks its fixed exits lead to, as they were decoded then. One goes into
+// another in the function while the budget covers it whole and it is still
+// the block decoded then (at the same linear address, of the same ops), in
+// place of returning to the run loop.
+struct Member {
+  const Op* ops = nullptr;
+  uint32_t n = 0;
+  Op* handed = nullptr;  // its ops copied to run alone, and one past them
+  uint32_t start = 0;    // linear address
+  int32_t record = -1;   // its block's index; -1 for a head translated for one run
+  uint32_t bytes = 0;
+};
+constexpr size_t MAX_MEMBERS = 16;
+
+using BlockCode = uint32_t (*)(State*, uint32_t);
 
 BlockCode code_of(const void* code) { return reinterpret_cast<BlockCode>(reinterpret_cast<uintptr_t>(code)); }
 
@@ -109,22 +136,66 @@ int32_t address_of(const void* p) { return static_cast<int32_t>(reinterpret_cast
 // recorded, or nothing.
 enum class Known : uint8_t { NOTHING, ADD, SUB, LOGIC, INC, DEC, KEPT_CARRY };
 
-// One block's function.
+// One region's function: the members one after the other in a loop that
+// goes to the one NEXT names.
 class BlockWriter {
  public:
+  // `written` the registers some member writes (from a first pass).
   BlockWriter(wasm::FunctionBody& f, std::vector<int32_t>& imports, std::vector<uint32_t>& import_types,
-              const Layout& at, const State& s, Op* handed, const Op* ops, uint32_t n)
+              const Layout& at, const State& s, const std::vector<Member>& members, uint32_t written_words,
+              uint32_t written_segments)
       : f_(f),
         imports_(imports),
         import_types_(import_types),
         at_(at),
         state_(static_cast<uint32_t>(address_of(&s))),
         bitmap_(static_cast<uint32_t>(address_of(s.cache.code_bitmap()))),
-        handed_(handed),
-        ops_(ops),
-        n_(n) {}
+        index_(static_cast<uint32_t>(address_of(s.cache.index_table()))),
+        members_(members),
+        all_written_words_(written_words),
+        all_written_segments_(written_segments) {}
 
   void write() {
+    for (const Member& m : members_)
+      for (uint32_t i = 0; i < m.n; ++i) note_registers(m.ops[i]);
+    segments_ |= 1u << CS;
+    reload();
+    load_field16(field(at_.ip)), f_.set(IP);
+    f_.loop();
+    loop_depth_ = f_.depth();
+    uint32_t k = static_cast<uint32_t>(members_.size());
+    for (uint32_t j = 0; j < k; ++j) f_.block();
+    std::vector<uint32_t> labels;
+    for (uint32_t j = 0; j + 1 < k; ++j) labels.push_back(j);
+    f_.get(NEXT), f_.br_table(labels, k - 1);
+    for (m_ = 0; m_ < k; ++m_) {
+      f_.end();  // member m_ begins here
+      write_member(members_[m_]);
+    }
+    f_.end();  // the loop
+    f_.unreachable();
+  }
+
+  uint32_t written_words() const { return every_written_words_; }
+  uint32_t written_segments() const { return every_written_segments_; }
+
+ private:
+  // ---- State's fields and guest memory ----
+  uint32_t field(int32_t offset) const { return state_ + static_cast<uint32_t>(offset); }
+  uint32_t reg16(unsigned n) const { return field(at_.r + 2 * static_cast<int32_t>(n)); }
+  uint32_t sreg(unsigned n) const { return field(at_.sr + 2 * static_cast<int32_t>(n)); }
+
+  void load_field16(uint32_t at) { f_.i32_const(0), f_.load16(at); }
+  void load_field8(uint32_t at) { f_.i32_const(0), f_.load8(at); }
+  void load_field32(uint32_t at) { f_.i32_const(0), f_.load32(at); }
+  void store_field16(uint32_t at, uint32_t local) { f_.i32_const(0), f_.get(local), f_.store16(at); }
+  void store_field8(uint32_t at, uint32_t local) { f_.i32_const(0), f_.get(local), f_.store8(at); }
+  void store_field32(uint32_t at, uint32_t local) { f_.i32_const(0), f_.get(local), f_.store32(at); }
+
+  void write_member(const Member& m) {
+    ops_ = m.ops, n_ = m.n, handed_ = m.handed;
+    written_words_ = all_written_words_, written_segments_ = all_written_segments_;
+    known_ = Known::NOTHING;
     live_ = live_flags(ops_, n_);
     for (i_ = 0; i_ < n_; ++i_) {
       const Op& op = ops_[i_];
@@ -135,42 +206,77 @@ class BlockWriter {
     exit_to(ops_[n_ - 1].next, n_);  // past the last op
   }
 
- private:
-  // ---- State's fields and guest memory ----
-  uint32_t field(int32_t offset) const { return state_ + static_cast<uint32_t>(offset); }
-  uint32_t reg16(unsigned n) const { return field(at_.r + 2 * static_cast<int32_t>(n)); }
-  uint32_t reg8(unsigned n) const { return field(at_.r + reg8_offset(n)); }
-  uint32_t sreg(unsigned n) const { return field(at_.sr + 2 * static_cast<int32_t>(n)); }
+  // ---- the registers, in locals ----
+  // The block keeps the registers its ops may name in locals: loaded on
+  // entry and after a handler ran, stored back (those written) before a
+  // handler runs and at each exit.
+  void note_registers(const Op& op) {
+    for (unsigned n : {unsigned{op.reg}, unsigned{op.rm}, unsigned{op.base}, unsigned{op.index}}) {
+      if (n < 8) words_ |= 1u << n | 1u << (n & 3);
+    }
+    words_ |= 1u << AX | 1u << SP;
+    segments_ |= 1u << op.seg | 1u << SS | 1u << ES | 1u << DS;
+  }
+  void reload() {
+    for (unsigned n = 0; n < 8; ++n)
+      if (words_ & (1u << n)) load_field16(reg16(n)), f_.set(R0 + n);
+    for (unsigned n = 0; n < 4; ++n)
+      if (segments_ & (1u << n)) load_field16(sreg(n)), f_.set(S0 + n);
+  }
+  void flush() {
+    for (unsigned n = 0; n < 8; ++n)
+      if (written_words_ & (1u << n)) store_field16(reg16(n), R0 + n);
+    for (unsigned n = 0; n < 4; ++n)
+      if (written_segments_ & (1u << n)) store_field16(sreg(n), S0 + n);
+  }
 
-  void load_field16(uint32_t at) { f_.i32_const(0), f_.load16(at); }
-  void load_field8(uint32_t at) { f_.i32_const(0), f_.load8(at); }
-  void load_field32(uint32_t at) { f_.i32_const(0), f_.load32(at); }
-  void store_field16(uint32_t at, uint32_t local) { f_.i32_const(0), f_.get(local), f_.store16(at); }
-  void store_field8(uint32_t at, uint32_t local) { f_.i32_const(0), f_.get(local), f_.store8(at); }
-  void store_field32(uint32_t at, uint32_t local) { f_.i32_const(0), f_.get(local), f_.store32(at); }
+  void wrote_word(unsigned n) { written_words_ |= 1u << n, every_written_words_ |= 1u << n; }
+  void get16(unsigned n) { f_.get(R0 + n); }
+  // Word register n from the value on the stack (kept to 16 bits).
+  void put16(unsigned n) {
+    f_.i32_const(0xFFFF), f_.and_(), f_.set(R0 + n);
+    wrote_word(n);
+  }
+  void put16_from(unsigned n, uint32_t local) { f_.get(local), put16(n); }
+  void get8(unsigned n) {
+    f_.get(R0 + (n & 3));
+    if (n & 4) f_.i32_const(8), f_.shr_u();
+    f_.i32_const(0xFF), f_.and_();
+  }
+  void put8_from(unsigned n, uint32_t local) {
+    unsigned word = n & 3;
+    int32_t shift = (n & 4) ? 8 : 0;
+    f_.get(R0 + word), f_.i32_const(~(0xFF << shift) & 0xFFFF), f_.and_();
+    f_.get(local), f_.i32_const(0xFF), f_.and_();
+    if (shift) f_.i32_const(shift), f_.shl();
+    f_.or_(), f_.set(R0 + word);
+    wrote_word(word);
+  }
+  void get_segment(unsigned n) { f_.get(S0 + n); }
+  void put_segment_from(unsigned n, uint32_t local) {
+    f_.get(local), f_.set(S0 + n);
+    written_segments_ |= 1u << n, every_written_segments_ |= 1u << n;
+  }
 
-  // A place an op reads or writes: a field of State or guest memory at LIN.
+  // A place an op reads or writes: a register or guest memory at LIN.
   struct Place {
     bool memory;
     bool w;
-    uint32_t at;  // the field's address, or the memory's
+    unsigned n;  // the register
   };
-  Place reg(bool w, unsigned n) const { return {false, w, w ? reg16(n) : reg8(n)}; }
-  Place rm(const Op& op, bool w) const {
-    return op.ea == EA_REGISTER ? reg(w, op.rm) : Place{true, w, field(at_.mem)};
-  }
+  Place reg(bool w, unsigned n) const { return {false, w, n}; }
+  Place rm(const Op& op, bool w) const { return op.ea == EA_REGISTER ? reg(w, op.rm) : Place{true, w, 0}; }
   void load(const Place& p) {
-    if (p.memory) f_.get(LIN);
-    else f_.i32_const(0);
-    if (p.w) f_.load16(p.at);
-    else f_.load8(p.at);
+    if (!p.memory) return p.w ? get16(p.n) : get8(p.n);
+    f_.get(LIN);
+    if (p.w) f_.load16(field(at_.mem));
+    else f_.load8(field(at_.mem));
   }
   void store(const Place& p, uint32_t local) {
-    if (p.memory) f_.get(LIN);
-    else f_.i32_const(0);
-    f_.get(local);
-    if (p.w) f_.store16(p.at);
-    else f_.store8(p.at);
+    if (!p.memory) return p.w ? put16_from(p.n, local) : put8_from(p.n, local);
+    f_.get(LIN), f_.get(local);
+    if (p.w) f_.store16(field(at_.mem));
+    else f_.store8(field(at_.mem));
   }
 
   // OFF: the offset of op's memory operand; LIN: its linear address.
@@ -187,14 +293,14 @@ class BlockWriter {
 
   // base + index + disp, not wrapped.
   void effective_offset(const Op& op) {
-    load_field16(reg16(op.base != NO_REG ? op.base : op.index));
-    if (op.base != NO_REG && op.index != NO_REG) load_field16(reg16(op.index)), f_.add();
+    get16(op.base != NO_REG ? op.base : op.index);
+    if (op.base != NO_REG && op.index != NO_REG) get16(op.index), f_.add();
     if (op.disp != 0) f_.i32_const(op.disp), f_.add();
   }
 
   // LIN: the linear address of OFF in segment `seg`.
   void linear_of(uint8_t seg) {
-    load_field16(sreg(seg));
+    get_segment(seg);
     f_.i32_const(4), f_.shl();
     f_.get(OFF), f_.add();
     f_.i32_const(static_cast<int32_t>(ADDRESS_MASK)), f_.and_();
@@ -240,6 +346,7 @@ class BlockWriter {
   // Op i runs in its handler; the function returns when the handler left
   // the block, having executed i + 1 instructions less those it did not.
   void call_handler() {
+    flush();
     f_.i32_const(static_cast<int32_t>(state_));
     f_.i32_const(address_of(&handed_[i_]));
     call(index_of(handed_[i_].fn), HANDLER_TYPE);
@@ -249,12 +356,15 @@ class BlockWriter {
     f_.i32_const(static_cast<int32_t>(i_ + 1));
     load_field32(field(at_.uncount));
     f_.sub();
+    f_.get(DONE), f_.add();
     f_.return_();
     f_.end();
+    reload();
   }
 
   void hand_over() {
     call_handler();
+    written_words_ = written_segments_ = 0;  // State holds them all again
     known_ = Known::NOTHING;
   }
 
@@ -269,14 +379,54 @@ class BlockWriter {
 
   // ---- exits ----
   // Leaves the block for the ip of its start + `offset`, `ran` of its
-  // instructions done.
+  // instructions done: into the member the exit leads to when it is one and
+  // may run, else out of the function.
   void exit_to(uint16_t offset, uint32_t ran) {
-    f_.i32_const(0);
-    load_field16(field(at_.ip));
-    f_.i32_const(offset), f_.add();
-    f_.store16(field(at_.ip));
-    f_.i32_const(static_cast<int32_t>(ran));
+    f_.get(IP), f_.i32_const(offset), f_.add(), f_.i32_const(0xFFFF), f_.and_(), f_.set(NEW_IP);
+    const Member& from = members_[m_];
+    if (from.record >= 0) {
+      uint32_t target = (from.start + offset) & ADDRESS_MASK;
+      for (uint32_t j = 0; j < members_.size(); ++j) {
+        if (members_[j].start == target && members_[j].record >= 0) {
+          go_to_member(j, ran);
+          break;
+        }
+      }
+    }
+    leave(ran);
+  }
+
+  // Out of the function at NEW_IP.
+  void leave(uint32_t ran) {
+    flush();
+    store_field16(field(at_.ip), NEW_IP);
+    f_.get(DONE), f_.i32_const(static_cast<int32_t>(ran)), f_.add();
     f_.return_();
+  }
+
+  // Into member j at NEW_IP when the budget covers it whole, it is still
+  // the block it was decoded as (found at its address by its index: a
+  // block's record is not used again until every block is dropped), its
+  // bytes do not wrap at the end of the segment from there, and no stop is
+  // asked for.
+  void go_to_member(uint32_t j, uint32_t ran) {
+    const Member& to = members_[j];
+    f_.get(BUDGET), f_.i32_const(static_cast<int32_t>(to.n)), f_.ge_u();
+    get_segment(CS), f_.i32_const(4), f_.shl(), f_.get(NEW_IP), f_.add();
+    f_.i32_const(static_cast<int32_t>(ADDRESS_MASK)), f_.and_(), f_.i32_const(2), f_.shl();
+    f_.load32(index_);
+    f_.i32_const(to.record + 1), f_.eq(), f_.and_();
+    f_.get(NEW_IP), f_.i32_const(static_cast<int32_t>(to.bytes)), f_.add(), f_.i32_const(0x10000), f_.le_u();
+    f_.and_();
+    load_field8(field(at_.stop_requested)), f_.eqz(), f_.and_();
+    f_.if_();
+    f_.get(BUDGET), f_.i32_const(static_cast<int32_t>(to.n)), f_.sub(), f_.set(BUDGET);
+    f_.get(DONE), f_.i32_const(static_cast<int32_t>(ran)), f_.add(), f_.set(DONE);
+    f_.get(NEW_IP), f_.set(IP);
+    store_field16(field(at_.ip), IP);
+    f_.i32_const(static_cast<int32_t>(j)), f_.set(NEXT);
+    f_.br(f_.depth() - loop_depth_);
+    f_.end();
   }
 
   // ---- inlined ops ----
@@ -352,11 +502,10 @@ class BlockWriter {
   }
 
   void lea(const Op& op) {
-    if (op.ea == EA_REGISTER) load_field16(reg16(op.rm));
+    if (op.ea == EA_REGISTER) get16(op.rm);
     else if (op.ea == EA_DIRECT) f_.i32_const(op.disp);
     else effective_offset(op);
-    f_.set(X);
-    store_field16(reg16(op.reg), X);
+    put16(op.reg);
   }
 
   // LES and LDS from memory: the offset, then the segment after it.
@@ -368,8 +517,8 @@ class BlockWriter {
     begin_guarded();
     f_.get(LIN), f_.load16(field(at_.mem)), f_.set(X);
     f_.get(LIN), f_.load16(field(at_.mem) + 2), f_.set(OFF);
-    store_field16(reg16(op.reg), X);
-    store_field16(sreg(seg), OFF);
+    put16_from(op.reg, X);
+    put_segment_from(seg, OFF);
     end_guarded();
   }
 
@@ -391,11 +540,11 @@ class BlockWriter {
         call(index_of(&keep_carry), HELPER_TYPE);
         break;
     }
-    load_field16(reg16(op.reg)), f_.set(FA);
+    get16(op.reg), f_.set(FA);
     f_.i32_const(1), f_.set(FB);
     f_.get(FA), f_.i32_const(up ? 1 : -1), f_.add(), f_.set(FRES);
     record(up ? FlagSource::INC : FlagSource::DEC, true);
-    store_field16(reg16(op.reg), FRES);
+    put16_from(op.reg, FRES);
     known_ = up ? Known::INC : Known::DEC;
     known_wide_ = true;
   }
@@ -439,15 +588,15 @@ class BlockWriter {
   // pushes the word `value` leaves in X, computed once SP has moved (PUSH
   // SP pushes SP as it is then).
   void push_guards() {
-    load_field16(reg16(SP)), f_.i32_const(2), f_.sub(), f_.i32_const(0xFFFF), f_.and_(), f_.set(OFF);
+    get16(SP), f_.i32_const(2), f_.sub(), f_.i32_const(0xFFFF), f_.and_(), f_.set(OFF);
     linear_of(SS);
-    load_field16(reg16(SP)), f_.i32_const(2), f_.lt_u();
+    get16(SP), f_.i32_const(2), f_.lt_u();
     f_.get(LIN), f_.i32_const(static_cast<int32_t>(ADDRESS_MASK)), f_.eq(), f_.or_();
     store_may_hit_code(true), f_.or_();
   }
   template <typename Value>
   void push_x(const Value& value) {
-    store_field16(reg16(SP), OFF);
+    put16_from(SP, OFF);
     value();
     f_.get(LIN), f_.get(X), f_.store16(field(at_.mem));
   }
@@ -455,19 +604,19 @@ class BlockWriter {
   // The guards of a pop; then pop_x() pops a word into X, SP moved past it
   // and `more` bytes.
   void pop_guards() {
-    load_field16(reg16(SP)), f_.set(OFF);
+    get16(SP), f_.set(OFF);
     linear_of(SS);
     word_wraps();
   }
   void pop_x(uint16_t more) {
     f_.get(LIN), f_.load16(field(at_.mem)), f_.set(X);
-    f_.i32_const(0), f_.get(OFF), f_.i32_const(2 + more), f_.add(), f_.store16(reg16(SP));
+    f_.get(OFF), f_.i32_const(2 + more), f_.add(), put16(SP);
   }
 
   void push_reg(const Op& op) {
     push_guards();
     begin_guarded();
-    push_x([&] { load_field16(reg16(op.reg)), f_.set(X); });
+    push_x([&] { get16(op.reg), f_.set(X); });
     end_guarded();
   }
 
@@ -475,14 +624,14 @@ class BlockWriter {
     pop_guards();
     begin_guarded();
     pop_x(0);
-    store_field16(reg16(op.reg), X);
+    put16_from(op.reg, X);
     end_guarded();
   }
 
   void call_near(const Op& op) {
     push_guards();
     begin_guarded();
-    push_x([&] { load_field16(field(at_.ip)), f_.i32_const(op.next), f_.add(), f_.set(X); });
+    push_x([&] { f_.get(IP), f_.i32_const(op.next), f_.add(), f_.set(X); });
     end_guarded();
     exit_to(static_cast<uint16_t>(op.next + op.imm), i_ + 1);
   }
@@ -491,8 +640,9 @@ class BlockWriter {
     pop_guards();
     begin_guarded();
     pop_x(more);
+    flush();
     store_field16(field(at_.ip), X);
-    f_.i32_const(static_cast<int32_t>(i_ + 1));
+    f_.get(DONE), f_.i32_const(static_cast<int32_t>(i_ + 1)), f_.add();
     f_.return_();
     end_guarded();
   }
@@ -584,12 +734,20 @@ class BlockWriter {
   const Layout& at_;
   uint32_t state_;
   uint32_t bitmap_;
-  Op* handed_;
-  const Op* ops_;
-  uint32_t n_;
+  uint32_t index_;   // the cache's block index by linear address
+  const std::vector<Member>& members_;
+  uint32_t all_written_words_, all_written_segments_;
+  uint32_t every_written_words_ = 0, every_written_segments_ = 0;
+  uint32_t m_ = 0;  // the member being written
+  uint32_t loop_depth_ = 0;
+  Op* handed_ = nullptr;
+  const Op* ops_ = nullptr;
+  uint32_t n_ = 0;
   uint32_t i_ = 0;
   Known known_ = Known::NOTHING;
   bool known_wide_ = false;
+  uint32_t words_ = 0, segments_ = 0;                  // the registers in locals
+  uint32_t written_words_ = 0, written_segments_ = 0;  // those written since State held them
   std::vector<bool> live_;
 };
 
@@ -603,7 +761,7 @@ constexpr size_t ENGINE_COST = 4096;
 struct Translation {
   int32_t index = 0;  // in the function table
   size_t size = 0;    // what it counts towards the code limit
-  std::unique_ptr<Op[]> handed;
+  std::vector<std::unique_ptr<Op[]>> handed;  // per member
 };
 
 struct Recompiler::Impl {
@@ -616,7 +774,10 @@ struct Recompiler::Impl {
   // Prepared for a run from the run loop: all code released when every
   // block was dropped since, run control as translated code needs it.
   void ready(State& s);
-  Translation translate(const Op* ops, uint32_t n, const State& s);
+  // The region of the n ops from `ops` (of block `record`, or -1 for a head
+  // translated for one run) translated.
+  Translation translate(const Op* ops, uint32_t n, int32_t record, const State& s);
+  std::vector<Member> region(const Op* ops, uint32_t n, int32_t record, const State& s) const;
   void release(const Translation& t) { wasm_jit_release(t.index); }
   void release_all();
   void drop_all(State& s);  // and the blocks forget their code
@@ -637,14 +798,63 @@ void Recompiler::Impl::ready(State& s) {
   prepare_run_control(s);
 }
 
-Translation Recompiler::Impl::translate(const Op* ops, uint32_t n, const State& s) {
+// Offsets from a block's start that its inlined exits go to.
+std::vector<uint16_t> fixed_exits(const Op* ops, uint32_t n) {
+  std::vector<uint16_t> out;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t code = ops[i].opcode;
+    if ((code >= 0x60 && code <= 0x7F) || code == 0xE8 || code == 0xE9 || code == 0xEB)
+      out.push_back(static_cast<uint16_t>(ops[i].next + ops[i].imm));
+  }
+  out.push_back(ops[n - 1].next);
+  return out;
+}
+
+std::vector<Member> Recompiler::Impl::region(const Op* ops, uint32_t n, int32_t record, const State& s) const {
+  const Block* blocks = s.cache.block_table();
+  const uint32_t* index = s.cache.index_table();
+  std::vector<Member> members;
+  auto member_of = [&](int32_t r, const Op* first, uint32_t count, uint32_t start) {
+    Member m{first, count, nullptr, start, r};
+    if (r >= 0) m.bytes = blocks[r].bytes;
+    members.push_back(m);
+  };
+  member_of(record, ops, n, linear(s.sr[CS], s.ip));
+  for (size_t k = 0; k < members.size() && members[0].record >= 0; ++k) {
+    Member from = members[k];
+    for (uint16_t offset : fixed_exits(from.ops, from.n)) {
+      uint32_t target = (from.start + offset) & ADDRESS_MASK;
+      uint32_t at = index[target];
+      if (at == 0 || members.size() == MAX_MEMBERS) continue;
+      const Block& b = blocks[at - 1];
+      bool known = false;
+      for (const Member& m : members) known = known || m.start == target;
+      if (known || b.pseudo != 0 || b.count == 0) continue;
+      member_of(static_cast<int32_t>(at - 1), s.cache.arena() + b.first, b.count, target);
+    }
+  }
+  return members;
+}
+
+Translation Recompiler::Impl::translate(const Op* ops, uint32_t n, int32_t record, const State& s) {
   Translation t;
-  t.handed.reset(new Op[n + 1]);
+  std::vector<Member> members = region(ops, n, record, s);
+  for (Member& m : members) {
+    t.handed.emplace_back(new Op[m.n + 1]);
+    m.handed = t.handed.back().get();
+  }
+  // The first pass finds the registers some member writes, which each
+  // member stores back at its exits.
   std::vector<wasm::FunctionBody> bodies;
   std::vector<int32_t> imports;
   std::vector<uint32_t> import_types;
-  bodies.emplace_back(BLOCK_TYPE, LOCALS_END - 1);
-  BlockWriter(bodies.back(), imports, import_types, at, s, t.handed.get(), ops, n).write();
+  wasm::FunctionBody scratch(BLOCK_TYPE, LOCALS_END - 2);
+  BlockWriter first(scratch, imports, import_types, at, s, members, 0, 0);
+  first.write();
+  imports.clear(), import_types.clear();
+  bodies.emplace_back(BLOCK_TYPE, LOCALS_END - 2);
+  BlockWriter(bodies.back(), imports, import_types, at, s, members, first.written_words(), first.written_segments())
+      .write();
   std::vector<uint8_t> module = wasm::module_of(TYPES, import_types, bodies);
   t.size = module.size() + ENGINE_COST;
   if (!wasm_jit_install(module.data(), static_cast<int>(module.size()), imports.data(),
@@ -669,10 +879,12 @@ uint64_t Recompiler::Impl::run_chain(State& s, Block* b, uint64_t budget) {
   const uint32_t* index = s.cache.index_table();
   Block* blocks = const_cast<Block*>(s.cache.block_table());
   for (;;) {
-    budget -= b->count;
     s.leave = STAY;
     s.uncount = 0;
-    done += code_of(b->code)(&s);
+    uint64_t after_first = budget - b->count;
+    uint32_t ran = code_of(b->code)(&s, static_cast<uint32_t>(std::min<uint64_t>(after_first, INT32_MAX)));
+    done += ran;
+    budget -= ran;
     if (s.stopped || s.stop_requested.load(std::memory_order_relaxed)) return done;
     uint32_t at = index[linear(s.sr[CS], s.ip)];
     if (at == 0) return done;
@@ -698,7 +910,7 @@ bool Recompiler::run(State& s, Block& b, const Op* first, uint32_t count, uint64
   j.ready(s);
   if (!b.code) {
     if (j.bytes > code_limit_) j.drop_all(s);
-    Translation t = j.translate(first, count, s);
+    Translation t = j.translate(first, count, static_cast<int32_t>(&b - s.cache.block_table()), s);
     if (t.index == 0) {
       b.heat = 0;
       return false;
@@ -715,10 +927,10 @@ bool Recompiler::run(State& s, Block& b, const Op* first, uint32_t count, uint64
 bool Recompiler::run_head(State& s, const Op* first, uint64_t budget, uint64_t& done) {
   Impl& j = *impl_;
   j.ready(s);
-  Translation head = j.translate(first, static_cast<uint32_t>(budget), s);
+  Translation head = j.translate(first, static_cast<uint32_t>(budget), -1, s);
   if (head.index == 0) return false;
   s.leave = STAY;
-  done = code_of(reinterpret_cast<const void*>(static_cast<uintptr_t>(head.index)))(&s);
+  done = code_of(reinterpret_cast<const void*>(static_cast<uintptr_t>(head.index)))(&s, 0);
   j.release(head);
   return true;
 }

@@ -119,6 +119,13 @@ void FunctionBody::i32_const(int32_t v) {
 
 void FunctionBody::u32(uint32_t v) { put_u32(code_, v); }
 
+void FunctionBody::br_table(const std::vector<uint32_t>& labels, uint32_t otherwise) {
+  op(0x0E);
+  u32(static_cast<uint32_t>(labels.size()));
+  for (uint32_t label : labels) u32(label);
+  u32(otherwise);
+}
+
 std::vector<uint8_t> module_of(const std::vector<FunctionType>& types, const std::vector<uint32_t>& imports,
                                const std::vector<FunctionBody>& bodies) {
   std::vector<uint8_t> out = {0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00};

@@ -74,9 +74,17 @@ class FunctionBody {
   void extend16_s() { op(0xC1); }
 
   // ---- control ----
-  void if_() { op(0x04), op(0x40); }  // no result
+  // Structured blocks of no result; depth() counts those open, so that a
+  // branch to the one opened at depth d is br(depth() - d).
+  void if_() { op(0x04), op(0x40), ++depth_; }
+  void block() { op(0x02), op(0x40), ++depth_; }
+  void loop() { op(0x03), op(0x40), ++depth_; }
   void else_() { op(0x05); }
-  void end() { op(0x0B); }
+  void end() { op(0x0B), --depth_; }
+  uint32_t depth() const { return depth_; }
+  void br(uint32_t label) { op(0x0C), u32(label); }
+  void br_table(const std::vector<uint32_t>& labels, uint32_t otherwise);
+  void unreachable() { op(0x00); }
   void return_() { op(0x0F); }
   void call(uint32_t function) { op(0x10), u32(function); }
 
@@ -87,6 +95,7 @@ class FunctionBody {
 
   uint32_t type_;
   uint32_t locals_;
+  uint32_t depth_ = 0;
   std::vector<uint8_t> code_;
 };
 
