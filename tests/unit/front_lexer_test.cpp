@@ -194,6 +194,7 @@ TEST_F(Lexer, TokensCrossTheBlockBoundary) {
       {"  <\r= x", {"<=", "x"}},
       {"    \r\n/\r/ c\nx", {"x"}},
       {"    a/\r* c */x", {"a", "x"}},
+      {"\n                                  x y", {"x", "y"}},
   };
   for (const Case& c : cases) {
     std::string source(READ_BUFFER_SIZE - 6, ' ');
