@@ -13,12 +13,16 @@ made mostly of long comments and on one asm line of a fifth of that.
 
 With --baseline PATH, an earlier veldrin build takes its turn beside the
 others, so that a change is measured side by side with what it replaces.
+With --old-output written, the old output each veldrin run replaces has
+been written out to the disk and read back first (os.sync), as an output is
+some seconds after the run that wrote it; by default it is the last run's,
+its pages still waiting to be written.
 With --callgrind, veldrin also runs once under valgrind's callgrind on the
 largest program, and the instructions it executed are given per source line.
 
 Usage: bench.py --veldrin PATH [--sizes 1000,5000,20000,50000] [--runs 11]
-                [--seed 1] [--comment-mb 100] [--baseline PATH] [--callgrind]
-                [--json FILE]
+                [--seed 1] [--comment-mb 100] [--baseline PATH]
+                [--old-output last|written] [--callgrind] [--json FILE]
 """
 
 import argparse
@@ -62,7 +66,15 @@ def count_lines(path):
         return source.read().count(b"\n")
 
 
-def time_size(veldrin, size, seed, runs, work, baseline=None):
+def write_out_old_output(work):
+    """Has the old output written to the disk and its pages read into memory."""
+    os.sync()
+    with open(os.path.join(work, "PROG.ASM"), "rb") as old:
+        while old.read(1 << 20):
+            pass
+
+
+def time_size(veldrin, size, seed, runs, work, baseline=None, old_output="last"):
     vtext, ctext, stats = progen.generate(seed, size)
     with open(os.path.join(work, "PROG.VLD"), "w", newline="\n") as out:
         out.write(vtext)
@@ -82,6 +94,8 @@ def time_size(veldrin, size, seed, runs, work, baseline=None):
     for round_index in range(runs):
         shift = round_index % len(entries)
         for label, _, argv in entries[shift:] + entries[:shift]:
+            if old_output == "written" and label in ("veldrin", "baseline"):
+                write_out_old_output(work)
             times[label].append(run_child(argv, work)[0])
     row = {"target": size, "lines": stats["lines"], "labels": stats["labels"],
            "asm_bytes": os.path.getsize(os.path.join(work, "PROG.ASM")), "compilers": {}}
@@ -204,13 +218,15 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--comment-mb", type=int, default=100)
     parser.add_argument("--baseline", help="an earlier veldrin build, timed in the same turns")
+    parser.add_argument("--old-output", choices=("last", "written"), default="last",
+                        help="what a veldrin run replaces: the last run's output, or one written out first")
     parser.add_argument("--callgrind", action="store_true")
     parser.add_argument("--json")
     args = parser.parse_args()
     veldrin = os.path.abspath(args.veldrin)
     baseline = os.path.abspath(args.baseline) if args.baseline else None
     with tempfile.TemporaryDirectory(prefix="veldrin-bench-") as work:
-        rows = [time_size(veldrin, int(size), args.seed, args.runs, work, baseline)
+        rows = [time_size(veldrin, int(size), args.seed, args.runs, work, baseline, args.old_output)
                 for size in args.sizes.split(",")]
         print_throughput(rows)
         missing = [p for p in ("tcc", "bcc") if not shutil.which(p)]

@@ -53,17 +53,46 @@ char* put_memory_operand(char* out, const Operand& op, bool upper_word) {
   return out;
 }
 
+// A line composed by `compose` when the writer's slow path opens it: out of
+// line, so that the usual case, the line opening at the end, saves no
+// registers for that path's calls.
+template <auto compose, typename... Args>
+[[gnu::noinline]] void compose_line_slowly(const Args&... args) {
+  compose(args...);
+}
+
+template <auto compose, typename... Args>
+[[gnu::always_inline]] inline void compose_line(const Args&... args) {
+  if (!line_opens_at_end()) [[unlikely]] return compose_line_slowly<compose>(args...);
+  compose(args...);
+}
+
+[[gnu::always_inline]] inline void compose_label_line(const std::string_view& head, const uint16_t& number) {
+  close_line(put_label_digits(put_text(open_line(0), head), number));
+}
+
+[[gnu::always_inline]] inline void compose_number_line(const ShortText& head, const uint16_t& number) {
+  static_assert(ShortText::BYTES + 5 <= LINE_ROOM - 1, "a head and a number fit a line");
+  close_line(put_decimal(put_short_text(open_line(0), head), number));
+}
+
+[[gnu::always_inline]] inline void compose_memory_line(const ShortText& head, const Operand& op, const ShortText& tail,
+                                                       const bool& upper_word) {
+  // The head, the longest operand ("SS:[BP][DI-65535]") and the tail, each
+  // stored with a move of sixteen bytes, leave the line far from full.
+  static_assert(3 * ShortText::BYTES + MEMORY_OPERAND_MAX <= LINE_ROOM - 1, "a memory operand's line fits");
+  char* out = put_short_text(open_line(0), head);
+  close_line(put_short_text(put_memory_operand(out, op, upper_word), tail));
+}
+
 }  // namespace
 
 void emit_label_code(std::string_view head, uint16_t number) {
   if (head.size() + 5 > LINE_ROOM - 1) internal_error();
-  close_line(put_label_digits(put_text(open_line(0), head), number));
+  compose_line<compose_label_line>(head, number);
 }
 
-void emit_number_code(const ShortText& head, uint16_t number) {
-  static_assert(ShortText::BYTES + 5 <= LINE_ROOM - 1, "a head and a number fit a line");
-  close_line(put_decimal(put_short_text(open_line(0), head), number));
-}
+void emit_number_code(const ShortText& head, uint16_t number) { compose_line<compose_number_line>(head, number); }
 
 void emit_pattern(std::string_view pattern, uint16_t number) {
   char* out = open_line(0);
@@ -85,11 +114,7 @@ void emit_pattern(std::string_view pattern, uint16_t number) {
 }
 
 void emit_memory_code(const ShortText& head, const Operand& op, const ShortText& tail, bool upper_word) {
-  // The head, the longest operand ("SS:[BP][DI-65535]") and the tail, each
-  // stored with a move of sixteen bytes, leave the line far from full.
-  static_assert(3 * ShortText::BYTES + MEMORY_OPERAND_MAX <= LINE_ROOM - 1, "a memory operand's line fits");
-  char* out = put_short_text(open_line(0), head);
-  close_line(put_short_text(put_memory_operand(out, op, upper_word), tail));
+  compose_line<compose_memory_line>(head, op, tail, upper_word);
 }
 
 void restore_address_registers(const Operand& op) {

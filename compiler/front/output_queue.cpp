@@ -38,7 +38,7 @@ void pause_briefly() {
 // and, on a virtual machine, often a delay of a millisecond or more before
 // the thread runs; sleeping on a timer costs the compiler nothing, and the
 // room behind the writer's tail holds the blocks that come meanwhile.
-constexpr auto LOOK_FOR_WORK = std::chrono::microseconds(50);
+constexpr auto LOOK_FOR_WORK = std::chrono::microseconds(100);
 
 }  // namespace
 
@@ -116,6 +116,9 @@ bool OutputQueue::run_jobs(uint32_t until) {
 }
 
 void OutputQueue::run_thread() {
+  // Before its first block, while the compiler goes on: the old output's
+  // pages, which its removal at the end would otherwise free.
+  file_.drop_cached_replaced();
   for (;;) {
     bool idle = done_.load(std::memory_order_acquire) == pushed_.load(std::memory_order_acquire);
     if (idle && stopping_.load(std::memory_order_acquire)) return;

@@ -77,14 +77,34 @@ void show_progress() {
   console_write_padded(state.progress_text, static_cast<size_t>(state.progress_length));
 }
 
+// The first byte from `at` that is no blank (" "): sixteen at a time. A
+// run of blanks ends at the block's END_OF_DATA at the latest, so every
+// read of sixteen starts at or before that byte and stays in the slack.
+const unsigned char* skip_spaces(const unsigned char* at) {
+#if defined(__SSE2__)
+  for (;;) {
+    __m128i bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    unsigned count = static_cast<unsigned>(std::countr_zero(~blanks | 0x10000u));
+    at += count;
+    if (count < sizeof bytes) return at;
+  }
+#else
+  while (*at == ' ') ++at;
+  return at;
+#endif
+}
+
 // The rare paths stay out of line, so that the scan of a token keeps few
 // registers to save.
-// Gives the byte after the LF, so that the scan keeps nothing across the call.
+// Gives the first byte after the LF that is no blank, the next line's
+// indentation passed, so that the scan keeps nothing across the call.
 [[gnu::noinline]] const unsigned char* count_line_end(const unsigned char* line_feed) {
   ++reader().line_number;
   reader().line_offset = line_feed + 1 - reader().read_buffer;
   show_progress();
-  return line_feed + 1;
+  return skip_spaces(line_feed + 1);
 }
 
 // Passes every character outside `stops` (which holds STOP), in place over

@@ -23,6 +23,29 @@ constexpr unsigned char END_OF_DATA = 0x1A;
 // at a time.
 constexpr size_t TOKEN_KEY_BYTES = 16;
 
+// The first machine word of the padded text of `word`, of at most seven
+// characters, as a table keeps it: a token's text is that word when its
+// first word is the key (Token::has_short_word_key), the NUL after the
+// word's characters included.
+constexpr uint64_t short_word_key(const char* word) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 7 && word[i] != '\0'; ++i) {
+    unsigned shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+    key |= static_cast<uint64_t>(static_cast<unsigned char>(word[i])) << shift;
+  }
+  return key;
+}
+
+// A word of at most seven characters given by a literal, kept as its key,
+// so that a token is compared with it by one compare (Token::is_word).
+struct ShortWord {
+  uint64_t key;
+  template <size_t N>
+  consteval ShortWord(const char (&word)[N]) : key(short_word_key(word)) {
+    static_assert(N <= 8, "a short word has at most 7 characters");
+  }
+};
+
 struct Token {
   alignas(TOKEN_KEY_BYTES) char text[TOKEN_MAX + 1] = {};
   // Compares with a literal word: the first one or two machine words of
@@ -40,31 +63,12 @@ struct Token {
     if constexpr (N <= 8) return got[0] == expected[0];
     return got[0] == expected[0] && got[1] == expected[1];
   }
-  // The first machine word of the padded text of `word`, of at most seven
-  // characters, as a table keeps it: a text is that word when its first
-  // word is the key (has_short_word_key), the NUL after the word's
-  // characters included.
-  static constexpr uint64_t short_word_key(const char* word) {
-    uint64_t key = 0;
-    for (size_t i = 0; i < 7 && word[i] != '\0'; ++i) {
-      unsigned shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
-      key |= static_cast<uint64_t>(static_cast<unsigned char>(word[i])) << shift;
-    }
-    return key;
-  }
   bool has_short_word_key(uint64_t key) const {
     uint64_t got;
     std::memcpy(&got, text, sizeof got);
     return got == key;
   }
-  // The same for a word known only when running (a table's, a caller's).
-  bool is_text(const char* word) const {
-    size_t i = 0;
-    for (; word[i] != '\0'; ++i) {
-      if (text[i] != word[i]) return false;
-    }
-    return text[i] == '\0';
-  }
+  bool is_word(const ShortWord& word) const { return has_short_word_key(word.key); }
   char first() const { return text[0]; }
 };
 

@@ -57,8 +57,13 @@ inline void put_prefix(char* out, uint16_t label) {
   out[7] = ' ';
 }
 
+// True when open_line takes its fast path, the cursor being at the end with
+// room for a line: a caller may test it first to keep the slow path, and
+// the registers it needs, out of line.
+inline bool line_opens_at_end() { return writer().tail_used < writer().open_limit; }
+
 inline char* open_line(uint16_t label) {
-  if (writer().tail_used >= writer().open_limit) return open_line_slowly(label);
+  if (!line_opens_at_end()) return open_line_slowly(label);
   char* line = writer().tail + writer().tail_used;
   writer().line_start = line;
   put_prefix(line, label);

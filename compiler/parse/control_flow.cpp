@@ -85,12 +85,12 @@ void leave_loop(LoopState& loop, Label exit_label) {
 
 }  // namespace
 
-Label compile_condition(const char* follower, Msg missing) {
+Label compile_condition(const ShortWord& follower, Msg missing) {
   Token& token = current_token();
   start_register_tracking();
   Operand condition;
   compile_expression(condition);
-  if (!token.is_text(follower)) fatal_error(missing);
+  if (!token.is_word(follower)) fatal_error(missing);
   if (condition.ref_level != 0) fatal_error(Msg::REFERENCE_NOT_ALLOWED);
   if (condition.type != BOOLEAN_TYPE) fatal_error(Msg::CONDITION_REQUIRED);
   load_accumulator(condition);

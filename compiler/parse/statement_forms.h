@@ -14,7 +14,7 @@
 // `missing`), tested so that "jnz" jumps to a new label, which it gives; the
 // line written after it is taken when the condition is false. After:
 // `token` holds the follower.
-Label compile_condition(const char* follower, Msg missing);
+Label compile_condition(const ShortWord& follower, Msg missing);
 
 void compile_if();
 void compile_select();

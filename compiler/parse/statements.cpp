@@ -116,7 +116,7 @@ void compile_asm() { copy_asm_line(); }
 struct StatementKeyword {
   const char* keyword;
   void (*compile)();
-  uint64_t key = Token::short_word_key(keyword);
+  uint64_t key = short_word_key(keyword);
 };
 
 // Keywords of one first character stand together.
@@ -185,11 +185,11 @@ void compile_statement() {
   compile_assignment();
 }
 
-void compile_statements_until(std::initializer_list<const char*> enders) {
+void compile_statements_until(std::initializer_list<ShortWord> enders) {
   Token& token = current_token();
   for (;;) {
-    for (const char* ender : enders) {
-      if (token.is_text(ender)) return;
+    for (const ShortWord& ender : enders) {
+      if (token.is_word(ender)) return;
     }
     compile_statement();
     next_token();

@@ -25,4 +25,4 @@ void compile_statement();
 
 // statements -> { statement }, from `token` up to the first token that is
 // one of `enders`. After: `token` holds that ender.
-void compile_statements_until(std::initializer_list<const char*> enders);
+void compile_statements_until(std::initializer_list<ShortWord> enders);

@@ -188,6 +188,7 @@ struct ErrorCase {
 TEST_F(CompileEntryTest, ErrorGivesMessageLineColumnText) {
   const ErrorCase cases[] = {
       {"begin\n  x = 1;\nend\n", Msg::NO_IDENTIFIER, 2, 3, "  x = 1;"},
+      {"begin\n                      \t  x = 1;\nend\n", Msg::NO_IDENTIFIER, 2, 26, "                      \t  x = 1;"},
       {"begin\r\n\tword w = 70000;\r\nend\r\n", Msg::CONSTANT_TOO_LARGE, 2, 11, "\tword w = 70000;"},
       {"begin\n  word w;\n", Msg::END_OF_FILE, 3, 1, ""},
       {"define @s \"abc\nbegin end\n", Msg::NO_DOUBLE_QUOTE, 1, 11, "define @s \"abc"},

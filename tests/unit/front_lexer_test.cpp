@@ -104,20 +104,28 @@ TEST_F(Lexer, EveryTokenIsPaddedToItsKeyBytes) {
                           "longname" + std::string(30, 'z'), "ab", "("}));
 }
 
-// A literal word matches the token of exactly its text.
+// A literal word matches the token of exactly its text, compared as a
+// literal (is) or as a word kept in a table (is_word).
 TEST_F(Lexer, TokenMatchesOnlyItsWholeWord) {
   open_source("section sectio sections end endx e ;; <=");
   const Token& token = current_token();
   const bool as_section[] = {true, false, false};
-  for (bool expected : as_section) EXPECT_EQ(next_token().is("section"), expected) << token.text;
+  for (bool expected : as_section) {
+    EXPECT_EQ(next_token().is("section"), expected) << token.text;
+    EXPECT_EQ(token.is_word("section"), expected) << token.text;
+  }
   const bool as_end[] = {true, false, false};
-  for (bool expected : as_end) EXPECT_EQ(next_token().is("end"), expected) << token.text;
+  for (bool expected : as_end) {
+    EXPECT_EQ(next_token().is("end"), expected) << token.text;
+    EXPECT_EQ(token.is_word("end"), expected) << token.text;
+  }
   EXPECT_TRUE(next_token().is(";"));
   EXPECT_FALSE(token.is(";;"));
   EXPECT_TRUE(next_token().is(";"));
   EXPECT_FALSE(next_token().is("<"));
   EXPECT_TRUE(token.is("<="));
-  EXPECT_TRUE(token.is_text("<="));
+  EXPECT_TRUE(token.is_word("<="));
+  EXPECT_FALSE(token.is_word("<"));
 }
 
 // A name ends at the first byte that is no ASCII letter, digit or "_",
@@ -186,6 +194,7 @@ TEST_F(Lexer, TokensCrossTheBlockBoundary) {
       {"  <\r= x", {"<=", "x"}},
       {"    \r\n/\r/ c\nx", {"x"}},
       {"    a/\r* c */x", {"a", "x"}},
+      {"\n                                  x y", {"x", "y"}},
   };
   for (const Case& c : cases) {
     std::string source(READ_BUFFER_SIZE - 6, ' ');
