@@ -72,8 +72,8 @@ void compile_files(const CompileInput& input, const FileNames& names, CompileRes
     result.status = exit.status;
     result.message = exit.message;
     result.message_subject = exit.subject;
-    result.line = exit.line;
-    result.column = exit.column;
+    result.line = reader().line_number;
+    result.column = error_column();
     result.line_text = source_line_text(input, names.source_name, result.line);
   }
 }

@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -262,43 +261,6 @@ bool DosFile::finish_replacement(bool keep) {
   temporary_path_.clear();
   replaced_path_.clear();
   return renamed;
-}
-
-namespace {
-
-// The count of a file's pages in memory and of those waiting to be written,
-// as the system's cachestat call gives them (Linux 6.5 on); false when it
-// cannot tell.
-bool cached_pages(int fd, uint64_t& cached, uint64_t& unwritten) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  constexpr long CACHESTAT = 451;  // the same number on every architecture
-  struct Range {
-    uint64_t offset, length;
-  } whole = {0, 0};
-  struct Counts {
-    uint64_t cache, dirty, writeback, evicted, recently_evicted;
-  } counts = {};
-  if (::syscall(CACHESTAT, fd, &whole, &counts, 0) != 0) return false;
-  cached = counts.cache;
-  unwritten = counts.dirty + counts.writeback;
-  return true;
-#else
-  (void)fd, (void)cached, (void)unwritten;
-  return false;
-#endif
-}
-
-}  // namespace
-
-void DosFile::drop_cached_replaced() const {
-  if (replaced_path_.empty()) return;
-  int fd = ::open(replaced_path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return;
-  uint64_t cached = 0, unwritten = 0;
-  if (cached_pages(fd, cached, unwritten) && cached > 0 && unwritten == 0) {
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  }
-  ::close(fd);
 }
 
 size_t filter_text_block(unsigned char* data, size_t count, bool& ended) {

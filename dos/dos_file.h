@@ -69,13 +69,6 @@ class DosFile {
   // A file from create_replacing: closes and removes it, leaving the named
   // file as it was. Any other file is just closed.
   void discard();
-  // A file from create_replacing: lets the system drop the pages it holds
-  // in memory of the file it replaces, when none of them waits to be
-  // written (dropping those would write them out first), so that removing
-  // that file when this one is put in its place has less to free. Its
-  // contents stay as they are. Anything else, or a system that cannot tell,
-  // is left alone. Safe beside write_at on another thread.
-  void drop_cached_replaced() const;
 
   // Text mode: returns 0 only at the end of the data, never for a block that
   // held nothing but CRs. Returns -1 on failure.

@@ -10,18 +10,12 @@
 namespace {
 
 [[noreturn]] void end_with_message(std::string_view subject, Msg id) {
-  WritePlace place{reader().line_number, error_column()};
-  if (std::optional<WritePlace> failed = settle_output()) {
-    subject = "";
-    id = Msg::WRITE_ERROR;
-    place = *failed;
-  }
   console_write_raw("\n");
   console_write_text(std::string(subject) + message_text(id));
   console_flush();
   close_output();
   reader().source.close();
-  throw CompilerExit{2, id, std::string(subject), place.line, place.column};
+  throw CompilerExit{2, id, std::string(subject)};
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 // The one way a compilation ends early. fatal_error writes a line end and the
 // message to the console, closes the output file and then the source file,
 // and ends the run with exit status 2 by throwing CompilerExit, which
-// compile() turns into its result. The partial output stays on disk. When a
-// write of the output handed over earlier has failed, that failure is the
-// message, at the place where the write was handed over.
+// compile() turns into its result. The partial output stays on disk.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,9 +13,6 @@ struct CompilerExit {
   int status;
   Msg message;
   std::string subject;  // a name printed in front of the message's text, or ""
-  // Where the compilation stopped: the source line (1-based) and column.
-  uint64_t line = 0;
-  uint32_t column = 0;
 };
 
 [[noreturn]] void fatal_error(Msg id);

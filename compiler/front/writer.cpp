@@ -15,101 +15,55 @@ constexpr int64_t MAX_POSITION = INT32_MAX;  // output positions are signed 32-b
 constexpr size_t FILE_PAGE = 4096;
 
 int64_t tail_end() { return writer().tail_start + static_cast<int64_t>(writer().tail_used); }
-// The file position where the tail proper begins: everything before it has
-// gone to the file.
-int64_t handed_end() { return writer().tail_start + static_cast<int64_t>(writer().tail_handed); }
-size_t tail_size() { return writer().tail_used - writer().tail_handed; }
 
 // After the cursor or the tail moved: whether open_line may compose at the end.
 void set_open_limit() {
-  size_t room_end = std::min(writer().tail_handed + WRITER_BUFFER_SIZE, WRITER_ROOM);
-  writer().open_limit = writer().cursor == tail_end() ? room_end - LINE_BYTES + 1 : 0;
+  writer().open_limit = writer().cursor == tail_end() ? WRITER_BUFFER_SIZE - LINE_BYTES + 1 : 0;
 }
-
-// Where a write given now would have stopped the compilation.
-WritePlace here() { return WritePlace{reader().line_number, error_column()}; }
 
 [[noreturn]] void write_failed() {
-  writer().tail_used = writer().tail_handed;  // closing the output must not try these bytes again
+  writer().tail_used = 0;  // closing the output must not try these bytes again
   set_open_limit();
   fatal_error(Msg::WRITE_ERROR);
-}
-
-// After a write was given to the queue: one that failed, this one or an
-// earlier one, ends the compilation.
-void check_queue() {
-  if (writer().output.failed()) [[unlikely]] write_failed();
-}
-
-// Writes at once, after everything queued.
-void write_now(int64_t position, const char* data, size_t count) {
-  if (writer().output.settle()) write_failed();
-  if (!writer().output.file().write_at(position, data, count)) write_failed();
-}
-
-// Waits until the bytes of the room that the tail may take before its
-// next hand-over are no longer waiting to be written.
-void free_room_ahead() {
-  size_t end = std::min(writer().tail_handed + WRITER_BUFFER_SIZE, WRITER_ROOM);
-  writer().output.release(writer().tail + writer().tail_used, writer().tail + end);
 }
 
 // Hands the first `count` bytes of the tail to the file.
 void hand_over(size_t count) {
   if (count == 0) return;
-  writer().output.write_block(handed_end(), writer().tail + writer().tail_handed, count, here());
-  writer().tail_handed += count;
-  check_queue();
-  free_room_ahead();
-}
-
-// Moves the tail to the start of its room.
-void move_tail_to_start() {
-  size_t size = tail_size();
-  writer().output.release(writer().tail, writer().tail + size);
-  std::memmove(writer().tail, writer().tail + writer().tail_handed, size);
-  writer().tail_start = handed_end();
-  writer().tail_handed = 0;
-  writer().tail_used = size;
-  free_room_ahead();
+  if (!writer().output.write_at(writer().tail_start, writer().tail, count)) write_failed();
+  std::memmove(writer().tail, writer().tail + count, writer().tail_used - count);
+  writer().tail_used -= count;
+  writer().tail_start += static_cast<int64_t>(count);
 }
 
 // Makes room for `count` more bytes at the end of the tail (count <= LONG_LINE).
 // The part handed over ends on a page boundary of the file where it can,
 // so that writing over an old file replaces whole pages.
 void make_room(size_t count) {
-  size_t size = tail_size();
-  if (size + count > WRITER_BUFFER_SIZE) {
-    size_t spare = size - std::min(size, WRITER_KEPT_BYTES);
-    size_t past_page = static_cast<size_t>(handed_end() + static_cast<int64_t>(spare)) % FILE_PAGE;
-    if (spare > past_page && size - spare + past_page + count <= WRITER_BUFFER_SIZE) spare -= past_page;
+  if (writer().tail_used + count > WRITER_BUFFER_SIZE) {
+    size_t spare = writer().tail_used - std::min(writer().tail_used, WRITER_KEPT_BYTES);
+    size_t past_page = static_cast<size_t>(writer().tail_start + static_cast<int64_t>(spare)) % FILE_PAGE;
+    if (spare > past_page && writer().tail_used - spare + past_page + count <= WRITER_BUFFER_SIZE) spare -= past_page;
     hand_over(spare);
   }
-  if (writer().tail_used + count > WRITER_ROOM) move_tail_to_start();
 }
 
-// Stores bytes at the cursor, wherever it is: over bytes handed to the
-// file with positioned writes, over the tail in memory, or appended at the end.
+// Stores bytes at the cursor, wherever it is: over flushed bytes with
+// positioned writes, over the tail in memory, or appended at the end.
 void put_bytes(const char* data, size_t count) {
   while (count > 0) {
     size_t done;
-    if (writer().cursor < handed_end()) {
-      done = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), handed_end() - writer().cursor));
-      if (done <= OutputQueue::COPIED_BYTES) {
-        writer().output.write_copy(writer().cursor, data, done, here());
-        check_queue();
-      } else {
-        write_now(writer().cursor, data, done);
-      }
+    if (writer().cursor < writer().tail_start) {
+      done = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), writer().tail_start - writer().cursor));
+      if (!writer().output.write_at(writer().cursor, data, done)) write_failed();
     } else if (writer().cursor < tail_end()) {
       size_t offset = static_cast<size_t>(writer().cursor - writer().tail_start);
       done = std::min(count, writer().tail_used - offset);
       std::memcpy(writer().tail + offset, data, done);
     } else if (count > LONG_LINE) {  // a very long line goes straight to the file
-      hand_over(tail_size());
-      write_now(writer().cursor, data, count);
-      // The tail, empty, begins after the line.
-      writer().tail_start = writer().cursor + static_cast<int64_t>(count) - static_cast<int64_t>(writer().tail_used);
+      hand_over(writer().tail_used);
+      if (!writer().output.write_at(writer().cursor, data, count)) write_failed();
+      writer().tail_start = writer().cursor + static_cast<int64_t>(count);
       done = count;
     } else {
       make_room(count);
@@ -168,17 +122,7 @@ char* open_line_slowly(uint16_t label) {
 
 void close_line_slowly(char* end) { put_bytes(writer().patch_line, static_cast<size_t>(end + 2 - writer().patch_line)); }
 
-void start_writing(WriterState& state, DosFile&& output) {
-  state.output.open(std::move(output));
-  state.tail_used = 0;
-  state.tail_handed = 0;
-  state.tail_start = 0;
-  state.cursor = 0;
-  state.open_limit = WRITER_BUFFER_SIZE - LINE_BYTES + 1;
-  state.line_start = nullptr;
-  state.long_line_start = -1;
-  state.lines_written = 0;
-}
+void start_writing(WriterState& state, DosFile&& output) { state.output = std::move(output); }
 
 void report_lines_written(uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) observer()->line_written(++writer().lines_written, reader().line_number);
@@ -204,26 +148,14 @@ OutputPosition seek_output_end() {
 void seek_output(OutputPosition position) {
   if (position < 0 || position > MAX_POSITION) write_failed();
   if (position > tail_end()) {  // beyond the end: what is written there leaves a gap
-    hand_over(tail_size());
-    writer().tail_start = position - static_cast<int64_t>(writer().tail_used);
+    hand_over(writer().tail_used);
+    writer().tail_start = position;
   }
   writer().cursor = position;
   set_open_limit();
 }
 
-void flush_output() {
-  hand_over(tail_size());
-  if (writer().output.settle()) write_failed();
-}
-
-std::optional<WritePlace> settle_output() {
-  std::optional<WritePlace> failed = writer().output.settle();
-  if (failed) {
-    writer().tail_used = writer().tail_handed;
-    set_open_limit();
-  }
-  return failed;
-}
+void flush_output() { hand_over(writer().tail_used); }
 
 void begin_long_line(uint16_t label) {
   seek_output_end();
@@ -246,27 +178,26 @@ bool drop_unended_line() {
   int64_t start = writer().long_line_start;
   if (start < 0) return true;
   writer().long_line_start = -1;
-  if (start >= handed_end()) {
+  if (start >= writer().tail_start) {
     writer().tail_used = static_cast<size_t>(start - writer().tail_start);
     return true;
   }
-  writer().tail_used = writer().tail_handed;
-  writer().tail_start = start - static_cast<int64_t>(writer().tail_handed);
-  return writer().output.file().cut_at(start);
+  writer().tail_used = 0;
+  writer().tail_start = start;
+  return writer().output.cut_at(start);
 }
 
 }  // namespace
 
 bool close_output() {
-  bool ok = !settle_output();
-  if (!drop_unended_line()) ok = false;
-  if (tail_size() > 0) {
-    if (!writer().output.file().write_at(handed_end(), writer().tail + writer().tail_handed, tail_size())) ok = false;
-    writer().tail_handed = writer().tail_used;
+  bool ok = drop_unended_line();
+  if (writer().tail_used > 0) {
+    if (!writer().output.write_at(writer().tail_start, writer().tail, writer().tail_used)) ok = false;
+    writer().tail_start += static_cast<int64_t>(writer().tail_used);
+    writer().tail_used = 0;
   }
-  writer().cursor = handed_end();
+  writer().cursor = writer().tail_start;
   set_open_limit();
-  if (!writer().output.file().close()) ok = false;
-  writer().output.finish();
+  if (!writer().output.close()) ok = false;
   return ok;
 }

@@ -9,18 +9,15 @@
 // placeholders so). The writer knows no instruction: it writes and rewrites
 // text. Output positions count the bytes of the file as stored, CR LF
 // included. The writer keeps the tail of the output in memory,
-// as stored, and hands it to the file in large blocks, which a thread of
-// their own writes while the compilation goes on (front/output_queue.h); a
-// line rewritten in that tail costs no file access, one rewritten further
-// back one positioned write. Every position it gives and every byte on disk
-// are as if each line were written at once, and a write that fails ends the
-// compilation where writing at once would have ended it.
+// as stored, and hands it to the file in large blocks; a line rewritten in
+// that tail costs no file access, one rewritten further back one positioned
+// write. Every position it gives and every byte on disk are as if each line
+// were written at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #include "compilation.h"
@@ -146,12 +143,8 @@ OutputPosition seek_output_end();
 // Moves to `position`, counted from the start, to write over earlier output.
 void seek_output(OutputPosition position);
 
-// Hands every buffered line to the file and waits until it is written; a
-// failure ends the compilation.
+// Hands every buffered line to the file; a failure ends the compilation.
 void flush_output();
-// Waits until every line handed to the file is written; gives the place
-// of the write that failed, if one did (its lines are then dropped).
-std::optional<WritePlace> settle_output();
 // Writes everything buffered and closes the output, which then replaces
 // the old one; false if that failed (a failed write leaves the old output).
 bool close_output();

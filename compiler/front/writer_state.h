@@ -1,13 +1,12 @@
-// The state of the assembly writer (front/writer.h): the output file and
-// the queue of writes to it, the tail of the output kept in memory and the
-// cursor. One lives in each Compilation.
+// The state of the assembly writer (front/writer.h): the output file, the
+// tail of the output kept in memory and the cursor. One lives in each
+// Compilation.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "dos/dos_file.h"
-#include "front/output_queue.h"
 
 // A byte position in the output file, counted from its start.
 using OutputPosition = int64_t;
@@ -17,11 +16,6 @@ using OutputPosition = int64_t;
 // patched in memory.
 constexpr size_t WRITER_BUFFER_SIZE = 256 * 1024;
 constexpr size_t WRITER_KEPT_BYTES = 64 * 1024;
-// The room the tail moves through: the bytes it has handed to the file stay
-// behind it, unchanged, until they are written; the tail moves back to the
-// start of its room when it reaches the end, and takes bytes of the room
-// again only once their writes are done, by then long ago.
-constexpr size_t WRITER_ROOM = 3 * WRITER_BUFFER_SIZE;
 
 // The text of a line composed in place has room for LINE_ROOM bytes.
 constexpr size_t LINE_ROOM = 128;
@@ -29,14 +23,10 @@ constexpr size_t LINE_PREFIX = 8;
 constexpr size_t LINE_BYTES = LINE_PREFIX + LINE_ROOM + 2;
 
 struct WriterState {
-  OutputQueue output;
-  char tail[WRITER_ROOM];
-  size_t tail_used = 0;        // the end of the output in `tail`
-  // tail[0, tail_handed) has gone to the file (or waits in the queue to be
-  // written); the tail proper, which may be patched in memory, is
-  // tail[tail_handed, tail_used).
-  size_t tail_handed = 0;
-  int64_t tail_start = 0;      // file position of tail[0]; the file holds all before tail[tail_handed]
+  DosFile output;
+  char tail[WRITER_BUFFER_SIZE];
+  size_t tail_used = 0;        // bytes of `tail` in use; they end the file
+  int64_t tail_start = 0;      // file position of tail[0]; the file holds all before it
   int64_t cursor = 0;          // where the next line goes: the end, or a patch site
   // open_line composes in the tail while tail_used is below this: room for
   // a line when the cursor is at the end, 0 when it is elsewhere. The

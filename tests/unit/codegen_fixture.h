@@ -165,6 +165,7 @@ class CodegenTest : public ::testing::Test {
     close_output();
     DosFile file;
     ASSERT_TRUE(file.create(path_, FileMode::TEXT));
+    writer() = WriterState{};
     registers() = RegisterState{};
     start_writing(writer(), std::move(file));
   }

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "dos/dos_file.h"
@@ -75,44 +72,6 @@ TEST_F(Replacing, TheOldFileStaysWholeUntilTheNewOneIsClosed) {
   ASSERT_TRUE(file.close());
   EXPECT_EQ(content(), std::string("aB\0\0\0\0z", 7));
   EXPECT_EQ(entries(), std::vector<std::string>{"PROG.ASM"});
-}
-
-// The pages of `path` in memory, and of them those not written yet; -1s
-// where the system cannot tell.
-std::pair<long, long> pages_in_memory(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  struct {
-    uint64_t offset, length;
-  } whole = {0, 0};
-  struct {
-    uint64_t cache, dirty, writeback, evicted, recently_evicted;
-  } counts = {};
-  long done = ::syscall(451, fd, &whole, &counts, 0);  // cachestat
-  ::close(fd);
-  if (done != 0) return {-1, -1};
-  return {static_cast<long>(counts.cache), static_cast<long>(counts.dirty + counts.writeback)};
-}
-
-TEST_F(Replacing, OnlyTheOldFilesWrittenPagesAreDropped) {
-  if (pages_in_memory(path_()).first < 0) GTEST_SKIP() << "no cachestat on this system";
-  DosFile file;
-  ASSERT_TRUE(file.create_replacing(path_().string(), FileMode::BINARY));
-  // Not written to the disk yet: dropping them would write them first.
-  std::pair<long, long> unwritten = pages_in_memory(path_());
-  ASSERT_GT(unwritten.second, 0);
-  file.drop_cached_replaced();
-  EXPECT_EQ(pages_in_memory(path_()), unwritten);
-  // Once written, they go; the contents stay.
-  int fd = ::open(path_().c_str(), O_RDONLY);
-  ASSERT_EQ(::fsync(fd), 0);
-  ::close(fd);
-  ASSERT_GT(pages_in_memory(path_()).first, 0);
-  file.drop_cached_replaced();
-  EXPECT_EQ(pages_in_memory(path_()), std::make_pair(0L, 0L));
-  EXPECT_EQ(content(), OLD);
-  ASSERT_TRUE(file.write_at(0, "new", 3));
-  ASSERT_TRUE(file.close());
-  EXPECT_EQ(content(), "new");
 }
 
 TEST_F(Replacing, TextModeWritesAndReadsItsOwnBytes) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "front/output_queue.h"
 #include "front/writer.h"
 #include "test_compilation.h"
 #include "writer_placeholders.h"
@@ -56,10 +55,7 @@ class WriterTail : public ::testing::Test {
     ASSERT_TRUE(file.create(path_.string(), FileMode::TEXT));
     start_writing(writer(), std::move(file));
   }
-  void TearDown() override {
-    allow_output_thread(true);
-    fs::remove(path_);
-  }
+  void TearDown() override { fs::remove(path_); }
 
   std::string written() {
     EXPECT_TRUE(close_output());
@@ -73,8 +69,7 @@ class WriterTail : public ::testing::Test {
   fs::path path_ = fs::temp_directory_path() / ("veldrin-writer-tail-" + std::to_string(getpid()) + ".asm");
 };
 
-// Random lines, jumps and their patches, near and far back, against the model.
-void write_random_lines_and_patches(std::string& model_bytes) {
+TEST_F(WriterTail, RandomLinesAndPatchesMatchTheModel) {
   std::mt19937 random(20261224);
   FileModel model;
   std::vector<int64_t> sites;
@@ -107,21 +102,7 @@ void write_random_lines_and_patches(std::string& model_bytes) {
     ASSERT_EQ(seek_output_end(), static_cast<int64_t>(model.bytes.size())) << "step " << step;
   }
   EXPECT_TRUE(patched_far_back);
-  model_bytes = model.bytes;
-}
-
-TEST_F(WriterTail, RandomLinesAndPatchesMatchTheModel) {
-  std::string model;
-  write_random_lines_and_patches(model);
-  EXPECT_EQ(first_difference(written(), model), std::string::npos);
-}
-
-// The same with every block written at once, as where there is no thread.
-TEST_F(WriterTail, RandomLinesAndPatchesWrittenAtOnce) {
-  allow_output_thread(false);
-  std::string model;
-  write_random_lines_and_patches(model);
-  EXPECT_EQ(first_difference(written(), model), std::string::npos);
+  EXPECT_EQ(first_difference(written(), model.bytes), std::string::npos);
 }
 
 TEST_F(WriterTail, LongLinesAndPatchesAroundThem) {
