@@ -121,17 +121,22 @@ TEST_P(Recompiled, PrefixRunIsNothing) {
 }
 
 // With room for one block's code at a time, every translation drops all the
-// others, the one that sent the run on into it included. (The WebAssembly
-// translator runs the blocks a block's exits lead to in its own code, so it
-// comes back to the run loop, and translates, less often.)
+// others, the one that sent the run on into it included, so the blocks are
+// translated again and again: more than 50 times, where without the limit
+// the program's blocks and those its loop rewrites take fewer. (The
+// WebAssembly translator runs the blocks a block's exits lead to in its own
+// code, so it comes back to the run loop, and translates, less often.)
 TEST(RecompiledCodeLimit, DropsAllWhenFull) {
   if (!Cpu::recompiles()) GTEST_SKIP() << "this core has no recompiler";
-  Cpu interpreted, translated;
-  interpreted.translate_after(Cpu::NEVER_TRANSLATE);
+  Cpu interpreted, translated, unlimited_interpreted, unlimited;
+  for (Cpu* cpu : {&interpreted, &unlimited_interpreted}) cpu->translate_after(Cpu::NEVER_TRANSLATE);
   translated.translate_after(1);
   translated.limit_translated_code(1);
+  unlimited.translate_after(1);
   run_side_by_side(interpreted, translated, [](unsigned) {});
-  EXPECT_GT(translated.translations(), 50u);  // far more than the program's 10 blocks
+  run_side_by_side(unlimited_interpreted, unlimited, [](unsigned) {});
+  EXPECT_GT(translated.translations(), 50u);
+  EXPECT_LT(unlimited.translations(), 50u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Recompiled, testing::Values(0u, 1u, 4u), [](const auto& info) {
