@@ -139,6 +139,21 @@ TEST(RecompiledCodeLimit, DropsAllWhenFull) {
   EXPECT_LT(unlimited.translations(), 50u);
 }
 
+// A core given no threshold of its own takes CPU8086_TRANSLATE_AFTER's: at
+// 0 a block is translated on its first entry. Skipped where the variable
+// does not say 0 or the core has no recompiler; the run of the core's tests
+// under node with it set holds this test to passing (wasm_core.*).
+TEST(EnvironmentThreshold, TranslatesAtZero) {
+  Cpu cpu;
+  if (cpu.translation_threshold() != 0 || !Cpu::recompiles())
+    GTEST_SKIP() << "CPU8086_TRANSLATE_AFTER is not 0 here, or this core has no recompiler";
+  load(cpu, {0x40, 0xEB, 0x00, 0x43, 0xF4});  // inc ax / jmp $+2 / inc bx / hlt: each block once
+  EXPECT_EQ(cpu.run(100).reason, Stop::HALT);
+  EXPECT_EQ(cpu.registers().ax, 1);
+  EXPECT_EQ(cpu.registers().bx, 1);
+  EXPECT_GT(cpu.translations(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(, Recompiled, testing::Values(0u, 1u, 4u), [](const auto& info) {
   return "after_" + std::to_string(info.param);
 });
