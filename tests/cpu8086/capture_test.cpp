@@ -3,9 +3,9 @@
 // undocumented and undefined forms included, so no form is excused here; a
 // form that starts to differ fails its file's test, which names the first
 // difference. CPU8086_CAPTURES_EVERY=N in the environment runs every Nth
-// test of each file alone, from the first: every form still, in a tenth of
-// the time for N = 10 (where each capture is a translation of its own, the
-// translating core's tests under node take 10 s for all of them).
+// test of each file alone, from the first: every form still, for a quicker
+// run where each capture is a translation of its own (the translating
+// core's tests under node).
 #include <gtest/gtest.h>
 
 #include <algorithm>
