@@ -96,14 +96,20 @@ const unsigned char* skip_spaces(const unsigned char* at) {
 #endif
 }
 
-// The rare paths stay out of line, so that the scan of a token keeps few
-// registers to save.
-// Gives the first byte after the LF that is no blank, the next line's
-// indentation passed, so that the scan keeps nothing across the call.
-[[gnu::noinline]] const unsigned char* count_line_end(const unsigned char* line_feed) {
+// The LF at `line_feed` counted: the next line begins after it.
+void count_line_end(const unsigned char* line_feed) {
   ++reader().line_number;
   reader().line_offset = line_feed + 1 - reader().read_buffer;
   show_progress();
+}
+
+// The rare paths stay out of line, so that the scan of a token keeps few
+// registers to save.
+// The LF at `line_feed` counted; gives the first byte after it that is no
+// blank, the next line's indentation passed, so that the scan keeps nothing
+// across the call.
+[[gnu::noinline]] const unsigned char* pass_line_end(const unsigned char* line_feed) {
+  count_line_end(line_feed);
   return skip_spaces(line_feed + 1);
 }
 
@@ -334,7 +340,7 @@ const unsigned char* find_token_start() {
   for (;;) {
     unsigned char ch = *at;
     if (is_white_space(ch)) {
-      at = ch == '\n' ? count_line_end(at) : at + 1;
+      at = ch == '\n' ? pass_line_end(at) : at + 1;
       continue;
     }
     // One class test keeps the names, numbers and most marks off this path.
