@@ -171,12 +171,7 @@ void store_padded(Token& token, const unsigned char* start, size_t length) {
 // Stores a text of one or two characters (`second` 0 for one), padded,
 // as two whole words: a later read of a word then takes them as stored.
 void store_short(Token& token, unsigned char first, unsigned char second) {
-  uint64_t words[2] = {0, 0};
-  if constexpr (std::endian::native == std::endian::little) {
-    words[0] = first | static_cast<uint64_t>(second) << 8;
-  } else {
-    words[0] = static_cast<uint64_t>(first) << 56 | static_cast<uint64_t>(second) << 48;
-  }
+  uint64_t words[2] = {word_with_byte(first, 0) | word_with_byte(second, 1), 0};
   std::memcpy(token.text, words, sizeof words);
 }
 
