@@ -10,9 +10,10 @@
 #include <cstring>
 
 // The four digits of every value below 10000, zeros in front, one entry
-// after the other, and three bytes more so that a copy of four bytes from
-// inside the last entry stays in the table.
-inline constexpr size_t DIGIT_QUAD_BYTES = 4 * 10000 + 3;
+// after the other. A copy of four bytes from inside an entry, its leading
+// zeros passed, is made only for a value below 1000, so it ends in the next
+// entry, inside the table.
+inline constexpr size_t DIGIT_QUAD_BYTES = 4 * 10000;
 
 constexpr std::array<char, DIGIT_QUAD_BYTES> make_digit_quads() {
   std::array<char, DIGIT_QUAD_BYTES> quads{};
