@@ -78,7 +78,8 @@ struct Token {
 
 // Bytes past the data of a block: the first is always END_OF_DATA, which no
 // character class accepts, so a scan stops at the block's end by itself;
-// the rest let a short token be copied in one fixed-size move.
+// the rest let a short token be copied in one fixed-size move, and a scan
+// read sixteen bytes from any byte up to that END_OF_DATA.
 constexpr int READ_BUFFER_SLACK = 16;
 static_assert(READ_BUFFER_SLACK >= static_cast<int>(TOKEN_KEY_BYTES), "a token's two words are read from the block");
 
