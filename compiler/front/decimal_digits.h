@@ -41,25 +41,20 @@ inline constexpr std::array<uint8_t, 10000> LEADING_ZEROS = make_leading_zeros()
 // stored there too.
 inline constexpr size_t DECIMAL_ROOM = 5;
 
-// The digits of value without leading zeros; gives their end.
-inline char* put_decimal(char* out, uint16_t value) {
-  if (value >= 10000) {
-    unsigned high = value / 10000u;
-    out[0] = static_cast<char>('0' + high);
-    std::memcpy(out + 1, &DIGIT_QUADS[4 * (value - high * 10000u)], 4);
-    return out + 5;
-  }
-  // The leading zeros of the entry are skipped; the four bytes copied from
-  // there end in the next entry when fewer than four are digits.
-  unsigned zeros = LEADING_ZEROS[value];
-  std::memcpy(out, &DIGIT_QUADS[4 * value + zeros], 4);
-  return out + 4 - zeros;
-}
-
 // The five digits of a label, with zeros in front; gives their end.
 inline char* put_label_digits(char* out, uint16_t value) {
   unsigned high = value / 10000u;
   out[0] = static_cast<char>('0' + high);
   std::memcpy(out + 1, &DIGIT_QUADS[4 * (value - high * 10000u)], 4);
   return out + 5;
+}
+
+// The digits of value without leading zeros; gives their end.
+inline char* put_decimal(char* out, uint16_t value) {
+  if (value >= 10000) return put_label_digits(out, value);  // five digits, the first no zero
+  // The leading zeros of the entry are skipped; the four bytes copied from
+  // there end in the next entry when fewer than four are digits.
+  unsigned zeros = LEADING_ZEROS[value];
+  std::memcpy(out, &DIGIT_QUADS[4 * value + zeros], 4);
+  return out + 4 - zeros;
 }
