@@ -80,8 +80,9 @@ export async function createEngine(options = {}) {
   const moduleUrl = () => options.moduleUrl ?? new URL("./veldrin_engine.js", import.meta.url).href;
   const factory = options.moduleFactory ?? (await import(moduleUrl())).default;
   const wasmBinary = options.wasmBytes ?? (await loadBytes(options.wasmUrl ?? new URL("veldrin_engine.wasm", moduleUrl()).href));
+  // Only when asked: a module built before it had the environment has no ENV.
   const environment = options.environment ?? {};
-  const preRun = [(m) => Object.assign(m.ENV, environment)];
+  const preRun = Object.keys(environment).length ? [(m) => Object.assign(m.ENV, environment)] : [];
   const module = await factory({ wasmBinary, print: () => {}, printErr: () => {}, preRun });
   return new Engine(module);
 }
