@@ -26,7 +26,7 @@ struct ShortText {
   }
 };
 
-// The empty piece, kept once rather than made at each call that takes it.
+// The empty piece: a line with no tail.
 inline constexpr ShortText NO_TEXT{};
 
 // Writes `head` and `number` in five digits: a jump or call to a label, a

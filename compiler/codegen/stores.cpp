@@ -12,7 +12,7 @@ namespace {
 // width 0, which no store covers.
 uint16_t target_width(const Operand& target) { return complete_object_size(target.type, target.ref_level); }
 
-// The pieces of the store lines, kept once rather than made at each store.
+// The pieces of the store lines.
 constexpr ShortText MOVE{"mov     "};
 constexpr ShortText FROM_AL{",AL"};
 constexpr ShortText FROM_AX{",AX"};

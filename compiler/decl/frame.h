@@ -23,8 +23,9 @@ struct FrameState {
 void enter_main_program_frame();
 // The frame of function `index`: its result size, and each parameter at
 // BP + 4 + total - (s1 + ... + sk) for slots s of 2 or 4 bytes, the first
-// parameter highest, and the mask of their names. An incomplete result type ends with "Не опpеделено",
-// parameters beyond one segment with "Переполнение сегмента".
+// parameter highest, and the mask of their names. An incomplete result type
+// ends with "Не опpеделено", parameters beyond one segment with
+// "Переполнение сегмента".
 void enter_function_frame(uint16_t index);
 
 // Allocates an object of `size` bytes below the locals so far, in a slot

@@ -10,9 +10,10 @@
 #include <cstring>
 
 // The four digits of every value below 10000, zeros in front, one entry
-// after the other, and three bytes more so that a copy of four bytes from
-// inside the last entry stays in the table.
-inline constexpr size_t DIGIT_QUAD_BYTES = 4 * 10000 + 3;
+// after the other. A copy of four bytes from inside an entry, its leading
+// zeros passed, is made only for a value below 1000, so it ends in the next
+// entry, inside the table.
+inline constexpr size_t DIGIT_QUAD_BYTES = 4 * 10000;
 
 constexpr std::array<char, DIGIT_QUAD_BYTES> make_digit_quads() {
   std::array<char, DIGIT_QUAD_BYTES> quads{};
@@ -40,25 +41,20 @@ inline constexpr std::array<uint8_t, 10000> LEADING_ZEROS = make_leading_zeros()
 // stored there too.
 inline constexpr size_t DECIMAL_ROOM = 5;
 
-// The digits of value without leading zeros; gives their end.
-inline char* put_decimal(char* out, uint16_t value) {
-  if (value >= 10000) {
-    unsigned high = value / 10000u;
-    out[0] = static_cast<char>('0' + high);
-    std::memcpy(out + 1, &DIGIT_QUADS[4 * (value - high * 10000u)], 4);
-    return out + 5;
-  }
-  // The leading zeros of the entry are skipped; the four bytes copied from
-  // there end in the next entry when fewer than four are digits.
-  unsigned zeros = LEADING_ZEROS[value];
-  std::memcpy(out, &DIGIT_QUADS[4 * value + zeros], 4);
-  return out + 4 - zeros;
-}
-
 // The five digits of a label, with zeros in front; gives their end.
 inline char* put_label_digits(char* out, uint16_t value) {
   unsigned high = value / 10000u;
   out[0] = static_cast<char>('0' + high);
   std::memcpy(out + 1, &DIGIT_QUADS[4 * (value - high * 10000u)], 4);
   return out + 5;
+}
+
+// The digits of value without leading zeros; gives their end.
+inline char* put_decimal(char* out, uint16_t value) {
+  if (value >= 10000) return put_label_digits(out, value);  // five digits, the first no zero
+  // The leading zeros of the entry are skipped; the four bytes copied from
+  // there end in the next entry when fewer than four are digits.
+  unsigned zeros = LEADING_ZEROS[value];
+  std::memcpy(out, &DIGIT_QUADS[4 * value + zeros], 4);
+  return out + 4 - zeros;
 }

@@ -77,34 +77,11 @@ void show_progress() {
   console_write_padded(state.progress_text, static_cast<size_t>(state.progress_length));
 }
 
-// The first byte from `at` that is no blank (" "): sixteen at a time. A
-// run of blanks ends at the block's END_OF_DATA at the latest, so every
-// read of sixteen starts at or before that byte and stays in the slack.
-const unsigned char* skip_spaces(const unsigned char* at) {
-#if defined(__SSE2__)
-  for (;;) {
-    __m128i bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    unsigned count = static_cast<unsigned>(std::countr_zero(~blanks | 0x10000u));
-    at += count;
-    if (count < sizeof bytes) return at;
-  }
-#else
-  while (*at == ' ') ++at;
-  return at;
-#endif
-}
-
-// The rare paths stay out of line, so that the scan of a token keeps few
-// registers to save.
-// Gives the first byte after the LF that is no blank, the next line's
-// indentation passed, so that the scan keeps nothing across the call.
-[[gnu::noinline]] const unsigned char* count_line_end(const unsigned char* line_feed) {
+// The LF at `line_feed` counted: the next line begins after it.
+void count_line_end(const unsigned char* line_feed) {
   ++reader().line_number;
   reader().line_offset = line_feed + 1 - reader().read_buffer;
   show_progress();
-  return skip_spaces(line_feed + 1);
 }
 
 // Passes every character outside `stops` (which holds STOP), in place over
@@ -194,12 +171,7 @@ void store_padded(Token& token, const unsigned char* start, size_t length) {
 // Stores a text of one or two characters (`second` 0 for one), padded,
 // as two whole words: a later read of a word then takes them as stored.
 void store_short(Token& token, unsigned char first, unsigned char second) {
-  uint64_t words[2] = {0, 0};
-  if constexpr (std::endian::native == std::endian::little) {
-    words[0] = first | static_cast<uint64_t>(second) << 8;
-  } else {
-    words[0] = static_cast<uint64_t>(first) << 56 | static_cast<uint64_t>(second) << 48;
-  }
+  uint64_t words[2] = {word_with_byte(first, 0) | word_with_byte(second, 1), 0};
   std::memcpy(token.text, words, sizeof words);
 }
 
@@ -226,27 +198,59 @@ unsigned name_character_bits(__m128i bytes) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is_letter, is_digit), is_underscore)));
 }
 
+// How many of the sixteen bytes, from the first, have their bit set in
+// `bits`: 16 when all have.
+unsigned leading_count(unsigned bits) { return static_cast<unsigned>(std::countr_zero(~bits | 0x10000u)); }
+
 // The offset of the first byte of `bytes` that is no name character, 16
 // when there is none.
-unsigned name_length_in(__m128i bytes) {
-  return static_cast<unsigned>(std::countr_zero(~name_character_bits(bytes) | 0x10000u));
+unsigned name_length_in(__m128i bytes) { return leading_count(name_character_bits(bytes)); }
+
+// Bit i set when byte i of `bytes` is a blank (" ").
+unsigned blank_bits(__m128i bytes) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+}
+
+// The first byte from `at` whose bit `bits` leaves clear, sixteen bytes at a
+// time. `at` is at or before the block's END_OF_DATA, which ends every such
+// run, so every read of sixteen starts at or before that byte and stays in
+// the block's slack.
+template <unsigned (*bits)(__m128i)>
+const unsigned char* end_of_wide_run(const unsigned char* at) {
+  for (;;) {
+    __m128i bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    unsigned count = leading_count(bits(bytes));
+    at += count;
+    if (count < sizeof bytes) return at;
+  }
 }
 
 // The end of the name whose first sixteen bytes, from `start`, are all name
-// characters: sixteen bytes at a time. A run of sixteen name characters
-// ends at or before the block's END_OF_DATA, so every read of sixteen
-// starts at or before that byte and stays in the block's slack.
+// characters.
 const unsigned char* end_of_long_name(const unsigned char* start) {
-  const unsigned char* end = start + TOKEN_KEY_BYTES;
-  for (;;) {
-    __m128i bytes;
-    std::memcpy(&bytes, end, sizeof bytes);
-    unsigned more = name_length_in(bytes);
-    end += more;
-    if (more < sizeof bytes) return end;
-  }
+  return end_of_wide_run<name_character_bits>(start + TOKEN_KEY_BYTES);
 }
 #endif
+
+// The first byte from `at` that is no blank (" "). A run of blanks ends at
+// the block's END_OF_DATA at the latest.
+const unsigned char* skip_spaces(const unsigned char* at) {
+#if defined(__SSE2__)
+  return end_of_wide_run<blank_bits>(at);
+#else
+  while (*at == ' ') ++at;
+  return at;
+#endif
+}
+
+// The LF at `line_feed` counted; gives the first byte after it that is no
+// blank, the next line's indentation passed. Out of line, as the other rare
+// paths are, so that the scan of a token keeps nothing across the call.
+[[gnu::noinline]] const unsigned char* pass_line_end(const unsigned char* line_feed) {
+  count_line_end(line_feed);
+  return skip_spaces(line_feed + 1);
+}
 
 // The end of the scan of a run: the token's text stored, the reading goes
 // on after it, in the next block when the run reached the end of this one.
@@ -334,7 +338,7 @@ const unsigned char* find_token_start() {
   for (;;) {
     unsigned char ch = *at;
     if (is_white_space(ch)) {
-      at = ch == '\n' ? count_line_end(at) : at + 1;
+      at = ch == '\n' ? pass_line_end(at) : at + 1;
       continue;
     }
     // One class test keeps the names, numbers and most marks off this path.

@@ -2,7 +2,8 @@
 // with every CR removed and the data ending at the first 0x1A byte; at the
 // end peek_char gives END_OF_DATA for good. next_token groups characters into
 // tokens: a number, an identifier, one of "!=" "<=" ">=", or any other single
-// character; it scans the block in place by a table of character classes.
+// character; it scans the block in place by a table of character classes,
+// the runs of name characters and of blanks sixteen bytes at a time.
 // White space and comments (nested block comments, line comments) are
 // skipped; every LF passed is counted and shown as the progress text.
 #pragma once

@@ -23,16 +23,20 @@ constexpr unsigned char END_OF_DATA = 0x1A;
 // at a time.
 constexpr size_t TOKEN_KEY_BYTES = 16;
 
+// A machine word holding `c` as its byte at `place` (below 8) in memory
+// and zeros elsewhere: the words of a padded text are made of such bytes.
+constexpr uint64_t word_with_byte(unsigned char c, size_t place) {
+  unsigned shift = std::endian::native == std::endian::little ? 8 * place : 56 - 8 * place;
+  return static_cast<uint64_t>(c) << shift;
+}
+
 // The first machine word of the padded text of `word`, of at most seven
 // characters, as a table keeps it: a token's text is that word when its
 // first word is the key (Token::has_short_word_key), the NUL after the
 // word's characters included.
 constexpr uint64_t short_word_key(const char* word) {
   uint64_t key = 0;
-  for (size_t i = 0; i < 7 && word[i] != '\0'; ++i) {
-    unsigned shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
-    key |= static_cast<uint64_t>(static_cast<unsigned char>(word[i])) << shift;
-  }
+  for (size_t i = 0; i < 7 && word[i] != '\0'; ++i) key |= word_with_byte(static_cast<unsigned char>(word[i]), i);
   return key;
 }
 
@@ -74,7 +78,8 @@ struct Token {
 
 // Bytes past the data of a block: the first is always END_OF_DATA, which no
 // character class accepts, so a scan stops at the block's end by itself;
-// the rest let a short token be copied in one fixed-size move.
+// the rest let a short token be copied in one fixed-size move, and a scan
+// read sixteen bytes from any byte up to that END_OF_DATA.
 constexpr int READ_BUFFER_SLACK = 16;
 static_assert(READ_BUFFER_SLACK >= static_cast<int>(TOKEN_KEY_BYTES), "a token's two words are read from the block");
 

@@ -109,10 +109,10 @@ struct StoredLine {
 };
 
 // The result of emit_line(0, the line's text): straight into the tail when
-// the cursor is at the end with room, else the general way.
+// a line opens at the end (line_opens_at_end), else the general way.
 inline void emit_stored_line(const StoredLine& line) {
   static_assert(STORED_LINE_BYTES <= LINE_BYTES, "a stored line is copied whole into the room of a line");
-  if (writer().tail_used < writer().open_limit) [[likely]] {
+  if (line_opens_at_end()) [[likely]] {
     std::memcpy(writer().tail + writer().tail_used, line.bytes, STORED_LINE_BYTES);
     writer().tail_used += line.size;
     writer().cursor += static_cast<int64_t>(line.size);

@@ -228,8 +228,6 @@ TEST(Loads, NullAndTheAddressOfAString) {
   execution_test::expect_words("NULL and a string", source, {1, 1, 1});
 }
 
-}  // namespace
-
 // A parameter hides the global of its name in its own function only: twelve
 // of them, whose names take many bits of the frame's mask of parameter
 // names, hold 1 to 12 where the globals hold 100; the function after it,
@@ -250,3 +248,5 @@ TEST(Loads, ParametersHideGlobalsInTheirFunction) {
                              arguments + ");\n  r[1] = outer();\n  r[2] = b;\nend\n";
   execution_test::expect_words("parameters named as globals", source, {78, 200, 100});
 }
+
+}  // namespace

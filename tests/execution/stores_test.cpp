@@ -128,8 +128,6 @@ TEST(Stores, TargetAddressesSurviveTheValue) {
   }
 }
 
-}  // namespace
-
 // A statement whose target's name begins as a keyword does, or is the
 // start of one, is an assignment: each such name is stored in turn,
 // globals of one byte each, laid out in the order given.
@@ -147,3 +145,5 @@ TEST(Stores, TargetsNamedLikeKeywords) {
   }
   expect_bytes("targets named like keywords", declarations + ";\nbegin\n" + statements + "end\n", expected);
 }
+
+}  // namespace
