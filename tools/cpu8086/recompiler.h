@@ -1,16 +1,18 @@
 // The recompiler: blocks of decoded code that have run often, translated
-// into x86-64 host code. The frequent instructions of the compiler's output
+// into host code: x86-64 code in the threaded core (recompiler.cpp),
+// WebAssembly functions in the switched core of the WebAssembly build
+// (recompiler_wasm.cpp). The frequent instructions of the compiler's output
 // are inlined (moves, the stack, the ALU, INC/DEC, shifts by 1, near jumps,
 // calls and returns, a compare fused with its conditional jump), each
 // behind guards that send the rare case (a store into decoded code or a
 // watched byte, a word across the end of a segment or of memory, a push
 // that would wrap SP) to the op's interpreter handler; every other op calls
 // its handler. A translated block runs only when the remaining budget
-// covers it whole, goes on into the next translated block through a shared
-// lookup, and leaves as the interpreter does (after a store into code, at a
-// stop), so a run executes and counts exactly what the interpreter would.
+// covers it whole, goes on into the next translated block, and leaves as
+// the interpreter does (after a store into code, at a stop), so a run
+// executes and counts exactly what the interpreter would.
 //
-// Without the host library, on a host that is not x86-64, or in the
+// Without the host library, on a host that is neither, or in the native
 // switched core, run() always declines and the core interprets.
 #pragma once
 
@@ -47,7 +49,8 @@ class Recompiler {
   // Blocks translated whole so far.
   uint64_t translations() const { return translations_; }
 
-  // Host code kept at most; past it, all of it is dropped and made again.
+  // Translated code kept at most (in bytes, as each translator counts it);
+  // past it, all of it is dropped and made again.
   static constexpr size_t CODE_LIMIT = size_t{16} << 20;
   void set_code_limit(size_t bytes) { code_limit_ = bytes; }
 

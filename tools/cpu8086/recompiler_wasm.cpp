@@ -829,7 +829,7 @@ void Recompiler::Impl::ready(State& s) {
 }
 
 // Offsets from a block's start that its inlined exits go to.
-std::vector<uint16_t> fixed_exits(const Op* ops, uint32_t n) {
+static std::vector<uint16_t> fixed_exits(const Op* ops, uint32_t n) {
   std::vector<uint16_t> out;
   for (uint32_t i = 0; i < n; ++i) {
     uint8_t code = ops[i].opcode;

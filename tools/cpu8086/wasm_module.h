@@ -36,8 +36,6 @@ class FunctionBody {
   void i32_const(int32_t v);
   void get(uint32_t local) { op(0x20), u32(local); }
   void set(uint32_t local) { op(0x21), u32(local); }
-  void tee(uint32_t local) { op(0x22), u32(local); }
-  void drop() { op(0x1A); }
   void select() { op(0x1B); }
 
   // ---- memory: the address on the stack, plus `offset` ----
@@ -68,7 +66,6 @@ class FunctionBody {
   void or_() { op(0x72); }
   void xor_() { op(0x73); }
   void shl() { op(0x74); }
-  void shr_s() { op(0x75); }
   void shr_u() { op(0x76); }
   void extend8_s() { op(0xC0); }
   void extend16_s() { op(0xC1); }
